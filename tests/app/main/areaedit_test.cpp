@@ -95,6 +95,25 @@ class AreaEdit : public OwnDataFolderFixture {
       if (m.Kind == TMsgKind::mkAlert) texts << m.Text;
     return texts;
   }
+  // A new screen of Width by Height dots with a new program on it, selected; returns the screen's node.
+  rz::TTreeNode* AddScreenWithProgram(int Width, int Height) {
+    window->EditNewScreen = [Width, Height](TScreenProps& p) {
+      p.ScreenWidth = Width;
+      p.ScreenHeight = Height;
+      return true;
+    };
+    window->N1->trigger();
+    rz::TTreeNode* own = Tree().Selected();
+    window->rztbProgramClick();
+    return own;
+  }
+  // The selected area sized as a user types its width and height into the edits and leaves each.
+  void TypeAreaSize(int Width, int Height) {
+    window->edtPW->SetText(QString::number(Width));
+    window->edtPWExit();
+    window->edtPH->SetText(QString::number(Height));
+    window->edtPHExit();
+  }
   // A text area, selected: 64 x 17 at the top left, as its 16-dot text lights 17 rows of the design screen.
   rz::TTreeNode* AddText() {
     QTest::mouseClick(window->rztbText, Qt::LeftButton);
@@ -264,14 +283,7 @@ TEST_F(AreaEdit, ANewClockOrCountdownIsLargeEnoughForItsWholeText) {
   for (const auto& c : cases) {
     const QString name = QStringLiteral("new_%1_%2x%3").arg(QLatin1String(c.Name)).arg(c.ScreenWidth).arg(c.ScreenHeight);
     SCOPED_TRACE(name.toStdString());
-    window->EditNewScreen = [&c](TScreenProps& p) {
-      p.ScreenWidth = c.ScreenWidth;
-      p.ScreenHeight = c.ScreenHeight;
-      return true;
-    };
-    window->N1->trigger();
-    rz::TTreeNode* own = Tree().Selected();
-    window->rztbProgramClick();
+    rz::TTreeNode* own = AddScreenWithProgram(c.ScreenWidth, c.ScreenHeight);
     QTest::mouseClick((*window).*c.Button, Qt::LeftButton);
     rz::TTreeNode* node = Tree().Selected();
     TLEDScreen* led = Design(own)->LEDScreen1;
@@ -750,14 +762,7 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
   };
   for (const auto& s : screens) {
     const std::string screenName = QStringLiteral("%1x%2").arg(s.Width).arg(s.Height).toStdString();
-    window->EditNewScreen = [&s](TScreenProps& p) {
-      p.ScreenWidth = s.Width;
-      p.ScreenHeight = s.Height;
-      return true;
-    };
-    window->N1->trigger();
-    rz::TTreeNode* own = Tree().Selected();
-    window->rztbProgramClick();
+    rz::TTreeNode* own = AddScreenWithProgram(s.Width, s.Height);
     rz::TTreeNode* programNode = Tree().Selected();
     for (const auto& [button, name] : kinds) {
       Tree().SetSelected(programNode);
@@ -776,19 +781,9 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
 
   // Below a temperature area 28 dots high only 4 rows are free: a voice and a countdown added there go to
   // the screen's top-left corner, as large as they need to show whole, instead of 4 rows that show nothing.
-  window->EditNewScreen = [](TScreenProps& p) {
-    p.ScreenWidth = 64;
-    p.ScreenHeight = 32;
-    return true;
-  };
-  window->N1->trigger();
-  rz::TTreeNode* own = Tree().Selected();
-  window->rztbProgramClick();
+  rz::TTreeNode* own = AddScreenWithProgram(64, 32);
   window->rztbTempAndHumid->Click();
-  for (const auto& [edit, value] : {std::pair{window->edtPW, "64"}, std::pair{window->edtPH, "28"}}) {
-    edit->SetText(QLatin1String(value));
-    edit == window->edtPW ? window->edtPWExit() : window->edtPHExit();
-  }
+  TypeAreaSize(64, 28);
   ASSERT_EQ(StoredRect(Area(Tree().Selected())), QRect(0, 0, 64, 28));
   for (const auto& [button, name] : {std::pair{&TfmMain::rztbAudio, "voice"}, std::pair{&TfmMain::rztbDownCount, "countdown"}}) {
     (*window.*button)->Click();
@@ -813,14 +808,7 @@ TEST_F(AreaEdit, ANewCoolWordShowsItsWelcomeTextAtTheLargestSizeThatFits) {
   std::vector<QImage> shown;
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.Width).arg(c.Height).toStdString());
-    window->EditNewScreen = [&c](TScreenProps& p) {
-      p.ScreenWidth = c.Width;
-      p.ScreenHeight = c.Height;
-      return true;
-    };
-    window->N1->trigger();
-    rz::TTreeNode* own = Tree().Selected();
-    window->rztbProgramClick();
+    rz::TTreeNode* own = AddScreenWithProgram(c.Width, c.Height);
     window->rztbCoolWord->Click();
     window->FinishCoolWordRebuilds();
     rz::TTreeNode* node = Tree().Selected();
@@ -858,20 +846,10 @@ TEST_F(AreaEdit, EveryEnglishTemperatureFormatShowsItsReadingsOn64Dots) {
     if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
   ASSERT_TRUE(english);
   window->LanguageMenuClick(english);
-  window->EditNewScreen = [](TScreenProps& p) {
-    p.ScreenWidth = 64;
-    p.ScreenHeight = 32;
-    return true;
-  };
-  window->N1->trigger();
-  rz::TTreeNode* own = Tree().Selected();
-  window->rztbProgramClick();
+  rz::TTreeNode* own = AddScreenWithProgram(64, 32);
   window->rztbTempAndHumid->Click();
   rz::TTreeNode* node = Tree().Selected();
-  for (const auto& [edit, value] : {std::pair{window->edtPW, "64"}, std::pair{window->edtPH, "32"}}) {
-    edit->SetText(QLatin1String(value));
-    edit == window->edtPW ? window->edtPWExit() : window->edtPHExit();
-  }
+  TypeAreaSize(64, 32);
   TLEDScreen* led = Design(own)->LEDScreen1;
   auto* weather = dynamic_cast<TLEDWeatherClock*>(led->ActiveElement());
   ASSERT_TRUE(weather);

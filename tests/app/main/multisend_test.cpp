@@ -122,6 +122,37 @@ class MultiSend : public DeviceWindowFixture {
     window->N6->trigger();
   }
 
+  // The roads that send program 3 of A: the send button on screen A, the popup on the program, and the
+  // multi-card dialog with programs 1 and 3 of A and 1 of B ticked, sending to both cards or to the one
+  // connected (which compares the screen parameters first); AfterDialogSend runs in the dialog after its
+  // send button.
+  struct TSendRoad {
+    const char* Name;
+    std::function<void()> Send;
+  };
+  std::vector<TSendRoad> SendRoads(const std::function<void(TfmSendProgram&)>& AfterDialogSend = {}) {
+    const auto dialog = [this, AfterDialogSend](bool OneCard) {
+      Open([&](TfmSendProgram& d) {
+        if (OneCard) d.rzctDevices->hide();
+        TickPrograms(d);
+        d.RzButton1->Click();
+        if (AfterDialogSend) AfterDialogSend(d);
+      });
+    };
+    return {{"send button",
+             [this] {
+               window->TreeView1->SetSelected(A);
+               window->btnSendProgram->Click();
+             }},
+            {"popup on the program",
+             [this] {
+               window->TreeView1->SetSelected(A->Item(2));
+               window->N25->trigger();
+             }},
+            {"two cards", [dialog] { dialog(false); }},
+            {"one card, compared first", [dialog] { dialog(true); }}};
+  }
+
   FastClock fast{5};
   QString folder;
   rz::TTreeNode *A = nullptr, *B = nullptr;
@@ -390,39 +421,11 @@ TEST_F(MultiSend, AProgramTheCardWouldRefuseStopsEveryRoadBeforeItsFirstFrame) {
        QStringLiteral("节目3:") + Text("主界面元素/字高度超过分区高度")},
       {"a stay the card cannot take", picture, dockey::StaySeconds, QStringLiteral("300"), {}},
   };
-  const struct {
-    const char* Name;
-    std::function<void()> Send;
-  } roads[] = {
-      {"send button",
-       [&] {
-         window->TreeView1->SetSelected(A);
-         window->btnSendProgram->Click();
-       }},
-      {"popup on the program",
-       [&] {
-         window->TreeView1->SetSelected(A->Item(2));
-         window->N25->trigger();
-       }},
-      {"two cards",
-       [&] {
-         Open([&](TfmSendProgram& d) {
-           TickPrograms(d);
-           d.RzButton1->Click();
-           EXPECT_TRUE(d.isVisible());
-           EXPECT_TRUE(d.RzButton1->isEnabled());
-         });
-       }},
-      {"one card, compared first",
-       [&] {
-         Open([&](TfmSendProgram& d) {
-           d.rzctDevices->hide();
-           TickPrograms(d);
-           d.RzButton1->Click();
-           EXPECT_TRUE(d.isVisible());
-         });
-       }},
-  };
+  // The dialog stays open and ready for another try.
+  const std::vector<TSendRoad> roads = SendRoads([](TfmSendProgram& d) {
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.RzButton1->isEnabled());
+  });
   int asked = 0;
   window->ShowDialog = [&](QDialog*) {
     ++asked;
@@ -482,36 +485,7 @@ TEST_F(MultiSend, ThePlayTimeSwitchDecidesOnEveryRoadWhetherTheDatesAreChecked) 
       {"ticked, starting after its end", "True", "2025-01-01", "2024-12-31", "主界面元素/起始日期晚于截止日期", {}},
       {"ticked, one day", "True", "2024-05-07", "2024-05-07", nullptr, QByteArray::fromHex("180507180507")},
   };
-  const struct {
-    const char* Name;
-    std::function<void()> Send;
-  } roads[] = {
-      {"send button",
-       [&] {
-         window->TreeView1->SetSelected(A);
-         window->btnSendProgram->Click();
-       }},
-      {"popup on the program",
-       [&] {
-         window->TreeView1->SetSelected(A->Item(2));
-         window->N25->trigger();
-       }},
-      {"two cards",
-       [&] {
-         Open([&](TfmSendProgram& d) {
-           TickPrograms(d);
-           d.RzButton1->Click();
-         });
-       }},
-      {"one card",
-       [&] {
-         Open([&](TfmSendProgram& d) {
-           d.rzctDevices->hide();
-           TickPrograms(d);
-           d.RzButton1->Click();
-         });
-       }},
-  };
+  const std::vector<TSendRoad> roads = SendRoads();
   window->ShowDialog = [](QDialog*) { return TFrmCheckSP::kContinue; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
