@@ -735,10 +735,10 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
       EXPECT_LE(area->GetAttribute(dockey::FontSize).toInt(), element->ClientHeight());
       EXPECT_FALSE(IsFontTallerThanArea(area));
     }
+    const int planes = Root(Own)->GetAttribute(dockey::ScreenColorIndex).toInt() + 1;
+    const QRect bound = AreaContentRect(area);
     if (dynamic_cast<TLEDAnimateWord*>(element)) {
       // The card fits each frame into the area: a word taller than the area would come out shrunk.
-      const int planes = Root(Own)->GetAttribute(dockey::ScreenColorIndex).toInt() + 1;
-      const QRect bound = AreaContentRect(area);
       const auto card = CardCoolWordDots(area, bound, planes);
       const auto taller = CardCoolWordDots(area, bound.adjusted(0, 0, 0, 64), planes);
       ASSERT_TRUE(card && taller);
@@ -746,8 +746,6 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
       EXPECT_EQ(*card, *taller);
     }
     if (dynamic_cast<TLEDClock*>(element)) {
-      const int planes = Root(Own)->GetAttribute(dockey::ScreenColorIndex).toInt() + 1;
-      const QRect bound = AreaContentRect(area);
       const auto card = CardTemplate(area, bound, planes);
       const auto taller = CardTemplate(area, bound.adjusted(0, 0, 0, 64), planes);
       ASSERT_TRUE(card && taller);
@@ -841,11 +839,7 @@ TEST_F(AreaEdit, ANewCoolWordShowsItsWelcomeTextAtTheLargestSizeThatFits) {
 // In English a temperature area on a screen 64 dots wide shows its readings in every format it offers: the
 // words before them leave room for the numbers at the smallest size.
 TEST_F(AreaEdit, EveryEnglishTemperatureFormatShowsItsReadingsOn64Dots) {
-  TLanguageMenuItem* english = nullptr;
-  for (TLanguageMenuItem* item : window->LanguageMenuItems())
-    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
-  ASSERT_TRUE(english);
-  window->LanguageMenuClick(english);
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
   rz::TTreeNode* own = AddScreenWithProgram(64, 32);
   window->rztbTempAndHumid->Click();
   rz::TTreeNode* node = Tree().Selected();

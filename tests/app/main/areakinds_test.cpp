@@ -214,11 +214,7 @@ TEST_F(AreaKinds, VoiceSyncOffDisablesItsListsAndTheListsWrite) {
   EXPECT_EQ(window->RzComboBox3->currentText(), QStringLiteral("5"));
   EXPECT_EQ(window->RzComboBox4->currentText(), QStringLiteral("12"));
   expectFaceFields("reloaded");
-  TLanguageMenuItem* english = nullptr;
-  for (TLanguageMenuItem* item : window->LanguageMenuItems())
-    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
-  ASSERT_TRUE(english);
-  window->LanguageMenuClick(english);
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
   expectFaceFields("english");
 }
 
@@ -690,11 +686,7 @@ TEST_F(AreaKinds, SmallHandlersOfThePages) {
 
 TEST_F(AreaKinds, ALanguageSwitchRelabelsThePagesAndKeepsTheArea) {
   Click(Node(apClock));
-  TLanguageMenuItem* english = nullptr;
-  for (TLanguageMenuItem* item : window->LanguageMenuItems())
-    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
-  ASSERT_TRUE(english);
-  window->LanguageMenuClick(english);
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
   EXPECT_EQ(Tree().Selected(), Node(apClock));
   EXPECT_EQ(window->PageControl3->ActivePage(), window->tbClockEdit);
   EXPECT_EQ(window->RzCheckBox9->Caption(), QStringLiteral("Date"));
@@ -716,11 +708,7 @@ TEST_F(AreaKinds, ALanguageSwitchRelabelsThePagesAndKeepsTheArea) {
 // boxes and tabs (lists hold the user's fonts and the language's own entries, so they are left out). The
 // subtitle is also seen with continuous movement on, whose tab has its own button.
 TEST_F(AreaKinds, EveryKindPageSpeaksTheChosenLanguage) {
-  TLanguageMenuItem* english = nullptr;
-  for (TLanguageMenuItem* item : window->LanguageMenuItems())
-    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
-  ASSERT_TRUE(english);
-  window->LanguageMenuClick(english);
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
   static const QRegularExpression han(QStringLiteral("\\p{Han}"));
   const auto expectEnglish = [&](const char* Where) {
     QCoreApplication::processEvents();

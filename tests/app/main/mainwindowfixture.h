@@ -87,6 +87,14 @@ class MainWindowFixture : public ::testing::Test {
     QCoreApplication::processEvents();
     window->grab().save(OutputPath(name));
   }
+  // Chooses English in the language menu, as a user does.
+  void ChooseEnglish() {
+    TLanguageMenuItem* english = nullptr;
+    for (TLanguageMenuItem* item : window->LanguageMenuItems())
+      if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
+    ASSERT_TRUE(english);
+    window->LanguageMenuClick(english);
+  }
 
   QString FolderName;
   std::unique_ptr<TDMServices> dm;

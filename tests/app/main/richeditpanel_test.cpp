@@ -521,11 +521,7 @@ TEST_F(RichEditPanel, TheFileDialogsNameRvfFilesInTheChosenLanguage) {
     return FileRequests().empty() ? QString() : FileRequests().back().Filter;
   };
   EXPECT_EQ(filterOfOpen(), QStringLiteral("RVF格式文件 (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx"));
-  TLanguageMenuItem* english = nullptr;
-  for (TLanguageMenuItem* item : window->LanguageMenuItems())
-    if (item->FileName.endsWith(QStringLiteral("English.xml"))) english = item;
-  ASSERT_TRUE(english);
-  window->LanguageMenuClick(english);
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
   EXPECT_EQ(filterOfOpen(), QStringLiteral("RVF Format Files (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx"));
 }
 
