@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 namespace tavrino::test {
 
@@ -18,5 +20,18 @@ struct FocusWindow : QWidget {
     QCoreApplication::sendPostedEvents();
   }
 };
+
+// The ways a control is taken from under a held mouse button without seeing the release, and how it comes back.
+struct TakeAway {
+  const char* Name;
+  std::function<void(QWidget&)> Take, Give;
+};
+inline const std::vector<TakeAway>& TakeAwayWays() {
+  static const std::vector<TakeAway> ways = {
+      {"disabled", [](QWidget& b) { b.setEnabled(false); }, [](QWidget& b) { b.setEnabled(true); }},
+      {"hidden", [](QWidget& b) { b.hide(); }, [](QWidget& b) { b.show(); }},
+  };
+  return ways;
+}
 
 }  // namespace tavrino::test

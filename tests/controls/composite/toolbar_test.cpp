@@ -539,14 +539,7 @@ TEST(ToolbarButton, EveryCellTakesTheStripsTransparentColour) {
 // A speed button disabled or hidden while the mouse holds it never sees the release: it must not come
 // back looking pressed, nor click on a later release.
 TEST(ToolbarButton, DisabledOrHiddenWhileHeldComesBackUp) {
-  const struct {
-    const char* Name;
-    std::function<void(QWidget&)> Take, Give;
-  } ways[] = {
-      {"disabled", [](QWidget& b) { b.setEnabled(false); }, [](QWidget& b) { b.setEnabled(true); }},
-      {"hidden", [](QWidget& b) { b.hide(); }, [](QWidget& b) { b.show(); }},
-  };
-  for (const auto& way : ways) {
+  for (const auto& way : tavrino::test::TakeAwayWays()) {
     SCOPED_TRACE(way.Name);
     FocusWindow window;
     auto* button = new TRzToolbarButton(&window);

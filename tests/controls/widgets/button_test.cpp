@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "../base/controlwindow.h"
+#include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/base/colormath.h"
 #include "controls/widgets/button.h"
@@ -328,14 +329,7 @@ TEST(ButtonPress, TheMouseOverAButtonStaysWithIt) {
 // A button disabled or hidden while the mouse holds it never sees the release: it must not come back
 // pressed, nor click on a later release.
 TEST(ButtonPress, DisabledOrHiddenWhileHeldComesBackUp) {
-  const struct {
-    const char* Name;
-    std::function<void(QWidget&)> Take, Give;
-  } cases[] = {
-      {"disabled", [](QWidget& b) { b.setEnabled(false); }, [](QWidget& b) { b.setEnabled(true); }},
-      {"hidden", [](QWidget& b) { b.hide(); }, [](QWidget& b) { b.show(); }},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : test::TakeAwayWays()) {
     SCOPED_TRACE(c.Name);
     test::ControlWindow window;
     auto* probe = new ProbeButton;

@@ -359,14 +359,7 @@ TEST(ToolButton, PicturesOfTheLooks) {
 // A button disabled or hidden while the mouse holds it never sees the release: it must come back as it
 // was before the press, and a later release must not click.
 TEST(ToolButton, DisabledOrHiddenWhileHeldComesBackUp) {
-  const struct {
-    const char* Name;
-    std::function<void(QWidget&)> Take, Give;
-  } ways[] = {
-      {"disabled", [](QWidget& b) { b.setEnabled(false); }, [](QWidget& b) { b.setEnabled(true); }},
-      {"hidden", [](QWidget& b) { b.hide(); }, [](QWidget& b) { b.show(); }},
-  };
-  for (const auto& way : ways) {
+  for (const auto& way : tavrino::test::TakeAwayWays()) {
     for (bool latched : {false, true}) {
       SCOPED_TRACE(std::string(way.Name) + (latched ? ", latched in a group" : ""));
       tavrino::test::FocusWindow window;

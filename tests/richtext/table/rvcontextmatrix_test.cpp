@@ -273,10 +273,10 @@ void MoveWithoutButton(QWidget* w, QPoint at) {
   QApplication::sendEvent(w, &move);
 }
 
-QString HoverAndLeave(TContext& c) {
+// The rectangles repainted, relative to box, when the mouse enters the link shown there and then leaves the control.
+QString HoverAndLeaveAt(TContext& c, const QRect& box) {
   TCustomDaruZade& s = c.Shower();
   if (c.KeyEditor()) QTest::keyPress(c.KeyEditor(), Qt::Key_Control);
-  const QRect box = c.Box(kLink);
   s.LastInvalidRect = QRect();
   MoveWithoutButton(s.viewport(), box.center());
   QString out = QStringLiteral("enter ") + Rel(s.LastInvalidRect, box);
@@ -287,6 +287,8 @@ QString HoverAndLeave(TContext& c) {
   if (c.KeyEditor()) QTest::keyRelease(c.KeyEditor(), Qt::Key_Control);
   return out;
 }
+
+QString HoverAndLeave(TContext& c) { return HoverAndLeaveAt(c, c.Box(kLink)); }
 
 QString HitTesting(TContext& c) {
   QString out;
@@ -522,20 +524,10 @@ QString TableCursors(TContext& c) {
 
 // The link in the table's last cell lights and darkens where the shower shows it, as the fixture's own link does.
 QString TableLinkHoverAndLeave(TContext& c) {
-  TCustomDaruZade& s = c.Shower();
-  if (c.KeyEditor()) QTest::keyPress(c.KeyEditor(), Qt::Key_Control);
   const TRVTableCellData* cell = FixtureTable(c)->GetCell(1, 1);
   const TRVDrawLineInfo* d = (*cell->DrawItems)[0];
-  const QRect box(InTable(c, cell->Left() + 1 + d->Left, cell->Top() + 1 + d->Top), QSize(d->Width, d->Height));
-  s.LastInvalidRect = QRect();
-  MoveWithoutButton(s.viewport(), box.center());
-  QString out = QStringLiteral("enter ") + Rel(s.LastInvalidRect, box);
-  s.LastInvalidRect = QRect();
-  QEvent leave(QEvent::Leave);
-  QCoreApplication::sendEvent(&s, &leave);
-  out += QStringLiteral(" leave ") + Rel(s.LastInvalidRect, box);
-  if (c.KeyEditor()) QTest::keyRelease(c.KeyEditor(), Qt::Key_Control);
-  return out;
+  return HoverAndLeaveAt(c, QRect(InTable(c, cell->Left() + 1 + d->Left, cell->Top() + 1 + d->Top),
+                                  QSize(d->Width, d->Height)));
 }
 
 // A drag from the first cell to the last selects the four cells.

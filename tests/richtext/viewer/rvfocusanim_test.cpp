@@ -265,6 +265,18 @@ TRVGraphicItemInfo* AddFrames(TViewer& v, int width, int height, int frameW, int
   return item;
 }
 
+// Draws the animator's frames one after another (100x100 each) and checks the colour at their centre.
+void ExpectFrames(TRVGraphicItemInfo& item, std::initializer_list<QColor> colours) {
+  for (const QColor expected : colours) {
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    item.Animator()->Draw(0, 0, canvas);
+    EXPECT_EQ(image.pixelColor(50, 50), expected);
+    item.Animator()->ChangeFrame();
+  }
+}
+
 TEST(ViewerAnimation, AStripOfThreeFramesPlaysThemTopToBottom) {
   TViewer v;
   auto* item = AddFrames(v, 100, 300, 100, 100, 10, {Qt::red, Qt::green, Qt::blue});
@@ -272,14 +284,7 @@ TEST(ViewerAnimation, AStripOfThreeFramesPlaysThemTopToBottom) {
   v.Format();
   ASSERT_TRUE(item->Animator());
   EXPECT_EQ(item->Animator()->GetFrameCount(), 3);
-  for (const QColor expected : {Qt::red, Qt::green, Qt::blue, Qt::red}) {
-    QImage image(100, 100, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    item->Animator()->Draw(0, 0, canvas);
-    EXPECT_EQ(image.pixelColor(50, 50), expected);
-    item->Animator()->ChangeFrame();
-  }
+  ExpectFrames(*item, {Qt::red, Qt::green, Qt::blue, Qt::red});
   EXPECT_EQ(v.RVData->AnimatorList()->Count(), 1);
 }
 
@@ -324,14 +329,7 @@ TEST(ViewerAnimation, AnAnimationStartedAfterAThumbnailWasMadePlaysEachFrame) {
     else
       v.RVData->SetItemExtraIntProperty(v.ItemCount() - 1, rvepAnimationInterval, 10);
     ASSERT_TRUE(item->Animator());
-    for (const QColor expected : {Qt::red, Qt::green, Qt::blue}) {
-      QImage image(100, 100, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      TCanvas canvas(&image);
-      item->Animator()->Draw(0, 0, canvas);
-      EXPECT_EQ(image.pixelColor(50, 50), expected);
-      item->Animator()->ChangeFrame();
-    }
+    ExpectFrames(*item, {Qt::red, Qt::green, Qt::blue});
   }
 }
 
