@@ -319,6 +319,19 @@ QString CaretKeys(TContext& c) {
   return out;
 }
 
+// Copies the control's selection; rvf gets the clipboard's RVF after its byte count. Null: nothing on the clipboard.
+const QMimeData* CopySelection(TContext& c, QByteArray& rvf) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  c.Root().Copy();
+  TContext::Settle();
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  if (clip) {
+    rvf = clip->data(QString::fromLatin1(RVFMimeType));
+    if (rvf.size() >= 4) rvf = rvf.mid(4);
+  }
+  return clip;
+}
+
 QString SelectionAndCopy(TContext& c) {
   const QRect first = c.Box(kAlpha), last = c.Box(kEnd);
   const QPoint from(first.left() + 1, first.center().y()), to(last.right() + 4, last.center().y());
@@ -329,13 +342,9 @@ QString SelectionAndCopy(TContext& c) {
   QTest::mouseMove(w, to);
   QTest::mouseRelease(w, Qt::LeftButton, {}, to);
   TContext::Settle();
-  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-  c.Root().Copy();
-  TContext::Settle();
-  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  QByteArray rvf;
+  const QMimeData* clip = CopySelection(c, rvf);
   if (!clip) return QStringLiteral("no clipboard");
-  QByteArray rvf = clip->data(QString::fromLatin1(RVFMimeType));
-  if (rvf.size() >= 4) rvf = rvf.mid(4);  // after its byte count
   return QStringLiteral("text [%1]\nrvf [%2]\nrtf [%3]")
       .arg(clip->text(), Loaded(rvf, false),
            Loaded(clip->data(ClipboardFormatMimeType(RVClipboardFormatRTF())), true));
@@ -641,13 +650,9 @@ QString TableCellTypedAndClosed(TContext& c) {
 QString TableCellsCopied(TContext& c) {
   FixtureTable(c)->Select(0, 0, 0, 1);
   TContext::Settle();
-  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-  c.Root().Copy();
-  TContext::Settle();
-  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  QByteArray rvf;
+  const QMimeData* clip = CopySelection(c, rvf);
   if (!clip) return QStringLiteral("no clipboard");
-  QByteArray rvf = clip->data(QString::fromLatin1(RVFMimeType));
-  if (rvf.size() >= 4) rvf = rvf.mid(4);  // after its byte count
   TEditor scratch;
   QBuffer buffer(&rvf);
   buffer.open(QIODevice::ReadOnly);
