@@ -369,6 +369,19 @@ QString WholeTextWritten(TContext& c) {
            QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2));
 }
 
+// Undoes and then redoes steps from the control, recording the document after each.
+template <class Step>
+void UndoAndRedo(TCustomDaruZadeEdit& root, int undos, int redos, Step&& step) {
+  for (int i = 0; i < undos; ++i) {
+    root.Undo();
+    step("undo");
+  }
+  for (int i = 0; i < redos; ++i) {
+    root.Redo();
+    step("redo");
+  }
+}
+
 QString InsertionAndDeletion(TContext& c) {
   TCustomDaruZadeEdit& root = *c.RootEditor();
   TCustomRVData& d = c.Data();
@@ -383,16 +396,7 @@ QString InsertionAndDeletion(TContext& c) {
   static_cast<TRVEditRVData&>(c.Data()).SetSelectionBounds(kListText, 1, kListText, 5);
   QTest::keyClick(c.KeyEditor(), Qt::Key_Delete);
   step("list text deleted");
-  root.Undo();
-  step("undo");
-  root.Undo();
-  step("undo");
-  root.Undo();
-  step("undo");
-  root.Redo();
-  step("redo");
-  root.Redo();
-  step("redo");
+  UndoAndRedo(root, 3, 2, step);
   return out;
 }
 
@@ -611,14 +615,7 @@ QString TableRowsAndColumns(TContext& c) {
   step("first row deleted");
   FixtureTable(c)->DeleteCols(0, 1, true);
   step("first column deleted");
-  for (int i = 0; i < 4; ++i) {
-    root.Undo();
-    step("undo");
-  }
-  for (int i = 0; i < 4; ++i) {
-    root.Redo();
-    step("redo");
-  }
+  UndoAndRedo(root, 4, 4, step);
   return out;
 }
 
@@ -639,10 +636,7 @@ QString TableCellTypedAndClosed(TContext& c) {
   step("typed");
   FixtureTable(c)->CloseInplace(true);
   step("closed");
-  root.Undo();
-  step("undo");
-  root.Redo();
-  step("redo");
+  UndoAndRedo(root, 1, 1, step);
   return out;
 }
 
