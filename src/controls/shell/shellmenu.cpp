@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 #include "controls/base/imagelist.h"
@@ -366,43 +367,66 @@ void SendToEntry(const QString& name, IDataObject_NRC* dataObject) {
   const QString entry = QDir(folder).filePath(name);
   const QFileInfo info(entry);
   if (!info.exists()) RaiseSysError(0x80070002);
-  // Folders, program entries and programs take the items; any other entry has nothing that receives
-  // them, and sending to it must not pass for done.
-  const bool desktopEntry = !info.isDir() && name.endsWith(QLatin1String(".desktop"));
-  const bool executable = !info.isDir() && !desktopEntry && info.isExecutable();
-  if (!info.isDir() && !desktopEntry && !executable) RaiseSysError(0x80004002);
+  // Folders, links to folders, program entries and programs take the items; any other entry has nothing
+  // that receives them, and sending to it must not pass for done.
+  constexpr uint32_t kTakesNothing = 0x80004002;
+  QString targetFolder;
+  // The program's command line; an empty word marks where the paths go.
+  std::vector<std::optional<QString>> command;
+  if (info.isDir()) {
+    targetFolder = info.canonicalFilePath();
+  } else if (name.endsWith(QLatin1String(".desktop"))) {
+    QSettings desktop(entry, QSettings::IniFormat);
+    const QString type = desktop.value(QStringLiteral("Desktop Entry/Type")).toString();
+    if (type == QLatin1String("Link")) {
+      // A desktop link is this platform's shortcut: one to a folder receives copies as the folder does.
+      TLinkData link;
+      const QFileInfo target(SUCCEEDED(GetLinkData(entry, link, false)) ? link.pathName : QString());
+      if (link.pathName.isEmpty() || !target.isAbsolute() || !target.isDir()) RaiseSysError(kTakesNothing);
+      targetFolder = target.canonicalFilePath();
+    } else if (type == QLatin1String("Application")) {
+      // The program's command line, with the field codes of file arguments replaced by the paths.
+      for (const QString& a :
+           QProcess::splitCommand(desktop.value(QStringLiteral("Desktop Entry/Exec")).toString())) {
+        if (a == QLatin1String("%f") || a == QLatin1String("%F") || a == QLatin1String("%u") ||
+            a == QLatin1String("%U"))
+          command.emplace_back();
+        else if (!a.startsWith(QLatin1Char('%')))
+          command.emplace_back(a);
+      }
+      // An entry without a command line names no program: no item may be taken for one.
+      if (command.empty() || !command.front()) RaiseSysError(kTakesNothing);
+    } else {
+      RaiseSysError(kTakesNothing);
+    }
+  } else if (info.isExecutable()) {
+    command.emplace_back(info.absoluteFilePath());
+  } else {
+    RaiseSysError(kTakesNothing);
+  }
   TStgMedium medium;
   QStringList names;
   if (dataObject && SUCCEEDED(dataObject->GetData({CF_HDROP, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, medium)))
     names = ReadHDrop(medium.data);
   TWaitCursor wait;
-  if (info.isDir()) {
+  if (!targetFolder.isEmpty()) {
     // A copy that failed is told, as a drop or a paste tells it.
-    if (!TransferFiles(names, info.canonicalFilePath(), DROPEFFECT_COPY)) RaiseIfFailed(E_FAIL);
-  } else if (executable) {
-    if (ShellHooks().Start) ShellHooks().Start(info.absoluteFilePath(), names);
-    else QProcess::startDetached(info.absoluteFilePath(), names);
-  } else {
-    // The program's command line, with the field codes of file arguments replaced by the paths.
-    QSettings desktop(entry, QSettings::IniFormat);
-    QStringList args = QProcess::splitCommand(desktop.value(QStringLiteral("Desktop Entry/Exec")).toString());
-    QStringList expanded;
-    bool placed = false;
-    for (const QString& a : args) {
-      if (a == QLatin1String("%f") || a == QLatin1String("%F") || a == QLatin1String("%u") || a == QLatin1String("%U")) {
-        expanded << names;
-        placed = true;
-      } else if (!a.startsWith(QLatin1Char('%'))) {
-        expanded << a;
-      }
-    }
-    if (!placed) expanded << names;
-    if (!expanded.isEmpty()) {
-      const QString program = expanded.takeFirst();
-      if (ShellHooks().Start) ShellHooks().Start(program, expanded);
-      else QProcess::startDetached(program, expanded);
-    }
+    if (!TransferFiles(names, targetFolder, DROPEFFECT_COPY)) RaiseIfFailed(E_FAIL);
+    return;
   }
+  QStringList expanded;
+  bool placed = false;
+  for (const std::optional<QString>& word : command) {
+    if (word) expanded << *word;
+    else expanded << names;
+    placed |= !word;
+  }
+  if (!placed) expanded << names;
+  const QString program = expanded.takeFirst();
+  // A program that does not start has received nothing, which is told as a failed copy is.
+  const bool started = ShellHooks().Start ? ShellHooks().Start(program, expanded)
+                                          : QProcess::startDetached(program, expanded);
+  if (!started) RaiseSysError(0x80070002);
 }
 
 bool MoveToTrash(const QByteArray& path) {

@@ -90,8 +90,9 @@ struct TMenuCharAnswer {
   int Position;
 };
 TMenuCharAnswer SendToMenuChar(const QStringList& names, int highlighted, QChar ch);
-// Hands the data object's files to a Send To entry: a folder (or link to one) receives copies, a
-// .desktop program starts with the paths.
+// Hands the data object's files to a Send To entry: a folder (or a link to one, symbolic or a desktop
+// link) receives copies, a program or a desktop program starts with the paths. Raises when the entry takes
+// nothing, the copy fails or the program does not start.
 void SendToEntry(const QString& name, IDataObject_NRC* dataObject);
 
 // Moves a file-system item to the user's trash (the freedesktop.org layout); false when it cannot.

@@ -264,6 +264,42 @@ TEST_F(ShellMenu, SendingToAnEntryThatTakesNothingFails) {
   EXPECT_EQ(Started, (QStringList{sendTo + "/mailer", Path("/disk/a/f.txt")}));
 }
 
+// A desktop link is this platform's shortcut: one to a folder takes copies as the folder does, and no
+// entry passes the items themselves off as the program to run. A program that does not start has taken
+// nothing and says so.
+TEST_F(ShellMenu, DesktopLinksAndProgramsThatCannotStart) {
+  const QString sendTo = GetSpecialFolderPath(nullptr, 9);
+  const QByteArray dir = QFile::encodeName(sendTo);
+  TFakeShell::MakeFile(dir + "/Backup.desktop",
+                       "[Desktop Entry]\nType=Link\nName=Backup\nURL=file://" + Shell.Root + "/disk/b\n");
+  TFakeShell::MakeFile(dir + "/Web.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.org/\n");
+  TFakeShell::MakeFile(dir + "/Bare.desktop", "[Desktop Entry]\nType=Application\nName=Bare\n");
+  TFakeShell::MakeFile(dir + "/Viewer.desktop", "[Desktop Entry]\nType=Application\nExec=viewer %F\n");
+  TFakeShell::MakeFile(dir + "/mailer", "#!/bin/sh\n");
+  QFile::setPermissions(sendTo + "/mailer", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QByteArray hDrop;
+  BuildHDrop({Path("/disk/a/f.txt")}, hDrop);
+  TShellDataObject data({}, hDrop);
+
+  SendToEntry("Backup.desktop", &data);
+  EXPECT_TRUE(QFile::exists(Path("/disk/b/f.txt")));
+  EXPECT_THROW(SendToEntry("Web.desktop", &data), std::exception);
+  EXPECT_THROW(SendToEntry("Bare.desktop", &data), std::exception);
+  EXPECT_TRUE(Started.isEmpty()) << Started.join(u' ').toStdString();
+
+  bool starts = false;
+  ShellHooks().Start = [&](const QString& program, const QStringList& args) {
+    Started << program << args;
+    return starts;
+  };
+  for (const char* entry : {"Viewer.desktop", "mailer"}) {
+    SCOPED_TRACE(entry);
+    Started.clear();
+    EXPECT_THROW(SendToEntry(QString::fromLatin1(entry), &data), std::exception);
+    EXPECT_EQ(Started.size(), 2);  // it was tried with the file
+  }
+}
+
 TEST(SendToMenuChar, PicksTheNextEntryBeginningWithTheLetter) {
   const QStringList names{"Backup", "beta", "Mail", "Viewer"};
   struct Case {
