@@ -387,6 +387,8 @@ void TRzCustomShellList::ShowShellMenu(const std::vector<PItemIDList>& items, TL
       if (OnPopupHint) OnPopupHint(this, action->menu() ? QString() : MenuHelpText(h, action->data().toInt()));
     });
     id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(pt));
+    // The closed menu highlights nothing: its last help text goes too.
+    if (OnPopupHint) OnPopupHint(this, QString());
   }
   const bool deferred = std::exchange(FDeferRefresh, false);
   HRESULT hr = S_OK;

@@ -241,6 +241,8 @@ void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
       if (OnPopupHint) OnPopupHint(this, action->menu() ? QString() : MenuHelpText(h, action->data().toInt()));
     });
   const int id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(p));
+  // The closed menu highlights nothing: its last help text goes too.
+  if (OnPopupHint) OnPopupHint(this, QString());
   FDeferRefresh = false;
   // A refresh asked for while the menu was open runs after the command, also when the menu was dismissed
   // (during a rename it waits for the edit's end).

@@ -461,7 +461,8 @@ TEST_F(ShellListCommands, MenuCommandNumbers) {
   EXPECT_EQ(itemMenus, 1);
   EXPECT_EQ(Menus, 1);
   EXPECT_TRUE(MenuWasActive);
-  EXPECT_EQ(hints, QStringList{"Moves the selected items to the trash."});
+  // The closed menu highlights nothing, so its help text goes.
+  EXPECT_EQ(hints, (QStringList{"Moves the selected items to the trash.", ""}));
   EXPECT_TRUE(MenuTexts.contains("&Delete"));
   EXPECT_EQ(List->ActiveContextMenu(), nullptr);
   ASSERT_TRUE(List->IsEditing());

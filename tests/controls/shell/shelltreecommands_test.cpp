@@ -45,7 +45,10 @@ class ShellTreeCommands : public ::testing::Test {
     ShellHooks().Confirm = [](const QString&) { return true; };
     TRzCustomShellTree::SetMenuTrackHook([this](QMenu* menu, QPoint) {
       MenuTexts.clear();
-      for (QAction* a : menu->actions()) MenuTexts << a->text();
+      for (QAction* a : menu->actions()) {
+        MenuTexts << a->text();
+        if (HoverId && a->data().toInt() == HoverId) a->hover();
+      }
       if (WhileMenuOpen) WhileMenuOpen();
       return Choice;
     });
@@ -89,6 +92,7 @@ class ShellTreeCommands : public ::testing::Test {
   std::unique_ptr<TRzShellTree> Tree = std::make_unique<TRzShellTree>();
   uint32_t Now = 5000;
   int Choice = 0;
+  int HoverId = 0;
   std::function<void()> WhileMenuOpen;
   QStringList MenuTexts;
   std::vector<int> Waits;
@@ -105,6 +109,15 @@ TEST_F(ShellTreeCommands, MenuResults) {
   EXPECT_EQ(Tree->ActiveContextMenu(), nullptr);
 
   QPoint p = Tree->visualItemRect(beta).center();
+  // The highlighted command's help text is reported, and taken back when the menu closes.
+  QStringList hints;
+  Tree->OnPopupHint = [&](QObject*, const QString& hint) { hints << hint; };
+  HoverId = 1000 + svDelete;
+  Tree->ProcessMenu(beta, p);
+  HoverId = 0;
+  Tree->OnPopupHint = {};
+  EXPECT_EQ(hints, (QStringList{"Moves the selected items to the trash.", ""}));
+
   Choice = 1000 + svNewFolder;  // a command: run, then the tree refreshes
   Tree->ProcessMenu(beta, p);
   EXPECT_TRUE(QFileInfo(Path("/disk/beta/New Folder")).isDir());
