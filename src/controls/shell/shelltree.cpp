@@ -440,6 +440,8 @@ void TRzCustomShellTree::RefreshNodes() {
     FQuickSelect = true;
     SetSelected(remembered);
   }
+  // The folders the refresh added are watched too.
+  if (HasOption(stoDynamicRefresh) && FChangeHandlerThread) MonitorAllDrives();
   DoFillComplete();
 }
 
@@ -515,7 +517,9 @@ void TRzCustomShellTree::MonitorDrive(const QString& path) {
   std::vector<QByteArray> directories{root};
   for (TTreeNode* node : Items().Flat()) {
     TRzShellTreeData* data = GetDataFromNode(node);
-    if (!data || (node->Count() == 0 && !node->isExpanded())) continue;
+    // A folder that shows no button shows all it holds (nothing) and cannot be expanded to show more:
+    // it is watched as a filled one is, so that a subfolder made in it gives it its button.
+    if (!data || (node->HasChildren() && node->Count() == 0)) continue;
     const QByteArray dir = shellns::EncodeFileName(data->PathName());
     if (!dir.isEmpty() && dir != root && shellns::MountOf(dir).Path == root) directories.push_back(dir);
   }

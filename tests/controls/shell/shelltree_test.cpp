@@ -315,6 +315,26 @@ TEST_P(ShellTreeWatching, SelectedFolderDeletedOutsideMovesTheSelectionToItsPare
 
 INSTANTIATE_TEST_SUITE_P(Focus, ShellTreeWatching, ::testing::Bool());
 
+// A folder without subfolders shows no button and cannot be expanded: a folder made in it is seen all the
+// same, as is one made in a folder that a refresh brought.
+TEST_F(ShellTree, AFolderMadeInAFolderWithoutSubfoldersIsSeen) {
+  FillDisk(Sto(stoAutoFill) | Sto(stoDynamicRefresh));
+  ASSERT_NE(Tree.ChangeHandlerThread(), nullptr);
+  ASSERT_FALSE(Child(Top(), "empty")->HasChildren());
+  auto changed = [&](const char* made) {
+    TFakeShell::MakeDir(Shell.Root + made);
+    // An answered request means the worker has read the change before it.
+    Tree.ChangeHandlerThread()->RemoveHandler(-1);
+    QCoreApplication::sendPostedEvents(&Tree);
+    EXPECT_EQ(Tree.PendingAction(), 2) << made;
+    TTimer::Advance(2000);
+  };
+  changed("/disk/empty/inner");
+  ASSERT_EQ(Children(Child(Top(), "empty")), QStringList{"inner"});
+  changed("/disk/empty/inner/deeper");
+  EXPECT_EQ(Children(Child(Child(Top(), "empty"), "inner")), QStringList{"deeper"});
+}
+
 TEST_F(ShellTree, NewVolumeAppearsUnderComputer) {
   Tree.SetOptions(Sto(stoAutoFill));
   Tree.FillItems();
