@@ -259,7 +259,9 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
       ChosenCellCol = col;
     }
     // The cell's document takes the press: a hyperlink's press, the start of a selection of its text, or the
-    // start of dragging its selection out (then no cell selection starts).
+    // start of dragging its selection out (then no cell selection starts). Closing an editor placed the cells
+    // where the table stands in the window: they take the press from the table's corner again.
+    MyClientLeft = MyClientTop = 0;
     if (InCellContent(*cell, Measure(*this), x, y, false)) cell->MouseDown(button, TRVShiftState{shift, button}, x, y);
     if (button == Qt::LeftButton && !(data->GetAbsoluteRootData()->State & rvstStartingDragDrop) &&
         StartSelecting(row, col, false))

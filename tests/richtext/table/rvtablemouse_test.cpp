@@ -140,6 +140,35 @@ TEST_F(RVTableMouse, AClickInACellOpensItsEditorThere) {
   EXPECT_TRUE(CellText(*t, 1, 0).contains("!"));
 }
 
+// A table whose cells a click does not open, with a cell editor the program opened: the click that closes that
+// editor puts the caret in the clicked cell where the pointer is, as it does with no editor open.
+TEST_F(RVTableMouse, AClickThatClosesACellEditorLandsWhereItPoints) {
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "an editor was open" : "no editor");
+    data.Clear();
+    TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) {
+      table.SetOptions(table.Options() & ~TRVTableOptions(rvtoEditing));
+      TRVTableCellData* cell = table.GetCell(1, 1);
+      cell->Clear();
+      for (const char* line : {"aaaa", "bbbb", "cccc"}) cell->AddNL(line, 0, 0);
+    });
+    ed.Format();
+    if (open) t->EditCellEx(0, 0, true);
+    int r = -1, c = -1;
+    ASSERT_EQ(t->GetEditedCell(r, c) != nullptr, open);
+    TRVTableCellData* cell = t->GetCell(1, 1);
+    QRect box;
+    ASSERT_TRUE(ed.GetItemCoordsEx(cell, 1, 0, false, box));
+    // Between the second and third letters of the middle line.
+    const QPoint at = box.translated(-data.GetHOffs(), -data.GetVOffs()).center();
+    QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, at);
+    Settle();
+    int startNo = -1, startOffs = -1, endNo = -1, endOffs = -1;
+    cell->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    EXPECT_EQ(std::vector<int>({startNo, startOffs, endNo, endOffs}), std::vector<int>({1, 3, 1, 3}));
+  }
+}
+
 TEST_F(RVTableMouse, TheLeftBorderSelectsTheRow) {
   TRVTableItemInfo* t = Insert(3, 2);
   ed.Format();
