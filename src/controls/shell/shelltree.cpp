@@ -20,6 +20,18 @@
 namespace tavrino::rz {
 namespace {
 
+// The nodes' update, ended however the scope ends: a handler that raises must not leave the tree unpainted.
+class TNodesUpdate {
+ public:
+  explicit TNodesUpdate(TTreeNodes& nodes) : FNodes(nodes) { FNodes.BeginUpdate(); }
+  ~TNodesUpdate() { FNodes.EndUpdate(); }
+  TNodesUpdate(const TNodesUpdate&) = delete;
+  TNodesUpdate& operator=(const TNodesUpdate&) = delete;
+
+ private:
+  TTreeNodes& FNodes;
+};
+
 // A list that leaves the folders to its tree.
 bool HidesFolders(TRzCustomShellList* list) { return list && list->HasOption(sloHideFoldersWhenLinkedToTree); }
 
@@ -330,28 +342,29 @@ void TRzCustomShellTree::SelectIdList(const PItemIDList& pidl) {
   TTreeNode* top = Items().GetFirstNode();
   if (!top) return;
   TTreeNode* target = top;
-  Items().BeginUpdate();
-  const TRzIdListArray base(FBaseFolder.IdList()), elements(pidl);
-  if (elements.ItemCount() > 0) {
-    top->Expand(false);
-    for (int i = base.ItemCount(); i < elements.ItemCount(); ++i) {
-      const PItemIDList element = elements.Item(i);
-      TTreeNode* child = FindNodeWithIdList(target, element);
-      if (!child) {
-        TRzShellTreeData* data = GetDataFromNode(target);
-        IShellFolder_NRC* folder = data ? data->ThisIShf() : nullptr;
-        FLastNode = nullptr;
-        if (!folder || FAILED(AddNode(folder, data->AbsoluteIdList(), element, target)) || !FLastNode) {
-          Beep();
-          break;
+  {
+    TNodesUpdate update(Items());
+    const TRzIdListArray base(FBaseFolder.IdList()), elements(pidl);
+    if (elements.ItemCount() > 0) {
+      top->Expand(false);
+      for (int i = base.ItemCount(); i < elements.ItemCount(); ++i) {
+        const PItemIDList element = elements.Item(i);
+        TTreeNode* child = FindNodeWithIdList(target, element);
+        if (!child) {
+          TRzShellTreeData* data = GetDataFromNode(target);
+          IShellFolder_NRC* folder = data ? data->ThisIShf() : nullptr;
+          FLastNode = nullptr;
+          if (!folder || FAILED(AddNode(folder, data->AbsoluteIdList(), element, target)) || !FLastNode) {
+            Beep();
+            break;
+          }
+          child = FLastNode;
         }
-        child = FLastNode;
+        target = child;
+        if (i + 1 < elements.ItemCount() || HidesFolders(ShellList())) target->Expand(false);
       }
-      target = child;
-      if (i + 1 < elements.ItemCount() || HidesFolders(ShellList())) target->Expand(false);
     }
   }
-  Items().EndUpdate();
   SetSelected(target);
   target->MakeVisible();
 }
@@ -427,22 +440,33 @@ void TRzCustomShellTree::RefreshNodes() {
   }
   TWaitCursor wait;
   DoFillStart();
-  TTreeNode* remembered = nullptr;
-  {
-    TRaise ignore(FIgnoreChanges);
-    remembered = Selected();
-    SetSelected(nullptr);
-    Items().BeginUpdate();
-    RefreshNode(Items().GetFirstNode(), remembered);
-    Items().EndUpdate();
+  // A handler that raises part way leaves the tree painting, its selection where it was, and the refresh
+  // completed; the failure goes on to the caller afterwards.
+  std::exception_ptr failure;
+  try {
+    TTreeNode* remembered = nullptr;
+    {
+      TRaise ignore(FIgnoreChanges);
+      remembered = Selected();
+      SetSelected(nullptr);
+      TNodesUpdate update(Items());
+      try {
+        RefreshNode(Items().GetFirstNode(), remembered);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    if (remembered) {
+      FQuickSelect = true;
+      SetSelected(remembered);
+    }
+    // The folders the refresh added are watched too.
+    if (HasOption(stoDynamicRefresh) && FChangeHandlerThread) MonitorAllDrives();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
   }
-  if (remembered) {
-    FQuickSelect = true;
-    SetSelected(remembered);
-  }
-  // The folders the refresh added are watched too.
-  if (HasOption(stoDynamicRefresh) && FChangeHandlerThread) MonitorAllDrives();
   DoFillComplete();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TRzCustomShellTree::RefreshNode(TTreeNode* node, TTreeNode*& remembered) {

@@ -286,6 +286,38 @@ TEST_F(ShellTree, KeyboardTravelKeepsAnAwaitedRefresh) {
   Tree.SetShellList(nullptr);
 }
 
+// A handler that raises during a refresh or a walk to a folder: the failure reaches the caller, and the
+// tree still paints, the refresh still completes and the selection stays where it was.
+TEST_F(ShellTree, AHandlerThatRaisesLeavesNothingHalfDone) {
+  bool raise = false;
+  int starts = 0, completes = 0;
+  Tree.OnFillStart = [&](QObject*) { ++starts; };
+  Tree.OnFillComplete = [&](QObject*) { ++completes; };
+  Tree.OnAddItem = [&](QObject*, IShellFolder_NRC*, const PItemIDList&, const PItemIDList&, uint32_t, bool&) {
+    if (raise) throw EControlError(QStringLiteral("refused"));
+  };
+  FillDisk(Sto(stoAutoFill));
+  TTreeNode* full = Child(Top(), "full");
+  Tree.SetSelected(full);
+  TFakeShell::MakeDir(Shell.Root + "/disk/new");
+  raise = true;
+  starts = completes = 0;
+  EXPECT_THROW(Tree.RefreshNodes(), EControlError);
+  EXPECT_TRUE(Tree.updatesEnabled());
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(Tree.Selected(), full);
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk/full"));
+  // A hidden folder is added on the way to it, through the handler.
+  EXPECT_THROW(Tree.SelectedFolder().SetPathName(Path("/disk/.hidden")), EControlError);
+  EXPECT_TRUE(Tree.updatesEnabled());
+  raise = false;
+  Tree.RefreshNodes();
+  EXPECT_EQ(Children(Top()), (QStringList{"empty", "full", "locked", "new"}));
+  Tree.OnAddItem = {};
+  Tree.OnFillStart = Tree.OnFillComplete = {};
+}
+
 class ShellTreeWatching : public ShellTree, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ShellTreeWatching, SelectedFolderDeletedOutsideMovesTheSelectionToItsParent) {
