@@ -208,6 +208,16 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   bool dayGuessUsed = false;
   const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
   size_t next = 0;
+  // A month named anywhere the passes read is the month: the numbers typed before it ("5 March 2026" where the
+  // month comes first) go to the day and the year, not to a month the name then overwrites with today's day.
+  for (size_t i = 0, numbers = 0; i < tokens.size() && numbers < 3;) {
+    size_t used = 1;
+    if (tokens[i].Class > 0)
+      ++numbers;
+    else if (MonthAt(tokens, i, settings, used) > 0)
+      RemoveFirst(order, u'M');
+    i += used;
+  }
   // A shortened date leaves the year out ("15", "3/5", "3月5日"): where the year comes first, the numbers
   // typed are the month and the day, as in the other orders, not a year of the first century.
   const auto numbers = std::count_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.Class > 0; });

@@ -58,6 +58,16 @@ TEST(DateText, ReadsTypedDatesLeniently) {
       {"abc", "dd/MM/yyyy", false, 0},
       {"Thursday", "dd/MM/yyyy", false, 0},
       {"March", "dd/MM/yyyy", true, EncodeDate(2026, 3, 14)},
+      // A month name after a number, where the month comes first or the year does.
+      {"5 March 2026", "MM/dd/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"5 March", "MM/dd/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"Thursday 5 March 2026", "MM/dd/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"March 5 2026", "MM/dd/yyyy", true, EncodeDate(2026, 3, 5)},
+      {"5 March", "yyyy/MM/dd", true, EncodeDate(2026, 3, 5)},
+      {"2026 5 March", "yyyy/MM/dd", true, EncodeDate(2026, 3, 5)},
+      {"2026 March 5", "yyyy/MM/dd", true, EncodeDate(2026, 3, 5)},
+      // A name past the third number is never read.
+      {"5/3/2026 April", "dd/MM/yyyy", true, EncodeDate(2026, 3, 5)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Text) + " as " + c.Format);
