@@ -551,8 +551,13 @@ void TRzCustomListView::wheelEvent(QWheelEvent* event) { WheelScroll(event); }
 
 void TRzCustomListView::WheelScroll(QWheelEvent* event) {
   event->accept();
-  const int delta = event->angleDelta().y();
-  if (delta == 0) return;
+  // A notch is 120: a finer wheel or a touchpad sends parts of one, which add up to whole notches.
+  FWheelRemainder += event->angleDelta().y();
+  for (; FWheelRemainder >= 120; FWheelRemainder -= 120) WheelNotch(false);
+  for (; FWheelRemainder <= -120; FWheelRemainder += 120) WheelNotch(true);
+}
+
+void TRzCustomListView::WheelNotch(bool down) {
   // By the system's lines per notch, a line being an image's height.
   TCustomImageList* images = FViewStyle == vsIcon ? FLargeImages.data() : FSmallImages.data();
   const int fallback = FViewStyle == vsIcon ? 32 : 16;
@@ -562,13 +567,13 @@ void TRzCustomListView::WheelScroll(QWheelEvent* event) {
   if (FViewStyle == vsList) return;
   if (IconView()) {
     QScrollBar* bar = FIconView->verticalScrollBar();
-    bar->setValue(bar->value() + (delta < 0 ? amount : -amount));
+    bar->setValue(bar->value() + (down ? amount : -amount));
     return;
   }
   // The report view scrolls by whole rows, as many as the pixels cover.
   const int row = Count() > 0 ? std::max(visualItemRect(Item(0)).height(), 1) : line;
   const int rows = (amount + row - 1) / row;
-  verticalScrollBar()->setValue(verticalScrollBar()->value() + (delta < 0 ? rows : -rows));
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + (down ? rows : -rows));
 }
 
 void TRzCustomListView::InfoTip(QPoint pos) {

@@ -318,6 +318,7 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   void PlaceIconView();
   void MouseDown(QMouseEvent* event, TListItem* hit);
   void WheelScroll(QWheelEvent* event);
+  void WheelNotch(bool down);
   void InfoTip(QPoint pos);
   void HideInfoTip();
   void WatchParent();
@@ -360,6 +361,7 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   QLabel* FHintWnd = nullptr;
   bool FParentColor = false, FAdoptingParentColor = false;
   QPointer<QWidget> FWatchedParent;
+  int FWheelRemainder = 0;
 };
 
 }  // namespace tavrino::rz

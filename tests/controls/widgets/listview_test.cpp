@@ -684,6 +684,41 @@ TEST(ListViewStyles, WheelScrollsByLinesOfTheImagesHeight) {
   EXPECT_EQ(v.List.IconView()->horizontalScrollBar()->value(), h);
 }
 
+// A finer wheel or a touchpad sends parts of a notch: nothing moves until they add up to a whole one,
+// in the report rows and in the grid alike.
+TEST(ListViewStyles, WheelPartsAddUpToNotches) {
+  auto wheel = [](QWidget* target, int delta) {
+    QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+  };
+  for (TViewStyle style : {vsReport, vsIcon, vsSmallIcon}) {
+    ReportView v;
+    v.List.AddColumn("Name", 200);
+    for (int i = 0; i < 300; ++i) v.List.AddItem(QStringLiteral("row %1").arg(i));
+    v.List.SetViewStyle(style);
+    ShowAt(v.List, 240, 160);
+    QWidget* port = v.List.IconView() ? v.List.IconView()->viewport() : v.List.viewport();
+    QScrollBar* bar = v.List.IconView() ? v.List.IconView()->verticalScrollBar() : v.List.verticalScrollBar();
+    ASSERT_TRUE(wheel(port, -120)) << style;
+    const int notch = bar->value();
+    ASSERT_GT(notch, 0) << style;
+    // Down by quarters: the fourth completes the second notch.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(wheel(port, -30)) << style;
+      EXPECT_EQ(bar->value(), notch) << style << " quarter " << i;
+    }
+    wheel(port, -30);
+    EXPECT_EQ(bar->value(), 2 * notch) << style;
+    // Up by halves: one notch back after two.
+    wheel(port, 60);
+    EXPECT_EQ(bar->value(), 2 * notch) << style;
+    wheel(port, 60);
+    EXPECT_EQ(bar->value(), notch) << style;
+  }
+}
+
 TEST(ListViewStyles, InfoTipsShowBelowTheItemUnderTheMouse) {
   test::ControlWindow window;
   auto* list = new TRzCustomListView(&window);
