@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -494,18 +495,15 @@ void TRzCustomTreeView::InvalidateNode(TTreeNode* node, bool textOnly, bool) {
   if (!r.IsEmpty()) viewport()->update(r.ToQRect());
 }
 
+// AutoSelect is back on when the walk ends, also when a handler raises.
 void TRzCustomTreeView::FullCollapse() {
-  const bool autoSelect = FAutoSelect;
-  FAutoSelect = false;
+  const QScopedValueRollback<bool> suspended(FAutoSelect, false);
   for (int i = 0; i < topLevelItemCount(); ++i) NodeOf(topLevelItem(i))->Collapse(true);
-  FAutoSelect = autoSelect;
 }
 
 void TRzCustomTreeView::FullExpand() {
-  const bool autoSelect = FAutoSelect;
-  FAutoSelect = false;
+  const QScopedValueRollback<bool> suspended(FAutoSelect, false);
   for (int i = 0; i < topLevelItemCount(); ++i) NodeOf(topLevelItem(i))->Expand(true);
-  FAutoSelect = autoSelect;
 }
 
 void TRzCustomTreeView::LoadFromFile(const QString& fileName, TTextEncoding encoding) {

@@ -212,6 +212,22 @@ TEST(TreeViewNodes, ExpansionEventsVetoesAndAutoSelect) {
   EXPECT_FALSE(t.View->AutoExpand());
 }
 
+// A handler that raises ends FullExpand and FullCollapse; AutoSelect is back on after both.
+TEST(TreeViewNodes, AutoSelectComesBackAfterAFullWalkThatARaiseEnds) {
+  Tree t;
+  TTreeNode* a = t.Add(nullptr, "a");
+  t.Add(t.Add(a, "a1"), "a11");
+  t.View->SetAutoSelect(true);
+  t.View->OnExpanded = [](QObject*, TTreeNode*) { throw EControlError(QStringLiteral("expanded")); };
+  EXPECT_THROW(t.View->FullExpand(), EControlError);
+  EXPECT_TRUE(t.View->AutoSelect());
+  t.View->OnExpanded = nullptr;
+  t.View->FullExpand();
+  t.View->OnCollapsed = [](QObject*, TTreeNode*) { throw EControlError(QStringLiteral("collapsed")); };
+  EXPECT_THROW(t.View->FullCollapse(), EControlError);
+  EXPECT_TRUE(t.View->AutoSelect());
+}
+
 // AutoExpand: the node selected opens, the one left closes unless it holds the new one.
 TEST(TreeViewNodes, AutoExpandOpensTheSelectedBranchOnly) {
   Tree t;
