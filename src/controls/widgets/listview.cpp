@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListView>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -860,14 +861,13 @@ void TRzCustomListView::SetTopIndex(int index) {
 
 bool TRzCustomListView::EditItemCaption(TListItem* item) {
   if (!item) return false;
-  FEditingCaption = true;
+  // Only while the edit starts, also when the can-edit hook raises: later edits keep to the label.
+  const QScopedValueRollback<bool> editing(FEditingCaption, true);
   if (IconView()) {
     FIconView->edit(indexFromItem(item, 0));
-    FEditingCaption = false;
     return static_cast<TListViewGrid*>(FIconView)->Editing();
   }
   editItem(item, 0);
-  FEditingCaption = false;
   return IsEditing();
 }
 

@@ -322,6 +322,12 @@ TEST(ListView, RowSelectEditsStartOnlyOnTheLabel) {
   v.List.OnEditing = [](QObject*, TListItem*, bool& allowEdit) { allowEdit = false; };
   EXPECT_FALSE(f2At(label.center()));
   EXPECT_FALSE(v.List.EditItemCaption(nullptr));
+  // A hook that raises ends a caption edit asked for in code; the limit holds afterwards too.
+  v.List.OnEditing = [](QObject*, TListItem*, bool&) { throw EControlError(QStringLiteral("no edit")); };
+  EXPECT_THROW(v.List.EditItemCaption(a), EControlError);
+  v.List.OnEditing = nullptr;
+  EXPECT_FALSE(f2At(sub.center()));
+  EXPECT_TRUE(f2At(label.center()));
 }
 
 TEST(ListView, RightClickOnAnItemAsksForItsMenu) {
