@@ -1,5 +1,6 @@
 #include "controls/composite/pagecontrol.h"
 
+#include <QApplication>
 #include <QShortcutEvent>
 #include <algorithm>
 
@@ -95,8 +96,9 @@ void TRzPageControl::ChangeActivePage(TRzTabSheet* page) {
     page->raise();
     page->QWidget::setVisible(true);
     AlignControls();
+    // A shown, enabled page can hold the focus though it stops no Tab key: it passes it on below.
     if (old && focus == old) {
-      if (CanTakeFocus(page))
+      if (page->isEnabled())
         page->setFocus();
       else
         setFocus();
@@ -105,9 +107,10 @@ void TRzPageControl::ChangeActivePage(TRzTabSheet* page) {
   }
   if (old) old->QWidget::setVisible(false);
   FActivePage = page;
+  // The Tab order runs through the whole window: the page's controls need not follow the page in it.
   if (page && focus == page)
-    for (QWidget* w = page->nextInFocusChain(); w != page && page->isAncestorOf(w); w = w->nextInFocusChain())
-      if (CanTakeFocus(w) && w->isVisibleTo(page)) {
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain())
+      if (page->isAncestorOf(w) && CanTakeFocus(w) && w->isVisibleTo(page)) {
         w->setFocus();
         break;
       }
@@ -219,7 +222,15 @@ bool TRzPageControl::event(QEvent* event) {
   if (event->type() == QEvent::Shortcut) {
     const int id = static_cast<QShortcutEvent*>(event)->shortcutId();
     if (id == FNextPageShortcut || id == FPreviousPageShortcut || id == FPreviousPageBacktab) {
-      SelectNextPage(id == FNextPageShortcut);
+      // Page controls inside pages all hold the key, and Qt hands it to any one of them: it turns the
+      // innermost one around the focus.
+      TRzPageControl* target = this;
+      for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+        if (auto* inner = qobject_cast<TRzPageControl*>(w)) {
+          target = inner;
+          break;
+        }
+      target->SelectNextPage(id == FNextPageShortcut);
       return true;
     }
   }

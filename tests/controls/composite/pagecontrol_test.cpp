@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 
 #include "../base/shownwidget.h"
 #include "controls/composite/pagecontrol.h"
@@ -48,6 +49,10 @@ struct Pages {
     Control->setGeometry(0, 0, w, h);
     Control->UpdateLayout();
   }
+  QPoint TabCentre(int index) const {
+    const TRect r = Control->TabClientRect(index);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
   // Which pages are visible, as letters.
   QString Visible() const {
     QString out;
@@ -77,6 +82,69 @@ TEST(PageControlTabs, KeysAControlOnAPageLeavesDoNotTurnThePage) {
   p.Control->setFocus();
   QTest::keyClick(p.Control, Qt::Key_Right);
   EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+}
+
+// Turning the page from a control on it takes the focus into the new page, whatever turned it: keys, or a
+// click on a tab with either button.
+TEST(PageControlTabs, TurningThePageFromAControlOnItFocusesTheNewPage) {
+  const struct {
+    const char* Name;
+    std::function<void(Pages&, QLineEdit*)> Turn;
+  } roads[] = {
+      {"Ctrl+Tab", [](Pages&, QLineEdit* from) { QTest::keyClick(from, Qt::Key_Tab, Qt::ControlModifier); }},
+      {"left click", [](Pages& p, QLineEdit*) { QTest::mouseClick(p.Control, Qt::LeftButton, {}, p.TabCentre(1)); }},
+      {"right click", [](Pages& p, QLineEdit*) { QTest::mouseClick(p.Control, Qt::RightButton, {}, p.TabCentre(1)); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Pages p;
+    std::vector<QLineEdit*> edits;
+    for (auto& sheet : p.Sheets) edits.push_back(new QLineEdit(sheet));
+    p.Show();
+    QApplication::setActiveWindow(&p.Form);
+    p.Control->SetActivePage(p.Sheets[0]);
+    edits[0]->setFocus();
+    ASSERT_TRUE(edits[0]->hasFocus());
+    road.Turn(p, edits[0]);
+    EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]);
+    EXPECT_TRUE(edits[1]->hasFocus());
+  }
+}
+
+// A page control on a page of another: Ctrl+Tab turns the one that holds the focus most closely, in both
+// directions, whether the outer one shows its tabs or not (the main window's area pages).
+TEST(PageControlTabs, CtrlTabTurnsTheInnermostPageControl) {
+  for (bool outerTabs : {true, false}) {
+    SCOPED_TRACE(outerTabs ? "outer tabs shown" : "outer tabs hidden");
+    Pages outer(outerTabs, 2);
+    outer.Show(400, 300);
+    outer.Control->SetActivePage(outer.Sheets[0]);
+    auto* inner = new TRzPageControl(outer.Sheets[0]);
+    std::vector<QLineEdit*> edits;
+    for (int i = 0; i < 3; ++i) {
+      auto* sheet = new TRzTabSheet;
+      sheet->SetCaption(QString(QChar(u'a' + i)));
+      sheet->SetPageControl(inner);
+      edits.push_back(new QLineEdit(sheet));
+    }
+    inner->setGeometry(5, 5, 300, 200);
+    inner->SetActivePage(inner->PageAt(0));
+    inner->show();
+    QApplication::setActiveWindow(&outer.Form);
+    const struct {
+      Qt::KeyboardModifiers Modifiers;
+      int To;
+    } steps[] = {{Qt::ControlModifier, 1}, {Qt::ControlModifier, 2}, {Qt::ControlModifier | Qt::ShiftModifier, 1},
+                 {Qt::ControlModifier, 2}, {Qt::ControlModifier, 0}};
+    for (const auto& step : steps) {
+      QLineEdit* focused = edits[size_t(inner->ActivePageIndex())];
+      focused->setFocus();
+      ASSERT_TRUE(focused->hasFocus());
+      QTest::keyClick(focused, Qt::Key_Tab, step.Modifiers);
+      EXPECT_EQ(inner->ActivePageIndex(), step.To);
+      EXPECT_EQ(outer.Control->ActivePage(), outer.Sheets[0]);
+    }
+  }
 }
 
 // The main window's way: every tab hidden, pages switched by ActivePage.
