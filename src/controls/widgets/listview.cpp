@@ -41,7 +41,7 @@ class TListViewGrid : public QListView {
   std::function<void(QPainter&)> OnPainted;
   // The list's can-edit hook, asked before every edit of the grid starts.
   std::function<bool(const QModelIndex&)> OnCanEdit;
-  // An edit the list asked for (a key, its caption command): the grid itself takes no edit trigger.
+  // An edit the list asked for (a key, its caption command), whatever the grid's own triggers.
   bool EditFromList(const QModelIndex& index, QEvent* event) { return edit(index, AllEditTriggers, event); }
 
  protected:
@@ -460,7 +460,6 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
     FIconView->setFrameShape(QFrame::NoFrame);
     // The list keeps the focus and the keys; the grid only shows and takes the mouse.
     FIconView->setFocusPolicy(Qt::NoFocus);
-    FIconView->setEditTriggers(NoEditTriggers);
     FIconView->setSelectionMode(ExtendedSelection);
     FIconView->setMovement(QListView::Static);
     FIconView->setResizeMode(QListView::Adjust);
@@ -495,6 +494,9 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
     FIconView->setIconSize(FSmallImages ? QSize(FSmallImages->Width(), FSmallImages->Height()) : QSize(16, 16));
   }
   FIconView->setWrapping(true);
+  // The list's mouse triggers hold over the grid too (a click on a selected item's caption edits it);
+  // its key triggers stay with the list, which keeps the keys.
+  FIconView->setEditTriggers(editTriggers() & ~(EditKeyPressed | AnyKeyPressed));
   // Editing, drags and drops are the list's, wherever they happen. The shared delegate's edits are the
   // grid's alone meanwhile.
   FIconView->setItemDelegate(itemDelegate());

@@ -647,6 +647,31 @@ TEST(ListViewStyles, GridViewsEditCaptionsWhereTheyShowAndAskTheHook) {
     EXPECT_FALSE(v.List.EditItemCaption(a));
     EXPECT_FALSE(v.List.IsEditing());
     EXPECT_EQ(asked.size(), 4);
+
+    // A click on the caption of the selected item edits it, as in the report rows; the first click
+    // only selects. The edit waits out the double-click time, made nil here.
+    allow = true;
+    asked.clear();
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    v.List.setCurrentItem(v.List.Item(1));
+    const QRect r = v.List.ItemRect(a);
+    const QPoint caption = style == vsIcon ? QPoint(r.center().x(), r.bottom() - 4) : QPoint(r.right() - 4, r.center().y());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, caption);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(v.List.IsEditing());
+    EXPECT_TRUE(a->isSelected());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, caption, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v.List.IsEditing());
+    EXPECT_FALSE(asked.isEmpty());
+    closeEdit();
+    // The hook refuses the click's edit too.
+    allow = false;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, caption, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(v.List.IsEditing());
+    QApplication::setDoubleClickInterval(doubleClick);
   }
 }
 
