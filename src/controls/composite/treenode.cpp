@@ -109,11 +109,18 @@ void TTreeNode::Collapse(bool recurse) {
     for (int i = 0; i < childCount(); ++i) Item(i)->Collapse(true);
 }
 
-bool TTreeNode::Selected() const { return isSelected(); }
+// The tree's selected node is its current one: a mouse press makes a node current before the view
+// selects it, and the change is told in between.
+bool TTreeNode::Selected() const {
+  return isSelected() || (treeWidget() && treeWidget()->currentItem() == this);
+}
 
 void TTreeNode::SetSelected(bool value) {
-  if (TRzCustomTreeView* tree = TreeView(); tree && value)
+  TRzCustomTreeView* tree = TreeView();
+  if (tree && value)
     tree->SetSelected(this);
+  else if (tree && Selected())
+    tree->SetSelected(nullptr);  // the tree then has no selected node
   else
     setSelected(value);
 }

@@ -18,11 +18,13 @@
 #include "controls/shell/shelltree.h"
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
+#include "shelltestnodes.h"
 #include "platform/base/timer.h"
 #include "testsupport.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
+using tavrino::test::Child;
 using tavrino::test::TFakeShell;
 
 namespace {
@@ -404,6 +406,25 @@ TEST_F(ShellLinks, KeyboardTravelInTheTreeReachesTheListAfterAPause) {
   Tree.SetSelected(a);
   List.Synchronize(true);
   EXPECT_EQ(List.Folder().PathName(), Path("/disk/a"));
+}
+
+// A click on a folder in the tree shows it at once in the linked list and combo box, as a key does after
+// its pause: the view makes the node current before it selects it, and the tree tells the change in between.
+TEST_F(ShellLinks, AClickInTheTreeReachesTheListAndTheCombo) {
+  Tree.SetShellList(&List);
+  Combo.SetShellTree(&Tree);
+  Tree.SelectedFolder().SetPathName(Path("/disk"));
+  Tree.resize(280, 180);
+  Tree.show();
+  Tree.Selected()->Expand(false);
+  TTreeNode* a = Child(Tree.Selected(), "a");
+  ASSERT_TRUE(a);
+  QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, Tree.visualItemRect(a).center());
+  EXPECT_EQ(TreePath(), Path("/disk/a"));
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/a"));
+  EXPECT_EQ(Combo.SelectedFolder().PathName(), Path("/disk/a"));
+  ASSERT_EQ(List.Count(), 1);
+  EXPECT_EQ(List.Item(0)->text(0), QStringLiteral("b"));
 }
 
 TEST_F(ShellLinks, ListHidesFoldersWhileLinkedToATree) {
