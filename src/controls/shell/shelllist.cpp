@@ -146,6 +146,10 @@ void TRzCustomShellList::FolderChanged() {
     else if (TRzCustomShellCombo* combo = ShellCombo())
       combo->SetSelectedFolder(FFolder.get());
     FillItems();
+  } else {
+    // A folder taken from the group while the list brings it up to date (its refresh timer): the refresh
+    // that follows must show the new folder, not the items of the old one.
+    FFillDeferred = true;
   }
   if (OnFolderChanged) OnFolderChanged(this);
 }

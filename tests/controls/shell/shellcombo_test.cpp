@@ -427,6 +427,29 @@ TEST_F(ShellLinks, AClickInTheTreeReachesTheListAndTheCombo) {
   EXPECT_EQ(List.Item(0)->text(0), QStringLiteral("b"));
 }
 
+// The list's refresh after a change on disk brings the group up to date first; when that hands the list the
+// folder the tree travelled to meanwhile, the list shows that folder's items, not the old folder's.
+TEST_F(ShellLinks, ARefreshThatTakesTheTreesFolderShowsIt) {
+  Tree.SetShellList(&List);
+  Tree.SelectedFolder().SetPathName(Path("/disk"));
+  TTreeNode* disk = Tree.Selected();
+  disk->Expand(false);
+  TTreeNode *a = Child(disk, "a"), *z = Child(disk, "z");
+  ASSERT_TRUE(a && z);
+  List.ChangeNotified();  // the list refreshes 2000 ms later
+  // Keys held down: each move restarts the tree's pause, so the list's refresh comes first.
+  for (int i = 0; i < 5; ++i) {
+    Tree.SetSelected(i % 2 ? a : z);
+    TTimer::Advance(450);
+  }
+  EXPECT_EQ(List.Folder().PathName(), Path("/disk/z"));
+  EXPECT_EQ(List.Count(), 0);
+  Tree.SetSelected(a);
+  TTimer::Advance(500);
+  ASSERT_EQ(List.Count(), 1);
+  EXPECT_EQ(List.Item(0)->text(0), QStringLiteral("b"));
+}
+
 TEST_F(ShellLinks, ListHidesFoldersWhileLinkedToATree) {
   List.SetOptions(kDefaultShellListOptions | Slo(sloHideFoldersWhenLinkedToTree));
   List.Folder().SetPathName(Path("/disk/a/b"));
