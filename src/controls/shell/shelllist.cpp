@@ -471,9 +471,11 @@ int TRzCustomShellList::ShellSelCount() const {
 }
 
 void TRzCustomShellList::ChangeNotified() {
-  // The list's own renaming or new folder, or a change seen once the drag or menu is over.
-  if (FIgnoreNextChangeNotify || FDeferRefresh) {
-    FIgnoreNextChangeNotify = false;
+  // The list's own renaming or new folder.
+  if (std::exchange(FIgnoreNextChangeNotify, false)) return;
+  // During the list's drag or menu the change waits for its end, also when nothing is dropped or chosen.
+  if (FDeferRefresh) {
+    FRefreshDeferred = true;
     return;
   }
   FTimer->SetEnabled(false);

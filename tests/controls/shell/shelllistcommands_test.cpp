@@ -28,6 +28,7 @@
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
 #include "platform/base/clock.h"
+#include "platform/base/postedmessage.h"
 #include "platform/base/timer.h"
 #include "testsupport.h"
 
@@ -394,6 +395,46 @@ TEST_F(ShellListCommands, AFolderChosenDuringAnEditOrAMenuIsShownAfterIt) {
     List->RefreshItems();
     EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub"));
     EXPECT_EQ(Names(), QStringList{"in-sub.txt"});
+  }
+}
+
+// A file another program makes while the list's own drag or single-item menu is open shows once it ends, also
+// when nothing was dropped or chosen: the change message is held back, not dropped.
+TEST_F(ShellListCommands, AChangeSeenDuringADragOrMenuShowsWhenItEnds) {
+  const char* made = "made-meanwhile.txt";
+  const auto changeOnDisk = [&] {
+    TFakeShell::MakeFile(Shell.Root + "/disk/dir/" + made, "n");
+    PostMessage(List.get(), WM_SHELLLIST_CHANGE, 0, 0);
+    QCoreApplication::sendPostedEvents(List.get());
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } rows[] = {
+      {"drag cancelled",
+       [&] {
+         SetDragLoopHook([&](QDrag*, Qt::DropActions, Qt::DropAction) {
+           changeOnDisk();
+           return Qt::IgnoreAction;
+         });
+         Select({"a.txt"});
+         List->StartOleDrag(TMouseButton::mbLeft);
+       }},
+      {"menu dismissed",
+       [&] {
+         SetShellMenuTrackHook([&](QMenu*, QPoint) {
+           changeOnDisk();
+           return 0;
+         });
+         List->ProcessMenu(Find("a.txt"), QPoint(5, 5));
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    row.run();
+    TTimer::Advance(2000);
+    EXPECT_TRUE(Find(made));
   }
 }
 
