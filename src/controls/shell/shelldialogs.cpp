@@ -166,8 +166,11 @@ void TRzCustomSelectFolderDialog::StoreFormState(TRzSelectFolderForm* form) {
   // The normal (restored) bounds, so that a maximized form keeps the size it had before.
   const QRect normal = form->isMaximized() || form->isMinimized() ? form->normalGeometry() : form->geometry();
   if (normal.isValid()) {
-    FFormLeft = normal.left();
-    FFormTop = normal.top();
+    // Left and top are the window's with its frame, where the next run's move puts them; the size is
+    // the inside, as the next run's resize takes it.
+    const QPoint frame = form->geometry().topLeft() - form->frameGeometry().topLeft();
+    FFormLeft = normal.left() - frame.x();
+    FFormTop = normal.top() - frame.y();
     FFormWidth = normal.width();
     FFormHeight = normal.height();
   }

@@ -274,6 +274,33 @@ TEST_F(SelectFolder, CaptionAndRootNamesSpeakTheFormsLanguage) {
   }
 }
 
+// A dialog placed where its owner designed it opens there run after run: the stored left and top are the
+// window's, frame included, as the next run places it, so it does not creep by its frame each time.
+TEST_F(SelectFolder, ADesignedPlaceIsKeptFromRunToRun) {
+  TRzSelectFolderDialog dialog;
+  dialog.BaseFolder().SetPathName(Path("/disk"));
+  dialog.SetFormPosition(poDesigned);
+  dialog.SetFormLeft(100);
+  dialog.SetFormTop(80);
+  dialog.SetFormWidth(400);
+  dialog.SetFormHeight(380);
+  QRect shown;
+  dialog.OnFormShow = [&](QObject* form) {
+    auto* f = static_cast<TRzSelectFolderForm*>(form);
+    WhileModal([f, &shown] {
+      shown = QRect(f->frameGeometry().topLeft(), f->size());
+      f->btnCancel->Click();
+    });
+  };
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    dialog.Execute();
+    EXPECT_EQ(shown, QRect(100, 80, 400, 380));
+    EXPECT_EQ(QRect(dialog.FormLeft(), dialog.FormTop(), dialog.FormWidth(), dialog.FormHeight()),
+              QRect(100, 80, 400, 380));
+  }
+}
+
 TEST_F(SelectFolder, StateStreamRoundTripsAndRefusesBadData) {
   TRzSelectFolderDialog source;
   source.SetFormLeft(-20);
