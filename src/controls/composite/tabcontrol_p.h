@@ -60,6 +60,7 @@ struct TRzCustomTabControl::Private {
   bool FDragging = false;
   QPoint FDragStart;
   std::vector<int> FShortcutIds;
+  QString FShortcutKeys;  // the accelerators FShortcutIds hold, upper case
   std::vector<int> FRawLengths;  // along-row lengths of the tabs before cutting, by index
 
   TColor Color = clBtnFace;

@@ -195,16 +195,22 @@ void TRzCustomTabControl::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// Only tabs that can be chosen hold their keys: a held key that the control would not answer is lost to
+// every other control of the form with the same accelerator.
 void TRzCustomTabControl::UpdateAccelerators() {
-  for (int id : d->FShortcutIds) releaseShortcut(id);
-  d->FShortcutIds.clear();
   QString keys;
   for (int i = 0; i < d->TabCount(); ++i) {
-    const QChar key = CaptionAccelerator(d->Tab(i)->Caption).toUpper();
+    const TRzTabData* tab = d->Tab(i);
+    if (!tab->Enabled || !tab->Visible) continue;
+    const QChar key = CaptionAccelerator(tab->Caption).toUpper();
     if (!key.isNull() && !keys.contains(key)) keys += key;
   }
+  if (keys == d->FShortcutKeys) return;
+  for (int id : d->FShortcutIds) releaseShortcut(id);
+  d->FShortcutIds.clear();
   for (QChar key : keys)
     d->FShortcutIds.push_back(grabShortcut(QKeySequence(QStringLiteral("Alt+") + key), Qt::WindowShortcut));
+  d->FShortcutKeys = keys;
 }
 
 bool TRzCustomTabControl::event(QEvent* event) {

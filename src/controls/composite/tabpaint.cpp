@@ -92,6 +92,8 @@ void TRzCustomTabControl::paintEvent(QPaintEvent* event) {
 void TRzCustomTabControl::Paint(TCanvas& canvas) {
   d->FDoneTabIndexDefault = true;
   UpdateLayout();
+  // A tab enabled or hidden since the last layout shows it now, and its key follows.
+  UpdateAccelerators();
   const TRect background{0, 0, width(), height()};
   bool handled = false;
   DoPaintBackground(canvas, background, handled);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPainter>
+#include <QShortcut>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -423,6 +424,39 @@ TEST(TabInput, AltAcceleratorSelectsTheTab) {
     ASSERT_FALSE(t.Events.isEmpty());
     EXPECT_EQ(t.Events.last(), QStringLiteral("click"));
     QTest::keyClick(&t.Form, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(t.Control->TabIndex(), 1);
+  }
+}
+
+// A tab that cannot be chosen (disabled or hidden) leaves its accelerator to the rest of the form: another
+// control's shortcut on the same key still answers, every time; once the tab can be chosen again it
+// answers itself.
+TEST(TabInput, ATabThatCannotBeChosenLeavesItsAcceleratorToTheForm) {
+  const struct {
+    const char* Name;
+    std::function<void(TRzTabData&, bool)> Set;
+  } states[] = {{"disabled", [](TRzTabData& tab, bool on) { tab.Enabled = on; }},
+                {"hidden", [](TRzTabData& tab, bool on) { tab.Visible = on; }}};
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.Name);
+    Tabs t{"&General", "&Next"};
+    state.Set(*t.Control->Tabs()[1], false);
+    t.Control->Recalculate();
+    auto* other = new QShortcut(QKeySequence(QStringLiteral("Alt+N")), &t.Form);
+    int answered = 0;
+    QObject::connect(other, &QShortcut::activated, [&] { ++answered; });
+    t.Show();
+    QApplication::setActiveWindow(&t.Form);
+    t.Control->SetTabIndex(0);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&t.Form, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(t.Control->TabIndex(), 0);
+
+    delete other;
+    state.Set(*t.Control->Tabs()[1], true);
+    t.Control->InvalidateTabs();
+    Grab(t.Form);
+    QTest::keyClick(&t.Form, Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(t.Control->TabIndex(), 1);
   }
 }
