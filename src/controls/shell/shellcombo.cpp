@@ -298,9 +298,24 @@ void TRzCustomShellCombo::SelEndOk() {
 void TRzCustomShellCombo::wheelEvent(QWheelEvent* event) {
   const int before = currentIndex();
   TRzCustomImageComboBox::wheelEvent(event);
-  // The wheel moves the closed box as the arrow keys do, and as they do it picks the entry: the box
-  // never shows another folder than the one the group shows.
+  PickShownEntry(before);
+}
+
+void TRzCustomShellCombo::keyPressEvent(QKeyEvent* event) {
+  const int before = currentIndex();
+  TRzCustomImageComboBox::keyPressEvent(event);
+  PickShownEntry(before);
+}
+
+void TRzCustomShellCombo::PickShownEntry(int before) {
+  // The wheel, the arrows and the typed search move the closed box alike, and as the arrows do they
+  // pick the entry: the box never shows another folder than the one the group shows.
   if (DroppedDown() || currentIndex() == before || currentIndex() < 0) return;
+  TRzShellComboData* shown = GetDataFromIndex(currentIndex());
+  if (!shown) return;
+  const PItemIDList& selected = FSelectedFolder->IdList();
+  const PItemIDList& at = shown->AbsoluteIdList();
+  if (selected.IsNoneOrEmpty() ? at.IsNoneOrEmpty() : ComparePidls(at, selected) == 0) return;
   view()->setCurrentIndex(model()->index(currentIndex(), modelColumn()));
   SelEndOk();
 }

@@ -70,8 +70,11 @@ class TRzCustomShellCombo : public TRzCustomImageComboBox {
   void Paint(TCanvas& canvas) override;
   void showEvent(QShowEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The closed box shows the group's folder: an entry it was moved to from Before is picked.
+  void PickShownEntry(int before);
   void AddPathEntries(IShellFolder_NRC* folder, const PItemIDList& childAbsIdList, const PItemIDList& child, int level,
                       const std::vector<PItemIDList>& path);
   TRzImageComboBoxItem* AddEntry(const QString& caption, int image, int level, IShellFolder_NRC* folder,

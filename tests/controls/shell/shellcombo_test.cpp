@@ -190,7 +190,7 @@ TEST_F(ShellCombo, ChoosingAnEntrySelectsItsFolder) {
 
 TEST_F(ShellCombo, EveryWayOfMovingTheClosedBoxSelectsItsFolder) {
   // The entry the closed box shows is the selected folder, and a linked list shows it too, whether the
-  // wheel or a key moved the box.
+  // wheel, a key or the typed search moved the box.
   test::FocusWindow window;
   TRzCustomShellCombo combo;
   TRzCustomShellList list;
@@ -218,6 +218,7 @@ TEST_F(ShellCombo, EveryWayOfMovingTheClosedBoxSelectsItsFolder) {
       {"up arrow", [&] { QTest::keyClick(&combo, Qt::Key_Up); }},
       {"home", [&] { QTest::keyClick(&combo, Qt::Key_Home); }},
       {"end", [&] { QTest::keyClick(&combo, Qt::Key_End); }},
+      {"a typed letter", [&] { QTest::keyClick(&combo, Qt::Key_D); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
