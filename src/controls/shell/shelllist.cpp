@@ -389,7 +389,8 @@ void TRzCustomShellList::Loaded() {
 
 void TRzCustomShellList::IconViewDblClick(TListItem* item) {
   TRzCustomListView::IconViewDblClick(item);
-  if (item) RunKeyCommand([this] { OpenSelectedItems(); });
+  // Only the left button's double click opens, as in the rows.
+  if (item && IconViewDblClickButton() == Qt::LeftButton) RunKeyCommand([this] { OpenSelectedItems(); });
 }
 
 void TRzCustomShellList::RefreshItems() {

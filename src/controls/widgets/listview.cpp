@@ -43,8 +43,20 @@ class TListViewGrid : public QListView {
   std::function<bool(const QModelIndex&)> OnCanEdit;
   // An edit the list asked for (a key, its caption command), whatever the grid's own triggers.
   bool EditFromList(const QModelIndex& index, QEvent* event) { return edit(index, AllEditTriggers, event); }
+  // The list's handling of a right-button release, once the grid has settled the selection for it.
+  std::function<void(QMouseEvent*)> OnRightReleased;
+  Qt::MouseButton DoubleClickButton = Qt::NoButton;
 
  protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    DoubleClickButton = event->button();
+    QListView::mouseDoubleClickEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QListView::mouseReleaseEvent(event);
+    // As in the rows, a right click on empty space has deselected the items before a menu asks for them.
+    if (event->button() == Qt::RightButton && OnRightReleased) OnRightReleased(event);
+  }
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
     const bool opens = trigger == AllEditTriggers || (editTriggers() & trigger);
     if (opens && index.isValid() && state() != EditingState && OnCanEdit && !OnCanEdit(index)) return false;
@@ -471,6 +483,8 @@ void TRzCustomListView::SetViewStyle(TViewStyle value) {
     FIconView->viewport()->installEventFilter(this);
     static_cast<TListViewGrid*>(FIconView)->OnStartDrag = [this](Qt::DropActions actions) { startDrag(actions); };
     static_cast<TListViewGrid*>(FIconView)->OnPainted = [this](QPainter& painter) { GridPainted(painter); };
+    // Descendants may show their menus on the right button's release.
+    static_cast<TListViewGrid*>(FIconView)->OnRightReleased = [this](QMouseEvent* event) { mouseReleaseEvent(event); };
     static_cast<TListViewGrid*>(FIconView)->OnCanEdit = [this](const QModelIndex& index) {
       bool allow = true;
       if (OnEditing) OnEditing(this, static_cast<TListItem*>(itemFromIndex(index.siblingAtColumn(0))), allow);
@@ -531,6 +545,10 @@ void TRzCustomListView::updateGeometries() {
 
 void TRzCustomListView::IconViewDblClick(TListItem* item) {
   if (item) emit itemDoubleClicked(item, 0);
+}
+
+Qt::MouseButton TRzCustomListView::IconViewDblClickButton() const {
+  return FIconView ? static_cast<TListViewGrid*>(FIconView)->DoubleClickButton : Qt::NoButton;
 }
 
 bool TRzCustomListView::IsEditing() const {
@@ -661,10 +679,6 @@ bool TRzCustomListView::eventFilter(QObject* watched, QEvent* event) {
       MouseDown(mouse, GetItemAt(p.x(), p.y()));
       break;
     }
-    case QEvent::MouseButtonRelease:
-      // Descendants may show their menus on the right button's release.
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) mouseReleaseEvent(static_cast<QMouseEvent*>(event));
-      break;
     case QEvent::ContextMenu:
       contextMenuEvent(static_cast<QContextMenuEvent*>(event));
       return true;

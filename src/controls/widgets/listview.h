@@ -281,8 +281,10 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   virtual void ShowItemContextMenu(QPoint pos);
   virtual void DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu);
   virtual void ColumnClick(int column);
-  // A double click on an item of the icon, small-icon or list view.
+  // A double click on an item of the icon, small-icon or list view, with any button, as the rows
+  // report theirs; IconViewDblClickButton says which.
   virtual void IconViewDblClick(TListItem* item);
+  Qt::MouseButton IconViewDblClickButton() const;
   // After the grid of the icon, small-icon and list views painted its items, on its viewport.
   virtual void GridPainted(QPainter& painter) { (void)painter; }
   // Call after changing the list's drag or drop acceptance: the grid of the other views follows it.

@@ -1028,3 +1028,49 @@ TEST_F(ShellListCommands, OleDropAndDragOptionsSetAfterTheViewStyleHoldForTheGri
   }
   List->SetViewStyle(vsReport);
 }
+
+// The grid of the icon, small-icon and list views answers the mouse as the report view's rows do: a right
+// click on empty space has deselected the items before the menu step asks for them, a right click on
+// an item menus that item, and only the left button's double click opens.
+TEST_F(ShellListCommands, EveryViewTakesRightClicksAndDoubleClicksAsTheRowsDo) {
+  QStringList selectedAtMenu;
+  SetShellMenuTrackHook([&](QMenu*, QPoint) {
+    selectedAtMenu.clear();
+    for (int i = 0; i < List->Count(); ++i)
+      if (List->Item(i)->isSelected()) selectedAtMenu << List->Item(i)->text(0);
+    ++Menus;
+    return 0;
+  });
+  for (TViewStyle style : {vsReport, vsIcon, vsSmallIcon, vsList}) {
+    SCOPED_TRACE(style);
+    Reset();
+    List->SetViewStyle(style);
+    QCoreApplication::processEvents();  // the grid lays its items out
+    QWidget* site = DropSite(*List);
+    const QPoint empty(site->width() - 5, site->height() - 5);
+    ASSERT_EQ(List->GetItemAt(empty.x(), empty.y()), nullptr);
+    const QPoint a = List->ItemRect(Find("a.txt")).center(), b = List->ItemRect(Find("b.txt")).center();
+
+    QTest::mouseClick(site, Qt::LeftButton, {}, a);
+    Menus = 0;
+    QTest::mouseClick(site, Qt::RightButton, {}, empty);
+    EXPECT_EQ(Menus, 0) << selectedAtMenu.join(',').toStdString();
+    EXPECT_EQ(List->SelCount(), 0);
+
+    QTest::mouseClick(site, Qt::LeftButton, {}, a);
+    QTest::mouseClick(site, Qt::RightButton, {}, b);
+    EXPECT_EQ(Menus, 1);
+    EXPECT_EQ(selectedAtMenu, QStringList{"b.txt"});
+
+    const QPoint sub = List->ItemRect(Find("sub")).center();
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+      QTest::mouseClick(site, button, {}, sub);
+      QTest::mouseDClick(site, button, {}, sub);
+      EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir")) << button;
+    }
+    QTest::mouseClick(site, Qt::LeftButton, {}, sub);
+    QTest::mouseDClick(site, Qt::LeftButton, {}, sub);
+    EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub"));
+  }
+  List->SetViewStyle(vsReport);
+}
