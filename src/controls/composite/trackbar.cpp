@@ -367,7 +367,16 @@ void TRzTrackBar::resizeEvent(QResizeEvent* event) {
 
 void TRzTrackBar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) ReleaseHold();
   if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ParentChange) Stale();
+}
+
+// A disabled bar loses the mouse: its button-up never comes, so paging and sliding end here.
+void TRzTrackBar::ReleaseHold() {
+  FMouseHeld = false;
+  EndPaging();
+  FSliding = false;
+  FUseHotThumb = false;
 }
 
 void TRzTrackBar::focusInEvent(QFocusEvent* event) {

@@ -136,6 +136,7 @@ class TRzTrackBar : public QWidget, public IParentColorClient {
   void PressAt(QPoint point);
   void PageAt(QPoint point);
   void EndPaging();
+  void ReleaseHold();
   void TimerExpired();
   void UpdateCursor(QPoint point);
 

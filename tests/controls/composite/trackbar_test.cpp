@@ -305,6 +305,35 @@ TEST_F(TrackBarTest, DraggingTheThumb) {
   QTest::mouseRelease(Bar, Qt::LeftButton, {}, small);
 }
 
+// Disabled while the mouse holds the track or the thumb, the bar gets no button-up: the hold ends with
+// the disabling, so the bar neither pages on by itself nor follows a mouse that holds nothing.
+TEST_F(TrackBarTest, DisablingTheBarEndsTheHoldOfTheMouse) {
+  Show();
+  QTest::mousePress(Bar, Qt::LeftButton, {}, {180, 25});
+  ASSERT_EQ(Bar->Position(), 1);
+  Bar->setEnabled(false);
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, {180, 25});  // not delivered to a disabled control
+  TTimer::Advance(2000);
+  EXPECT_EQ(Bar->Position(), 1);
+  EXPECT_FALSE(Bar->Paging());
+  Bar->setEnabled(true);
+  TTimer::Advance(2000);
+  EXPECT_EQ(Bar->Position(), 1);
+
+  const QPoint grab = Bar->ThumbRect().center();
+  QTest::mousePress(Bar, Qt::LeftButton, {}, grab);
+  ASSERT_TRUE(Bar->Sliding());
+  Window.setEnabled(false);  // the window, and with it the bar
+  QTest::mouseRelease(Bar, Qt::LeftButton, {}, grab);
+  Window.setEnabled(true);
+  EXPECT_FALSE(Bar->Sliding());
+  QMouseEvent hover(QEvent::MouseMove, grab + QPoint(90, 0), Bar->mapToGlobal(grab + QPoint(90, 0)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(Bar, &hover);
+  EXPECT_EQ(Bar->Position(), 1);
+  EXPECT_EQ(Changes, 1);
+}
+
 TEST_F(TrackBarTest, ThumbsAndStylesSavedForReview) {
   const TThumbStyle styles[] = {tsPointer, tsBox, tsMixer, tsFlat, tsXPPointer, tsXPBox};
   // Every thumb picture, four times enlarged: normal, hot, disabled and mask per style and orientation.
