@@ -335,6 +335,7 @@ void TRzCustomSizePanel::mousePressEvent(QMouseEvent* event) {
   }
   FOrigWidth = width();
   FOrigHeight = height();
+  FOrigTopLeft = pos();
   DrawDragLine(FOrigPos);
   FLastPos = FOrigPos;
 }
@@ -351,6 +352,10 @@ void TRzCustomSizePanel::mouseMoveEvent(QMouseEvent* event) {
   const bool horizontal = SizeBarIsHorizontal();
   int position = (horizontal ? p.y() : p.x()) + FOrigPos - FCenterOffset - (horizontal ? FOrigHeight : FOrigWidth) / 2;
   ConstrainSize(position);
+  // A real-time drag moves the near edge of a right or bottom panel, and the mouse with it: the
+  // position is kept from where the panel stood when the drag began, as the sizes below take it.
+  const QPoint moved = pos() - FOrigTopLeft;
+  position += horizontal ? moved.y() : moved.x();
   if (position == FLastPos) return;
   TSide side = sdLeft;
   EffectiveSide(side);

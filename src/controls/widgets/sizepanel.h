@@ -139,6 +139,7 @@ class TRzCustomSizePanel : public TRzCustomPanel {
   bool FRefreshHotSpot = false;
   bool FRealTimeDrag = false;
   int FOrigPos = 0, FOrigWidth = 0, FOrigHeight = 0;
+  QPoint FOrigTopLeft;  // where the panel stood in its parent when the drag began
   int FCenterOffset = 0;
   int FLastPos = 0;
   int FGradientColorAdjustment = 30;

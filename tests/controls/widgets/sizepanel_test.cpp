@@ -241,6 +241,47 @@ TEST(SizePanel, ARightPanelSizesFromItsLeftEdge) {
   test::SavePicture(window, QStringLiteral("sizepanel-right.png"));
 }
 
+// Dragged in real time, a panel's bar stays with the mouse on every side, also where each step moves
+// the panel's near edge (right and bottom) and with it the coordinates the mouse is reported in.
+TEST(SizePanel, ARealTimeDragFollowsTheMouseOnEverySide) {
+  const struct {
+    TAlign Align;
+    int Direction;  // how the mouse goes to widen the panel, along the parent's x or y
+  } cases[] = {{alLeft, +1}, {alTop, +1}, {alRight, -1}, {alBottom, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Align));
+    test::ControlWindow window;
+    window.resize(400, 400);
+    auto* frame = new TRzPanel(&window);
+    frame->setGeometry(0, 0, 400, 400);
+    frame->SetBorderOuter(fsNone);
+    auto* panel = new TRzSizePanel(frame);
+    panel->SetAlign(c.Align);
+    panel->resize(150, 150);
+    panel->SetSizeBarWidth(5);
+    panel->SetRealTimeDrag(true);
+    window.Show();
+    const bool horizontal = c.Align == alTop || c.Align == alBottom;
+    const auto extent = [&] { return horizontal ? panel->height() : panel->width(); };
+    ASSERT_EQ(extent(), 150);
+    // The middle of the bar, in the frame's coordinates.
+    const QPoint press = panel->mapTo(frame, panel->GetSizeBarRect().ToQRect().center());
+    const auto along = [&](int d) { return horizontal ? QPoint(0, d * c.Direction) : QPoint(d * c.Direction, 0); };
+    QTest::mousePress(panel, Qt::LeftButton, {}, panel->mapFrom(frame, press));
+    std::vector<int> extents;
+    for (int d : {10, 30, 50}) {
+      Move(panel, panel->mapFrom(frame, press + along(d)));
+      QCoreApplication::processEvents();
+      extents.push_back(extent());
+    }
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, panel->mapFrom(frame, press + along(50)));
+    // Each step widens the panel by as much as the mouse went (the first step sets the bar one pixel off).
+    EXPECT_EQ(extents[1] - extents[0], 20);
+    EXPECT_EQ(extents[2] - extents[1], 20);
+    EXPECT_NEAR(extents[0], 160, 1);
+  }
+}
+
 TEST(SizePanel, LooksSavedForReview) {
   test::ControlWindow window;
   window.resize(420, 120);
