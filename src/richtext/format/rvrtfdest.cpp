@@ -1099,19 +1099,20 @@ void TRVRTFReader::CheckTable(bool close) {
   }
 }
 
-void TRVRTFReader::CloseAllTables() {
-  for (int n = CurrentNestingLevel; n > 0; --n) {
-    if (!TableEvent(rvf_tbl_TableEnd)) break;
-    --CurrentNestingLevel;
-  }
-  CurrentNestingLevel = 0;
-}
-
-void TRVRTFReader::CloseNoteTables() {
+// A header's or a note's text ends here, and so do its tables: one its owner would keep open (its last row
+// not ended) ends as at the end of the input, or the owner would go on filling it with the text that follows.
+void TRVRTFReader::EndTablesOfSubText() {
   while (CurrentNestingLevel > 0) {
     if (!TableEvent(rvf_tbl_TableEnd)) break;
     --CurrentNestingLevel;
   }
+  for (; CurrentNestingLevel > 0; --CurrentNestingLevel) TableEvent(rvf_tbl_TableForcedEnd);
+}
+
+void TRVRTFReader::CloseAllTables() { EndTablesOfSubText(); }
+
+void TRVRTFReader::CloseNoteTables() {
+  EndTablesOfSubText();
   const TRVRTFParaProperties& p = FRTFState.ParaProps;
   CurrentNestingLevel = p.InTable ? std::max(p.NestingLevel, 0) : 0;
 }

@@ -393,7 +393,8 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
   if (st.rds == rdsNorm) {
     TRVRTFErrorCode ec;
     if (noteEnds) {
-      ec = AddChar(13, true, false);
+      // A note that ends right after a table row ends with its table: an empty line would start a row after it.
+      ec = AfterTableRow && Text.isEmpty() && TextW.isEmpty() ? rtf_ec_OK : AddChar(13, true, false);
       Position = rtf_ts_ContinuePara;
     } else {
       ec = AddChar(0, true, false);

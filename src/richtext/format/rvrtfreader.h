@@ -154,6 +154,7 @@ class TRVRTFReader {
   bool ColorAt(int index, TColor& color) const;
   bool TableEvent(TRVRTFTableEventKind kind);
   void CheckTable(bool close);
+  void EndTablesOfSubText();
   void CloseAllTables();
   void CloseNoteTables();
   TRVRTFErrorCode EndCell();

@@ -508,6 +508,51 @@ TEST(RTFReaderDest, HeadersFootersAndNotes) {
             "TC:note|note:end|end|TC:. End");
 }
 
+// A note's or a header's text ends with its tables: a note that ends right after a row ends with the table, not
+// with an empty line in a row after it, and a table whose owner would keep it open (text after the last row)
+// still ends there, as at the end of the input.
+TEST(RTFReaderDest, NotesAndHeadersEndWithTheirTables) {
+  const struct {
+    const char* Rtf;
+    bool Refuse;  // the owner refuses to end a table (a row has not ended)
+    const char* Log;
+  } cases[] = {
+      {"{\\rtf1 x{\\footnote\\pard\\trowd\\cellx1000\\intbl X\\cell\\row}y}", false,
+       "TP:x|note:start|tbl:start|TP:X|tbl:cell|tbl:row|tbl:end|note:end|end|TC:y"},
+      {"{\\rtf1 x{\\footnote{\\pard\\intbl\\trowd\\cellx1000 X\\cell\\row}}y}", false,
+       "TP:x|note:start|tbl:start|TP:X|tbl:cell|tbl:row|tbl:end|note:end|end|TC:y"},
+      // An empty last line after text still comes.
+      {"{\\rtf1 x{\\footnote N\\par}y}", false, "TP:x|note:start|TP:N|TP:|note:end|end|TC:y"},
+      {"{\\rtf1 x{\\footnote\\pard\\trowd\\cellx1000\\intbl X\\cell\\row z}y}", true,
+       "TP:x|note:start|tbl:start|TP:X|tbl:cell|tbl:row|TP:z|tbl:end|tbl:forced|note:end|end|TC:y"},
+      {"{\\rtf1{\\header\\trowd\\cellx1000\\intbl X\\cell\\row z}y}", true,
+       "hf1:start|tbl:start|TP:X|tbl:cell|tbl:row|TP:z|tbl:end|tbl:forced|hf1:end|end|TC:y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Recorder rec;
+    int level = 0;
+    bool textSinceRow = false;
+    ASSERT_EQ(Read(c.Rtf, rec, true,
+                   [&](TRVRTFReader& r) {
+                     r.OnNewText = [&, inner = r.OnNewText](TRVRTFReader& rd, const TRVAnsiString& t, TRVRTFPosition p) {
+                       textSinceRow = true;
+                       inner(rd, t, p);
+                     };
+                     r.OnTable = [&, inner = r.OnTable](TRVRTFReader& rd, TRVRTFTableEventKind k, bool& processed) {
+                       inner(rd, k, processed);
+                       if (k == rvf_tbl_TableStart) ++level;
+                       if (k == rvf_tbl_RowEnd) textSinceRow = false;
+                       if (k == rvf_tbl_TableEnd) processed = !(c.Refuse && textSinceRow);
+                       if (k == rvf_tbl_TableForcedEnd || (k == rvf_tbl_TableEnd && processed)) --level;
+                     };
+                   }),
+              rtf_ec_OK);
+    EXPECT_EQ(Joined(rec), QString::fromUtf8(c.Log));
+    EXPECT_EQ(level, 0);  // every table the owner was told of has ended
+  }
+}
+
 TEST(RTFReaderDest, ListTables) {
   TRVRTFReader reader;
   Recorder rec;

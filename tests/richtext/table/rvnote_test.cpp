@@ -617,6 +617,55 @@ TEST_F(RVNotes, RTFNotesBecomeNoteItems) {
   EXPECT_EQ(footnote->Document()->GetItemTextW(0), "The note.");
 }
 
+// A note's text may end with a table, which our writer closes right after its last row: the table comes back
+// in the note, and the text after the note stays in the main text. Another writer's note with text after its
+// last row keeps that text too.
+TEST_F(RVNotes, RTFNoteEndingWithATableKeepsItAndTheTextAfterIt) {
+  RVTableInitialize();
+  // Each item as "text", a table as [its cells], a note as {its text}.
+  std::function<QString(TCustomRVData&)> content = [&](TCustomRVData& data) {
+    QStringList parts;
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      TCustomRVItemInfo* item = data.GetItem(i);
+      if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+        QStringList cells;
+        for (int r = 0; r < table->RowCount(); ++r)
+          for (int c = 0; c < table->ColCount(); ++c)
+            if (TRVTableCellData* cell = table->GetCell(r, c)) cells << content(*cell);
+        parts << u'[' + cells.join(u',') + u']';
+      } else if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+        parts << u'{' + content(*note->Document()) + u'}';
+      } else if (item->StyleNo >= 0) {
+        parts << data.GetItemTextW(i);
+      }
+    }
+    return parts.join(u' ');
+  };
+  d.AddNL(QStringLiteral("x"), 0, 0);
+  auto* note = AddNote<TRVFootnoteItemInfo>(d, "N");
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, note->Document());
+  table->Cells(0, 0)->Clear();
+  table->Cells(0, 0)->AddNL(QStringLiteral("X"), 0, 0);
+  table->ParaNo = 0;
+  note->Document()->AddItem(QString(), std::move(table));
+  d.AddNL(QStringLiteral("y"), 0, -1);
+  d.AddNL(QStringLiteral("z"), 0, 0);
+  ASSERT_EQ(content(d), "x {N [X]} y z");
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(d.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                                false));
+  TTestRVData back(style.get());
+  ASSERT_EQ(ReadRTF(back, out.data()), rtf_ec_OK);
+  EXPECT_EQ(content(back), "x {N [X]} y z") << out.data().constData();
+
+  TTestRVData other(style.get());
+  ASSERT_EQ(ReadRTF(other, "{\\rtf1\\ansi x{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}"
+                           "\\trowd\\cellx1000\\intbl X\\cell\\row after}y}"),
+            rtf_ec_OK);
+  EXPECT_EQ(content(other), "x {[X] after} y");
+}
+
 // A bookmark at a note's mark belongs to the note the mark becomes: as our writer writes a checkpoint of a
 // footnote or endnote item, and for a footnote turned into an endnote.
 TEST_F(RVNotes, RTFBookmarkAtANoteMarkStaysOnTheNote) {
