@@ -85,7 +85,18 @@ class TShellFolder final : public IShellFolder2_NRC {
     return E_NOTIMPL;
   }
   HRESULT CompareIDs(intptr_t lparam, const PItemIDList& pidl1, const PItemIDList& pidl2) override {
-    return FFolder.Compare(int(lparam & 0xFFFF), pidl1, pidl2);
+    const int column = int(lparam & 0xFFFF);
+    // The type column orders by the type names it shows ("File" among "ABC File" and "TXT File", a
+    // volume's kind); folders stay first and equal types go by name, as in the other columns.
+    shellns::TItemFacts facts1, facts2;
+    if (column == colType && pidl1.ItemCount() == 1 && pidl2.ItemCount() == 1 &&
+        SUCCEEDED(FFolder.Facts(pidl1, facts1)) && SUCCEEDED(FFolder.Facts(pidl2, facts2))) {
+      if (facts1.IsDirectory != facts2.IsDirectory) return shellns::CompareResult(facts1.IsDirectory ? -1 : 1);
+      if (const int c = QString::compare(TypeNameOf(facts1), TypeNameOf(facts2), Qt::CaseInsensitive))
+        return shellns::CompareResult(c);
+      return FFolder.Compare(colName, pidl1, pidl2);
+    }
+    return FFolder.Compare(column, pidl1, pidl2);
   }
   HRESULT CreateViewObject(QWidget*, TInterfaceId riid, std::unique_ptr<IUnknown_NRC>& out) override {
     // No view objects: the folder answers its details itself (IShellFolder2).

@@ -185,6 +185,30 @@ TEST_F(ShellList, SortColumnSignGivesTheDirection) {
   EXPECT_NE(Names().first(), QStringLiteral("sub"));
 }
 
+// Sorting by type follows the type names the column shows, folders first, both ways.
+TEST_F(ShellList, TheTypeColumnSortsByTheTypesItShows) {
+  TFakeShell::MakeFile(Shell.Root + "/disk/dir/noext", "x");
+  TFakeShell::MakeFile(Shell.Root + "/disk/dir/x.abc", "x");
+  List.SetOptions(List.Options() & ~Slo(sloShowHidden));
+  Show("/disk/dir");
+  for (int sortColumn : {3, -3}) {
+    SCOPED_TRACE(sortColumn);
+    List.SetSortColumn(sortColumn);
+    QStringList types;
+    for (int i = 0; i < List.Count(); ++i) types << List.Item(i)->text(2);
+    QStringList expected = types;
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+      const bool folderA = a == QLatin1String("File Folder"), folderB = b == QLatin1String("File Folder");
+      const int c = folderA != folderB ? (folderA ? -1 : 1) : QString::compare(a, b, Qt::CaseInsensitive);
+      return sortColumn > 0 ? c < 0 : c > 0;
+    });
+    EXPECT_EQ(types, expected);
+  }
+  // Equal types go by name.
+  List.SetSortColumn(3);
+  EXPECT_LT(Names().indexOf("a.txt"), Names().indexOf("B.TXT"));
+}
+
 TEST_F(ShellList, AFailedFillOrRefreshLeavesNothingHalfDone) {
   // A handler that fails: painting comes back, a begun fill or refresh completes, and the list still
   // pushes its later folders to the linked combo box.
