@@ -76,6 +76,14 @@ inline void SetPickerTime(rz::TRzDateTimePicker* Picker, const QTime& Time) {
   Picker->SetTime(rz::EncodeTime(Time.hour(), Time.minute(), Time.second(), 0));
 }
 
+// The forms' sliders: a box thumb over a bare track, the track near the top edge so that the whole thumb
+// shows in a bar 26 to 30 pixels across.
+inline void StyleSlider(rz::TRzTrackBar* Bar) {
+  Bar->SetThumbStyle(rz::tsXPBox);
+  Bar->SetShowTicks(false);
+  Bar->SetTrackOffset(10);
+}
+
 // Each sets the control and runs its handler once, also when it already stood there: a form filled
 // from a document goes through the same handlers as the user's changes.
 inline void SetLevel(rz::TRzTrackBar* Bar, int Value) {

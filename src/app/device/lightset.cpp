@@ -28,6 +28,7 @@ const QString kUnusedLevel = QStringLiteral("255");
 
 rz::TRzTrackBar* MakeLevelBar(QWidget* Parent, const char* Name, int X, int Y, int W) {
   auto* bar = MakeControl<rz::TRzTrackBar>(Parent, Name, X, Y, W, 30);
+  StyleSlider(bar);
   bar->SetMin(kMinLevel);
   bar->SetMax(kMaxLevel);
   bar->SetPosition(kMaxLevel);

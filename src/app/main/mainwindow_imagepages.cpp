@@ -76,10 +76,10 @@ rz::TRzTrackBar* ThresholdBar(QWidget* Parent, const char* Name, QRect Geometry,
                               rz::TOrientation Orientation = rz::orHorizontal) {
   auto* bar = MakeControl<rz::TRzTrackBar>(Parent, Name, Geometry);
   bar->SetOrientation(Orientation);
+  StyleSlider(bar);
   bar->SetMin(0);
   bar->SetMax(255);
   bar->SetPosition(Position);
-  bar->SetTickStep(16);
   return bar;
 }
 
@@ -352,6 +352,7 @@ void TfmMain::BuildImagePages() {
   SpeedButton2 = OpenButton(tbPictureEdit, "SpeedButton2", QRect(264, 6, 80, 24));
   Label35 = MakeCaption(tbPictureEdit, "Label35", QStringLiteral("阙值:"), 264, 38);
   tbQValue = ThresholdBar(tbPictureEdit, "tbQValue", QRect(264, 56, 240, 30), 187);
+  tbQValue->SetTrackColor(clRed);  // the red channel
   tbQValueGreen = ThresholdBar(tbPictureEdit, "tbQValueGreen", QRect(264, 88, 240, 30), 255);
   tbQValueBlue = ThresholdBar(tbPictureEdit, "tbQValueBlue", QRect(264, 120, 240, 30), 255);
 
@@ -365,6 +366,7 @@ void TfmMain::BuildImagePages() {
   SpeedButton3 = OpenButton(tbGifEdit, "SpeedButton3", QRect(264, 6, 80, 24));
   Label42 = MakeCaption(tbGifEdit, "Label42", QStringLiteral("阙值:"), 264, 38);
   tbQValueGif = ThresholdBar(tbGifEdit, "tbQValueGif", QRect(264, 56, 240, 30), 3);
+  tbQValueGif->SetTrackColor(clRed);  // the red channel
   tbQValueGifGreen = ThresholdBar(tbGifEdit, "tbQValueGifGreen", QRect(264, 88, 240, 30), 255);
   tbQValueGifBlue = ThresholdBar(tbGifEdit, "tbQValueGifBlue", QRect(264, 120, 240, 30), 255);
 

@@ -32,6 +32,7 @@ constexpr int kUnusedLevel = 255;
 
 rz::TRzTrackBar* LevelBar(QWidget* Parent, const char* Name, int X, int Y, int W) {
   auto* bar = MakeControl<rz::TRzTrackBar>(Parent, Name, X, Y, W, 26);
+  StyleSlider(bar);
   bar->SetMin(0);
   bar->SetMax(kMaxLevel);
   bar->SetPosition(kMaxLevel);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 
 #include "controls/composite/datetimepicker.h"
@@ -283,6 +284,27 @@ TEST_F(LightSet, PeriodTimesTypedBeforeTheHourAreStoredWhole) {
     EXPECT_EQ(Attr(QStringLiteral("屏幕参数_自定义_时间3")), QStringLiteral("9:09:00"));
     QTest::keyClick(&d, Qt::Key_Escape);
   });
+}
+
+// All seventeen sliders, the main window's brightness and threshold bars and the dialog's level bars,
+// show a box thumb over a bare track, the whole thumb inside the bar; the red channel's track is red.
+TEST_F(LightSet, EverySliderShowsItsWholeThumbOverABareTrack) {
+  QSet<rz::TRzTrackBar*> bars;
+  for (rz::TRzTrackBar* bar : window->findChildren<rz::TRzTrackBar*>()) bars.insert(bar);
+  for (rz::TRzTrackBar* bar : Dialog().findChildren<rz::TRzTrackBar*>()) bars.insert(bar);
+  EXPECT_EQ(bars.size(), 17);
+  for (rz::TRzTrackBar* bar : bars) {
+    SCOPED_TRACE(bar->objectName().toStdString());
+    EXPECT_EQ(bar->ThumbStyle(), rz::tsXPBox);
+    EXPECT_FALSE(bar->ShowTicks());
+    for (int position : {bar->Min(), bar->Max()}) {
+      bar->SetPosition(position);
+      EXPECT_TRUE(bar->rect().contains(bar->ThumbRect())) << bar->ThumbRect().top() << ".." << bar->ThumbRect().bottom();
+    }
+  }
+  EXPECT_EQ(window->tbQValue->TrackColor(), clRed);
+  EXPECT_EQ(window->tbQValueGif->TrackColor(), clRed);
+  EXPECT_EQ(window->tbQValueGreen->TrackColor(), cl3DLight);
 }
 
 }  // namespace
