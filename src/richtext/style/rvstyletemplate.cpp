@@ -352,18 +352,19 @@ void TRVStyleTemplate::UpdateModifiedTextStyleProperties(const TRVStyleTemplate*
                                                          const TRVStyleTemplate* paraStyleTemplate) {
   textStyle.ModifiedProperties = {};
   TRVFontInfoProperties possible = AllTextStyleProperties;
-  bool noTemplateYet = !self && !paraStyleTemplate;
   auto walk = [&](const TRVStyleTemplate* start) {
     int steps = start->StepLimit();
     for (const TRVStyleTemplate* c = start; c && !possible.Empty() && steps-- > 0; c = c->FParent) {
       const TRVFontInfoProperties check = possible * c->ValidTextProperties;
       possible -= c->ValidTextProperties;
       textStyle.IncludeModifiedProperties(c->TextStyle(), check);
-      noTemplateYet = c->FKind != rvstkText;
     }
   };
   if (self && self->FKind != rvstkPara) walk(self);
-  if (!noTemplateYet && paraStyleTemplate && paraStyleTemplate != self && !possible.Empty()) walk(paraStyleTemplate);
+  // The paragraph's template gives what the text's own chain leaves, as ApplyToTextStyle takes it, also under a
+  // paragraph-and-text template given to part of a paragraph: what it gives is no change by hand.
+  if (paraStyleTemplate && paraStyleTemplate != self && !IsTextOnly(paraStyleTemplate) && !possible.Empty())
+    walk(paraStyleTemplate);
   if (!possible.Empty()) textStyle.IncludeModifiedProperties2(possible);
 }
 

@@ -209,6 +209,36 @@ TEST_F(RVStyleTemplates, ApplyStyleTemplateConvertsTheSelectionOrTheCaretParagra
   EXPECT_EQ(Beeps, 0);
 }
 
+// A word of a "Note" paragraph (blue text) made "heading 1": its colour comes from the paragraph's template, not
+// from a change by hand, so it follows that template when the templates change, as the rest of the paragraph does.
+TEST_F(RVStyleTemplates, TextUnderAHeadingTemplateFollowsItsParagraphTemplatesChanges) {
+  TRVStyleTemplate* note = Templates().Add();
+  note->SetName("Note");
+  note->SetKind(rvstkPara);
+  note->SetParentId(set.Normal->GetId());
+  note->TextStyle().Color = 0xFF0000;
+  note->ValidTextProperties = {rvfiColor};
+  TRVStyleTemplate::ApplyToParaStyle(note, *ed.Para(1));
+  TFontInfo* f = ed.Text(2);
+  f->ParaStyleTemplateId = note->GetId();
+  TRVStyleTemplate::ApplyToTextStyle(nullptr, *f, note);
+  data.AddNL("see this word", 2, 1);
+  ed.Format();
+  ed.Select(0, 5, 0, 9);
+  ed.ApplyStyleTemplate(set.Heading->Index());
+  ed.Format();
+  ASSERT_EQ(ed.ItemCount(), 3) << ed.Dump().toStdString();
+  ASSERT_EQ(TextOf(1)->StyleTemplateId, set.Heading->GetId());
+  ASSERT_EQ(TextOf(1)->Size, 20);
+  ASSERT_EQ(TextOf(1)->Color, TColor(0xFF0000));
+  auto changed = Copy();
+  changed->FindItemByName("Note")->TextStyle().Color = 0x008000;
+  ed.ChangeStyleTemplates(*changed);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(TextOf(i)->Color, TColor(0x008000)) << i;
+  EXPECT_EQ(TextOf(1)->Size, 20);
+  EXPECT_EQ(Beeps, 0);
+}
+
 TEST_F(RVStyleTemplates, TemplatesOfTheWrongKindBeepAndChangeNothing) {
   data.AddNL("x", 0, 0);
   ed.Format();

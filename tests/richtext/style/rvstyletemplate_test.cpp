@@ -259,6 +259,37 @@ TEST(StyleTemplates, ApplyingKeepsHandMadeChangesAndDefaultsTheRest) {
   EXPECT_EQ(p->LeftIndent, 20) << "no template: only the link goes";
 }
 
+// A text style just made from its templates holds no change by hand, whatever kinds of template it was made from:
+// what the paragraph's template gives under a paragraph-and-text template outside its chain included.
+TEST(StyleTemplates, AStyleMadeFromItsTemplatesRecordsNoHandMadeChange) {
+  TemplateSheet s;
+  TRVStyleTemplate* aside = s.t.Add();  // a paragraph template beside Body, with a colour of its own
+  aside->SetName("Aside");
+  aside->SetKind(rvstkPara);
+  aside->TextStyle().Color = 0x808000;
+  aside->TextStyle().CharScale = 80;
+  aside->ValidTextProperties = {rvfiColor, rvfiCharScale};
+  const struct {
+    const char* what;
+    TRVStyleTemplate* text;
+    TRVStyleTemplate* para;
+  } cases[] = {
+      {"no text template", nullptr, aside},           {"text-only template", s.emphasis, aside},
+      {"paragraph-and-text template", s.body, aside}, {"its own paragraph's template", s.body, s.body},
+      {"text-only, no paragraph", s.emphasis, nullptr}, {"paragraph-and-text, no paragraph", s.body, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFontInfos fonts(&s.style);
+    TFontInfo* f = fonts.Add();
+    f->Size = 30;
+    f->Style = fsUnderline;
+    TRVStyleTemplate::ApplyToTextStyle(c.text, *f, c.para);
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(c.text, *f, c.para);
+    EXPECT_TRUE(f->ModifiedProperties.Empty()) << f->ModifiedProperties.Bits();
+  }
+}
+
 TEST(StyleTemplates, MergeAddsOnlyMissingNamesAndLinksByName) {
   TemplateSheet target;
   TRVStyle other;
