@@ -1164,6 +1164,8 @@ TRVRTFErrorCode TRVRTFReader::StartHeaderFooter(TRVRTFHeaderFooterType kind) {
     st.rds = rdsSkip;
     return rtf_ec_OK;
   }
+  // Text still pending belongs to the text the header interrupts, as at a note's start.
+  if (TRVRTFErrorCode ec = AddChar(0, true, false); ec != rtf_ec_OK) return ec;
   FHFRead[kind] = true;
   st.HFType = kind;
   bool supported = false;

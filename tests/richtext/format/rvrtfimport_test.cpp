@@ -149,6 +149,20 @@ TEST(RTFImport, ReadIntoANonEmptyDocumentInsertsAndReadsNoParameters) {
   EXPECT_EQ(none.ItemCount(), 0);
 }
 
+// Text that a header or footer group interrupts stays in the text it belongs to, as it does at a note.
+TEST(RTFImport, AHeaderInTheMiddleOfARunLeavesTheRunInTheMainText) {
+  auto style = MakeImportStyle(1, 1);
+  TImportRVData data(style.get()), header(style.get()), footer(style.get());
+  TRVRTFReaderProperties p;
+  p.SetHeader(&header, rvhftNormal);
+  p.SetFooter(&footer, rvhftNormal);
+  ASSERT_EQ(ReadBytes(p, data, "{\\rtf1\\ansi one{\\header head}two\\par three{\\footer foot\\par}four}"), rtf_ec_OK);
+  EXPECT_EQ(AllText(header), QStringLiteral("head"));
+  EXPECT_EQ(AllText(footer), QStringLiteral("foot"));
+  data.MassSimpleConcateAll();
+  EXPECT_EQ(AllText(data), QStringLiteral("onetwo|three|four"));
+}
+
 // The document's own loaders join the runs a read leaves apart (a group that changes nothing is a run of its
 // own), from the item before the first new one, never across paragraphs; without reader settings they read
 // nothing.
