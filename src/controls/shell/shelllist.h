@@ -232,6 +232,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   QString EditText(TListItem* item);
   void Edited(TListItem* item, QString text);
   void EditDeferred();
+  struct TMenuHold;
   void ShowShellMenu(const std::vector<PItemIDList>& items, TListItem* renamed, uint32_t flags, const QPoint& pt);
   std::vector<PItemIDList> SelectedIdLists() const;
   HRESULT InvokeForMenu(HRESULT got, std::unique_ptr<IUnknown_NRC>& obj, const QByteArray& cmd, uint32_t offset,

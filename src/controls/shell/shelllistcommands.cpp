@@ -344,28 +344,33 @@ void TRzCustomShellList::DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*&
   menu = nullptr;
 }
 
+// Refreshes wait until the menu is closed: the items it was opened on, and the one its rename edits, stay.
+struct TRzCustomShellList::TMenuHold {
+  TRzCustomShellList* List;
+  explicit TMenuHold(TRzCustomShellList* list) : List(list) {
+    List->FDeferRefresh = true;
+    List->FRefreshDeferred = false;
+  }
+  ~TMenuHold() {
+    List->FDeferRefresh = false;
+    if (std::exchange(List->FRefreshDeferred, false)) List->RefreshItems();
+  }
+};
+
 void TRzCustomShellList::ProcessMenuForAllSelected(const QPoint& pt) {
   const std::vector<PItemIDList> items = SelectedIdLists();
   if (items.empty()) return;
   TListItem* focused = ItemFocused();
   TRzShellListData* data = GetDataFromItem(focused);
   const bool canRename = data && !data->PathName().isEmpty() && !FReadOnly;
+  const TMenuHold hold(this);
   ShowShellMenu(items, focused, CMF_EXPLORE | (canRename ? CMF_CANRENAME : 0), pt);
 }
 
 void TRzCustomShellList::ProcessMenu(TListItem* item, const QPoint& pt) {
   TRzShellListData* data = GetDataFromItem(item);
   if (!data) return;
-  // Refreshes wait until the menu is closed.
-  FDeferRefresh = true;
-  FRefreshDeferred = false;
-  struct TEnd {
-    TRzCustomShellList* List;
-    ~TEnd() {
-      List->FDeferRefresh = false;
-      if (std::exchange(List->FRefreshDeferred, false)) List->RefreshItems();
-    }
-  } end{this};
+  const TMenuHold hold(this);
   ShowShellMenu({data->RelativeIdList()}, item, CMF_EXPLORE | (FReadOnly ? 0 : CMF_CANRENAME), pt);
 }
 

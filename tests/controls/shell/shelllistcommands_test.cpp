@@ -438,6 +438,28 @@ TEST_F(ShellListCommands, AChangeSeenDuringADragOrMenuShowsWhenItEnds) {
   }
 }
 
+// The menu of the selection holds the list still as the one-item menu does: a change on disk while it is open
+// waits until it closes, so the items the menu was opened on stay for its command and its rename.
+TEST_F(ShellListCommands, TheSelectionsMenuHoldsItsItemsThoughTheFolderChangesMeanwhile) {
+  SetShellMenuTrackHook([&](QMenu*, QPoint) {
+    QFile::remove(Path("/disk/dir/b.txt"));
+    TFakeShell::MakeFile(Shell.Root + "/disk/dir/made.txt", "n");
+    PostMessage(List.get(), WM_SHELLLIST_CHANGE, 0, 0);
+    QCoreApplication::sendPostedEvents(List.get());
+    TTimer::Advance(2000);
+    EXPECT_TRUE(Find("b.txt")) << "refreshed under the open menu";
+    return int(kFirstShellCommand + svRename);
+  });
+  Select({"a.txt", "b.txt"});
+  List->ProcessMenuForAllSelected(List->visualItemRect(Find("a.txt")).center());
+  ASSERT_TRUE(List->IsEditing());
+  EXPECT_EQ(Editor()->text(), "a.txt");
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(List.get());
+  EXPECT_FALSE(Find("b.txt"));
+  EXPECT_TRUE(Find("made.txt"));
+}
+
 TEST_F(ShellListCommands, CommandsThatCannotRunTellTheUser) {
   Choice = int(kFirstShellCommand + svDelete);
   const struct {
