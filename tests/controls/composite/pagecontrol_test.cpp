@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -111,6 +112,34 @@ TEST(PageControlTabs, TurningThePageFromAControlOnItFocusesTheNewPage) {
   }
 }
 
+// A control that wants every key (the rich-text editor types a tab on Ctrl+Tab).
+struct WantsEveryKey : QWidget {
+  using QWidget::QWidget;
+  QStringList Typed;
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) Typed << QKeySequence(event->keyCombination()).toString();
+    event->accept();
+  }
+};
+
+// Ctrl+Tab turns the page only when the focused control leaves it unused: one that takes the key keeps it.
+TEST(PageControlTabs, CtrlTabStaysWithAControlThatTakesIt) {
+  Pages p;
+  auto* editor = new WantsEveryKey(p.Sheets[0]);
+  editor->setFocusPolicy(Qt::StrongFocus);
+  p.Show();
+  QApplication::setActiveWindow(&p.Form);
+  p.Control->SetActivePage(p.Sheets[0]);
+  editor->setFocus();
+  ASSERT_TRUE(editor->hasFocus());
+  p.Events.clear();
+  QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
+  EXPECT_TRUE(p.Events.isEmpty());
+  EXPECT_EQ(editor->Typed, (QStringList{"Ctrl+Tab", "Ctrl+Shift+Backtab"}));
+}
+
 // A page control on a page of another: Ctrl+Tab turns the one that holds the focus most closely, in both
 // directions, whether the outer one shows its tabs or not (the main window's area pages).
 TEST(PageControlTabs, CtrlTabTurnsTheInnermostPageControl) {
@@ -171,7 +200,7 @@ TEST(PageControlHiddenTabs, ActivePageSwapsPagesFiringOnlyPageChange) {
   QApplication::setActiveWindow(&p.Form);
   p.Control->setFocus();
   p.Events.clear();
-  QTest::keyClick(&p.Form, Qt::Key_Tab, Qt::ControlModifier);
+  QTest::keyClick(p.Control, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(p.Control->ActivePage(), p.Sheets[1]);
   EXPECT_TRUE(p.Events.isEmpty());
   Grab(p.Form).save(test::OutputPath(QStringLiteral("pagecontrol-hidden-tabs.png")));
@@ -265,7 +294,7 @@ TEST(PageControlTabs, TabsCountOnlyPagesWithVisibleTabs) {
   } steps[] = {{Qt::ControlModifier, 0}, {Qt::ControlModifier, 2}, {Qt::ControlModifier | Qt::ShiftModifier, 0},
                {Qt::ControlModifier | Qt::ShiftModifier, 3}};
   for (const auto& s : steps) {
-    QTest::keyClick(&p.Form, Qt::Key_Tab, s.Modifiers);
+    QTest::keyClick(p.Control, Qt::Key_Tab, s.Modifiers);
     EXPECT_EQ(p.Control->ActivePage(), p.Sheets[size_t(s.Expected)]) << s.Expected;
   }
 }
