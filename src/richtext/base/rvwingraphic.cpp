@@ -47,37 +47,154 @@ bool IsRightToLeft(QChar c) {
   return d == QChar::DirR || d == QChar::DirAL;
 }
 
-// Marks, and the characters reading order passes over (the soft hyphen, the zero-width joiners), go with the
-// character before them.
-bool GoesWithThePrevious(QChar c) { return c.isMark() || c.direction() == QChar::DirBN; }
+// The characters reading order passes over (the soft hyphen, the zero-width joiners, the embedding controls,
+// which this layout does not honour): they take the level of the character before them.
+bool IsIgnoredByReordering(QChar::Direction d) {
+  return d == QChar::DirBN || d == QChar::DirLRE || d == QChar::DirRLE || d == QChar::DirLRO || d == QChar::DirRLO ||
+         d == QChar::DirPDF;
+}
 
-// Visual position of every code unit. With a left-to-right base, runs of right-to-left characters (with the
-// spaces between them) are reversed and everything else keeps its order. With a right-to-left base the whole
-// text is reversed except runs of left-to-right letters and digits (with the spaces between them), so that
-// the neutral characters at either end follow the base direction.
-std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false) {
+// The embedding level of every code unit, resolved as the system's text output resolves it (the weak and
+// neutral types, then the implicit levels): a neutral between two runs of one direction takes it, numbers
+// inside right-to-left text keep their own order, and neutrals between runs of two directions, or at an end
+// facing the other direction, follow the base.
+std::vector<int> EmbeddingLevels(QStringView text, bool rightToLeftBase) {
+  using D = QChar::Direction;
   const auto n = static_cast<size_t>(text.size());
-  std::vector<uint32_t> order(n);
-  auto isLeftToRight = [](QChar c) { return !IsRightToLeft(c) && c.isLetterOrNumber(); };
-  bool (*inRun)(QChar) = rightToLeftBase ? +isLeftToRight : &IsRightToLeft;
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(rightToLeftBase ? n - 1 - i : i);
-  size_t i = 0;
-  while (i < n) {
-    if (!inRun(text[static_cast<qsizetype>(i)])) {
+  const int base = rightToLeftBase ? 1 : 0;
+  const D baseDir = rightToLeftBase ? QChar::DirR : QChar::DirL;
+  std::vector<D> original(n);
+  for (size_t i = 0; i < n; ++i) {
+    const QChar c = text[static_cast<qsizetype>(i)];
+    if (c.isHighSurrogate() && i + 1 < n && text[static_cast<qsizetype>(i) + 1].isLowSurrogate()) {
+      original[i] = original[i + 1] =
+          QChar::direction(QChar::surrogateToUcs4(c, text[static_cast<qsizetype>(i) + 1]));
       ++i;
+    } else {
+      original[i] = c.direction();
+    }
+  }
+  // The characters that take part, the low half of a surrogate pair going with its high half.
+  std::vector<size_t> at;
+  for (size_t i = 0; i < n; ++i) {
+    const QChar c = text[static_cast<qsizetype>(i)];
+    const bool secondHalf = c.isLowSurrogate() && i > 0 && text[static_cast<qsizetype>(i) - 1].isHighSurrogate();
+    if (!secondHalf && !IsIgnoredByReordering(original[i])) at.push_back(i);
+  }
+  const size_t m = at.size();
+  std::vector<D> t(m);
+  for (size_t k = 0; k < m; ++k) {
+    const D d = original[at[k]];
+    const bool isolate = d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirPDI;
+    t[k] = isolate ? QChar::DirON : d;
+  }
+  // Weak types.
+  for (size_t k = 0; k < m; ++k)
+    if (t[k] == QChar::DirNSM) t[k] = k == 0 ? baseDir : t[k - 1];
+  D strong = baseDir;
+  for (size_t k = 0; k < m; ++k) {
+    if (t[k] == QChar::DirL || t[k] == QChar::DirR || t[k] == QChar::DirAL) strong = t[k];
+    else if (t[k] == QChar::DirEN && strong == QChar::DirAL) t[k] = QChar::DirAN;
+  }
+  for (D& d : t)
+    if (d == QChar::DirAL) d = QChar::DirR;
+  for (size_t k = 1; k + 1 < m; ++k) {
+    if (t[k] == QChar::DirES && t[k - 1] == QChar::DirEN && t[k + 1] == QChar::DirEN) t[k] = QChar::DirEN;
+    else if (t[k] == QChar::DirCS && t[k - 1] == t[k + 1] && (t[k - 1] == QChar::DirEN || t[k - 1] == QChar::DirAN))
+      t[k] = t[k - 1];
+  }
+  for (size_t k = 0; k < m;) {
+    if (t[k] != QChar::DirET) {
+      ++k;
       continue;
     }
-    size_t end = i + 1, last = i;
-    while (end < n) {
-      QChar c = text[static_cast<qsizetype>(end)];
-      if (inRun(c) || (GoesWithThePrevious(c) && last + 1 == end)) last = end;
-      else if (c != u' ' && !GoesWithThePrevious(c)) break;
-      ++end;
-    }
-    for (size_t k = i; k <= last; ++k)
-      order[k] = static_cast<uint32_t>(rightToLeftBase ? n - 1 - last + (k - i) : i + (last - k));
-    i = last + 1;
+    size_t e = k;
+    while (e < m && t[e] == QChar::DirET) ++e;
+    if ((k > 0 && t[k - 1] == QChar::DirEN) || (e < m && t[e] == QChar::DirEN))
+      for (size_t q = k; q < e; ++q) t[q] = QChar::DirEN;
+    k = e;
   }
+  for (D& d : t)
+    if (d == QChar::DirES || d == QChar::DirET || d == QChar::DirCS) d = QChar::DirON;
+  strong = baseDir;
+  for (size_t k = 0; k < m; ++k) {
+    if (t[k] == QChar::DirL || t[k] == QChar::DirR) strong = t[k];
+    else if (t[k] == QChar::DirEN && strong == QChar::DirL) t[k] = QChar::DirL;
+  }
+  // Neutrals.
+  auto isNeutral = [](D d) { return d == QChar::DirB || d == QChar::DirS || d == QChar::DirWS || d == QChar::DirON; };
+  auto direction = [](D d) { return d == QChar::DirL ? QChar::DirL : QChar::DirR; };  // numbers count as R
+  for (size_t k = 0; k < m;) {
+    if (!isNeutral(t[k])) {
+      ++k;
+      continue;
+    }
+    size_t e = k;
+    while (e < m && isNeutral(t[e])) ++e;
+    const D before = k == 0 ? baseDir : direction(t[k - 1]);
+    const D after = e == m ? baseDir : direction(t[e]);
+    for (size_t q = k; q < e; ++q) t[q] = before == after ? before : baseDir;
+    k = e;
+  }
+  // Implicit levels.
+  std::vector<int> levels(n, base);
+  for (size_t k = 0; k < m; ++k) {
+    int level = base;
+    if (base == 0) level = t[k] == QChar::DirR ? 1 : t[k] == QChar::DirL ? 0 : 2;
+    else level = t[k] == QChar::DirR ? 1 : 2;
+    levels[at[k]] = level;
+  }
+  // Separators, and whitespace before them or at the end, stand at the base level.
+  bool trailing = true;
+  for (size_t i = n; i-- > 0;) {
+    const D d = original[i];
+    if (d == QChar::DirS || d == QChar::DirB) {
+      levels[i] = base;
+      trailing = true;
+    } else if (trailing && (d == QChar::DirWS || d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI ||
+                            d == QChar::DirPDI)) {
+      levels[i] = base;
+    } else if (!IsIgnoredByReordering(d)) {
+      trailing = false;
+    }
+  }
+  // The characters that took no part go with the character before them (the first one with the one after it).
+  for (size_t i = 0, k = 0; i < n; ++i) {
+    if (k < m && at[k] == i) {
+      ++k;
+      continue;
+    }
+    if (i > 0) levels[i] = levels[i - 1];
+    else if (m > 0) levels[i] = levels[at[0]];
+  }
+  return levels;
+}
+
+// Visual position of every code unit: the runs of each level from the highest down to the lowest odd one
+// are reversed, a surrogate pair staying whole.
+std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false) {
+  const auto n = static_cast<size_t>(text.size());
+  const std::vector<int> levels = EmbeddingLevels(text, rightToLeftBase);
+  std::vector<size_t> visual(n);
+  for (size_t i = 0; i < n; ++i) visual[i] = i;
+  const int highest = n ? *std::max_element(levels.begin(), levels.end()) : 0;
+  for (int level = highest; level >= 1; --level)
+    for (size_t v = 0; v < n;) {
+      if (levels[visual[v]] < level) {
+        ++v;
+        continue;
+      }
+      size_t e = v;
+      while (e < n && levels[visual[e]] >= level) ++e;
+      std::reverse(visual.begin() + static_cast<std::ptrdiff_t>(v), visual.begin() + static_cast<std::ptrdiff_t>(e));
+      v = e;
+    }
+  for (size_t v = 0; v + 1 < n; ++v)
+    if (text[static_cast<qsizetype>(visual[v])].isLowSurrogate() && visual[v + 1] + 1 == visual[v] &&
+        text[static_cast<qsizetype>(visual[v + 1])].isHighSurrogate())
+      std::swap(visual[v], visual[v + 1]);
+  std::vector<uint32_t> order(n);
+  for (size_t v = 0; v < n; ++v) order[visual[v]] = static_cast<uint32_t>(v);
   return order;
 }
 
@@ -424,16 +541,16 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStrin
   const auto n = static_cast<size_t>(str.size());
   if (n == 0) return 0;
   std::vector<int> adv = Advances(canvas, str);
-  std::vector<uint32_t> order = VisualOrder(str, RightToLeftBase(canvas, str));
+  const bool rightToLeftBase = RightToLeftBase(canvas, str);
+  std::vector<uint32_t> order = VisualOrder(str, rightToLeftBase);
   int width = 0;
   for (int a : adv) width += a;
   if (results.lpOrder.size() >= n) std::copy(order.begin(), order.end(), results.lpOrder.begin());
-  // A character that goes with the one before it reads in that one's direction.
+  // A character reads in the direction of its resolved level: a space between two right-to-left words reads
+  // right to left, and so does a mark or a soft hyphen in such a word.
+  const std::vector<int> levels = EmbeddingLevels(str, rightToLeftBase);
   std::vector<bool> rightToLeft(n);
-  for (size_t i = 0; i < n; ++i) {
-    const QChar c = str[static_cast<qsizetype>(i)];
-    rightToLeft[i] = i > 0 && GoesWithThePrevious(c) ? rightToLeft[i - 1] : IsRightToLeft(c);
-  }
+  for (size_t i = 0; i < n; ++i) rightToLeft[i] = levels[i] % 2 != 0;
   if (results.lpClass.size() >= n)
     for (size_t i = 0; i < n; ++i) results.lpClass[i] = rightToLeft[i] ? GCPCLASS_HEBREW : GCPCLASS_LATIN;
   if (results.lpDx.size() >= n)

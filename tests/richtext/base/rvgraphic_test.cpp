@@ -572,7 +572,7 @@ TEST_F(GraphicInterfaceTest, ASoftHyphenDoesNotSplitItsWord) {
        {2, 2, 2, 2}},
       {"hebrew after latin", QStringLiteral("ab \u05D0\u200D\u05D1"), 0, {0, 1, 2, 5, 4, 3}, {1, 1, 1, 2, 2, 2}},
       {"latin read right to left", QStringLiteral("\u05D0 ab\u00ADcd"), TA_RTLREADING, {6, 5, 0, 1, 2, 3, 4},
-       {2, 1, 1, 1, 1, 1, 1}},
+       {2, 2, 1, 1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -584,6 +584,64 @@ TEST_F(GraphicInterfaceTest, ASoftHyphenDoesNotSplitItsWord) {
     ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, c.text, r, true), 0u);
     EXPECT_EQ(r.lpOrder, c.order);
     EXPECT_EQ(r.lpClass, c.classes);
+  }
+}
+
+// Punctuation, spaces and numbers between runs are ordered as the system's text output orders them: a neutral
+// between two runs of one direction takes it, one between runs of two directions follows the base, numbers in
+// right-to-left text keep their own order. Character placement reports that order and the direction each
+// character reads in, and text drawn by placed glyphs, by advances or plainly looks the same.
+TEST_F(GraphicInterfaceTest, NeutralsAndNumbersAreOrderedAsTheTextIsDrawn) {
+  struct Case {
+    const char* name;
+    QString text;
+    uint32_t align;
+    std::vector<uint32_t> order;
+    std::vector<uint8_t> classes;
+  } cases[] = {
+      {"comma between hebrew words", QStringLiteral("\u05D0\u05D1, \u05D2\u05D3"), 0, {5, 4, 3, 2, 1, 0},
+       {2, 2, 2, 2, 2, 2}},
+      {"number in hebrew", QStringLiteral("\u05D0 12 \u05D1"), 0, {5, 4, 2, 3, 1, 0}, {2, 2, 1, 1, 2, 2}},
+      {"hyphenated latin read right to left", QStringLiteral("\u05D0 well-known"), TA_RTLREADING,
+       {11, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"latin words with a comma read right to left", QStringLiteral("\u05D0 ab, cd"), TA_RTLREADING,
+       {7, 6, 0, 1, 2, 3, 4, 5}, {2, 2, 1, 1, 1, 1, 1, 1}},
+      {"hebrew then latin", QStringLiteral("\u05D0\u05D1 ab"), 0, {1, 0, 2, 3, 4}, {2, 2, 1, 1, 1}},
+      {"trailing space read right to left", QStringLiteral("ab \u05D0 "), TA_RTLREADING, {3, 4, 2, 1, 0},
+       {1, 1, 2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = gi.CreateScreenCanvas();
+    gi.SetTextAlign(*canvas, c.align);
+    TGCPResults r;
+    r.lpOrder.assign(c.order.size(), 99);
+    r.lpClass.assign(c.order.size(), 0);
+    ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, c.text, r, true), 0u);
+    EXPECT_EQ(r.lpOrder, c.order);
+    EXPECT_EQ(r.lpClass, c.classes);
+
+    const QImage plain = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      gi.TextOut_W(canvas, 2, 2, c.text);
+    });
+    const QImage natural = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 0).data());
+    });
+    const QImage byGlyphs = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      TGCPResults placed;
+      placed.lpDx.assign(c.order.size(), 0);
+      placed.lpGlyphs.assign(c.order.size(), 0);
+      ASSERT_NE(gi.GetCharacterPlacement_W(canvas, c.text, placed, false), 0u);
+      QString glyphs;
+      for (char16_t g : placed.lpGlyphs) glyphs += QChar(g);
+      gi.ExtTextOut_W(canvas, 2, 2, ETO_GLYPH_INDEX, nullptr, glyphs, placed.lpDx.data());
+    });
+    EXPECT_TRUE(Rows(natural) == Rows(plain));
+    EXPECT_TRUE(Rows(byGlyphs) == Rows(plain));
+    SaveEnlarged(byGlyphs, "richtext-bidi-glyphs", c.name);
   }
 }
 

@@ -177,6 +177,34 @@ TEST_F(PlacementTest, RightToLeftRunOnTheQtInterface) {
   EXPECT_EQ(carets[2], 0);
 }
 
+// Spaces between right-to-left words, and between such a word and a left-to-right one in a right-to-left
+// reading, read right to left: the caret after such a space stands at its left edge, where the text after it
+// begins, not on top of the caret before it.
+TEST_F(PlacementTest, ASpaceInRightToLeftTextPutsItsCaretOnItsLeft) {
+  TRVWinGraphicInterface win;
+  struct Case {
+    const char* name;
+    QString text;
+    uint32_t align;
+  } cases[] = {
+      {"hebrew words", QStringLiteral("\u05D0\u05D1 \u05D2\u05D3"), 0},
+      {"hebrew then latin read right to left", QStringLiteral("\u05D0\u05D1 ab"), TA_RTLREADING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto measure = win.CreateScreenCanvas();
+    measure->Font.Name = QStringLiteral("DejaVu Sans");
+    measure->Font.SetSize(12);
+    win.SetTextAlign(*measure, c.align);
+    std::vector<int> carets;
+    ASSERT_TRUE(GetCharCaretOffsets(*measure, StringToRawUnicode(c.text), carets, win, rvioUnicode));
+    // The space is the third character; the caret after it is one space width left of the caret before it.
+    const int space = win.TextWidth(*measure, u" ");
+    ASSERT_GT(space, 0);
+    EXPECT_EQ(carets[3], carets[2] - space);
+  }
+}
+
 // A Hebrew word with a soft hyphen after its first letter, read right to left or on a left-to-right canvas:
 // the hyphen takes no room and stands between its letters, every letter keeps its own width, and a letter
 // drawn alone (a selected one) is drawn where the whole word shows it.
