@@ -170,6 +170,14 @@ std::vector<int> EmbeddingLevels(QStringView text, bool rightToLeftBase) {
   return levels;
 }
 
+// The text with every mirrorable character at an odd level replaced by its mirror image.
+QString MirroredText(QStringView text, const std::vector<int>& levels) {
+  QString shown = text.toString();
+  for (qsizetype i = 0; i < shown.size(); ++i)
+    if (levels[static_cast<size_t>(i)] % 2 != 0 && shown[i].hasMirrored()) shown[i] = shown[i].mirroredChar();
+  return shown;
+}
+
 // Visual position of every code unit: the runs of each level from the highest down to the lowest odd one
 // are reversed, a surrogate pair staying whole.
 std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false) {
@@ -405,17 +413,24 @@ void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* re
       for (size_t k = u + 1; k < n && isMark(k); ++k) sequence.push_back(k);
     }
   }
+  // Characters are drawn one by one left to right, so each shows as it stands: a bracket reading right to
+  // left in its mirrored form, as the system's output and character placement show it.
+  const QString shown = glyphs ? str.toString() : MirroredText(str, EmbeddingLevels(str, rightToLeftBase));
+  QPainter& painter = canvas.Painter();
+  const Qt::LayoutDirection saved = painter.layoutDirection();
+  painter.setLayoutDirection(Qt::LeftToRight);
   if (joining) {
-    OutputPieces(canvas, x, y, options, rect, str, sequence, adv, glyphs);
-    return;
+    OutputPieces(canvas, x, y, options, rect, shown, sequence, adv, glyphs);
+  } else {
+    QString text;
+    std::vector<int> visualDx;
+    for (size_t u : sequence) {
+      text += shown[static_cast<qsizetype>(u)];
+      visualDx.push_back(adv[u]);
+    }
+    canvas.ExtTextOut(x, y, options, rect, text, visualDx.data());
   }
-  QString text;
-  std::vector<int> visualDx;
-  for (size_t u : sequence) {
-    text += str[static_cast<qsizetype>(u)];
-    visualDx.push_back(adv[u]);
-  }
-  canvas.ExtTextOut(x, y, options, rect, text, visualDx.data());
+  painter.setLayoutDirection(saved);
 }
 
 }  // namespace
@@ -555,8 +570,10 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStrin
     for (size_t i = 0; i < n; ++i) results.lpClass[i] = rightToLeft[i] ? GCPCLASS_HEBREW : GCPCLASS_LATIN;
   if (results.lpDx.size() >= n)
     for (size_t i = 0; i < n; ++i) results.lpDx[order[i]] = adv[i];
-  if (results.lpGlyphs.size() >= n)
-    for (size_t i = 0; i < n; ++i) results.lpGlyphs[order[i]] = str[static_cast<qsizetype>(i)].unicode();
+  if (results.lpGlyphs.size() >= n) {
+    const QString shown = MirroredText(str, levels);
+    for (size_t i = 0; i < n; ++i) results.lpGlyphs[order[i]] = shown[static_cast<qsizetype>(i)].unicode();
+  }
   if (results.lpCaretPos.size() >= n) {
     int x = 0;
     std::vector<int> start(n);

@@ -589,8 +589,9 @@ TEST_F(GraphicInterfaceTest, ASoftHyphenDoesNotSplitItsWord) {
 
 // Punctuation, spaces and numbers between runs are ordered as the system's text output orders them: a neutral
 // between two runs of one direction takes it, one between runs of two directions follows the base, numbers in
-// right-to-left text keep their own order. Character placement reports that order and the direction each
-// character reads in, and text drawn by placed glyphs, by advances or plainly looks the same.
+// right-to-left text keep their own order, brackets reading right to left show mirrored. Character placement
+// reports that order and the direction each character reads in, and text drawn by placed glyphs, by advances or
+// plainly looks the same.
 TEST_F(GraphicInterfaceTest, NeutralsAndNumbersAreOrderedAsTheTextIsDrawn) {
   struct Case {
     const char* name;
@@ -598,17 +599,20 @@ TEST_F(GraphicInterfaceTest, NeutralsAndNumbersAreOrderedAsTheTextIsDrawn) {
     uint32_t align;
     std::vector<uint32_t> order;
     std::vector<uint8_t> classes;
+    QString leftmost;  // the character drawn leftmost, when it has ink
   } cases[] = {
       {"comma between hebrew words", QStringLiteral("\u05D0\u05D1, \u05D2\u05D3"), 0, {5, 4, 3, 2, 1, 0},
-       {2, 2, 2, 2, 2, 2}},
-      {"number in hebrew", QStringLiteral("\u05D0 12 \u05D1"), 0, {5, 4, 2, 3, 1, 0}, {2, 2, 1, 1, 2, 2}},
+       {2, 2, 2, 2, 2, 2}, QStringLiteral("\u05D3")},
+      {"number in hebrew", QStringLiteral("\u05D0 12 \u05D1"), 0, {5, 4, 2, 3, 1, 0}, {2, 2, 1, 1, 2, 2}, QStringLiteral("\u05D1")},
       {"hyphenated latin read right to left", QStringLiteral("\u05D0 well-known"), TA_RTLREADING,
-       {11, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+       {11, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, QStringLiteral("w")},
       {"latin words with a comma read right to left", QStringLiteral("\u05D0 ab, cd"), TA_RTLREADING,
-       {7, 6, 0, 1, 2, 3, 4, 5}, {2, 2, 1, 1, 1, 1, 1, 1}},
-      {"hebrew then latin", QStringLiteral("\u05D0\u05D1 ab"), 0, {1, 0, 2, 3, 4}, {2, 2, 1, 1, 1}},
+       {7, 6, 0, 1, 2, 3, 4, 5}, {2, 2, 1, 1, 1, 1, 1, 1}, QStringLiteral("a")},
+      {"hebrew then latin", QStringLiteral("\u05D0\u05D1 ab"), 0, {1, 0, 2, 3, 4}, {2, 2, 1, 1, 1}, QStringLiteral("\u05D1")},
       {"trailing space read right to left", QStringLiteral("ab \u05D0 "), TA_RTLREADING, {3, 4, 2, 1, 0},
-       {1, 1, 2, 2, 2}},
+       {1, 1, 2, 2, 2}, QString()},
+      {"brackets read right to left", QStringLiteral("\u05D0 (\u05D1)"), TA_RTLREADING, {4, 3, 2, 1, 0},
+       {2, 2, 2, 2, 2}, QStringLiteral("(")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -639,8 +643,22 @@ TEST_F(GraphicInterfaceTest, NeutralsAndNumbersAreOrderedAsTheTextIsDrawn) {
       for (char16_t g : placed.lpGlyphs) glyphs += QChar(g);
       gi.ExtTextOut_W(canvas, 2, 2, ETO_GLYPH_INDEX, nullptr, glyphs, placed.lpDx.data());
     });
+    const QImage spaced = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      gi.SetTextCharacterExtra(canvas, 2);
+      gi.TextOut_W(canvas, 2, 2, c.text);
+    });
+    const QImage spacedByAdvances = PaintText([&](rv::TCanvas& canvas) {
+      gi.SetTextAlign(canvas, c.align);
+      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 2).data());
+    });
     EXPECT_TRUE(Rows(natural) == Rows(plain));
     EXPECT_TRUE(Rows(byGlyphs) == Rows(plain));
+    EXPECT_TRUE(Rows(spaced) == Rows(spacedByAdvances));
+    if (!c.leftmost.isEmpty()) {
+      ExpectLeftmost(plain, c.leftmost);
+      ExpectLeftmost(spaced, c.leftmost);
+    }
     SaveEnlarged(byGlyphs, "richtext-bidi-glyphs", c.name);
   }
 }
