@@ -1,6 +1,7 @@
 #include "controls/composite/pagecontrol.h"
 
-#include <QKeyEvent>
+#include <QApplication>
+#include <QShortcutEvent>
 #include <algorithm>
 
 #include "controls/composite/tabsheet.h"
@@ -11,6 +12,12 @@ namespace tavrino::rz {
 TRzPageControl::TRzPageControl(QWidget* parent) : TRzCustomTabControl(parent) {
   resize(width(), 150);
   SetUseColoredTabs(false);
+  // Ctrl+Tab while the focus is inside the control, unless the focused control takes the key itself.
+  FNextPageShortcut = grabShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), Qt::WidgetWithChildrenShortcut);
+  FPreviousPageShortcut =
+      grabShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), Qt::WidgetWithChildrenShortcut);
+  FPreviousPageBacktab =
+      grabShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), Qt::WidgetWithChildrenShortcut);
 }
 
 TRzPageControl::~TRzPageControl() {
@@ -211,17 +218,23 @@ void TRzPageControl::SetUseColoredTabs(bool value) {
   if (was && !value && parentWidget()) ColorChanged();
 }
 
-// Ctrl+Tab left unused by the focused control comes up its parents to the innermost page control around it,
-// which turns its page; a control that takes the key (an editor typing a tab) keeps it.
-void TRzPageControl::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-  if (tab && (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier))) {
-    SelectNextPage(event->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
-    event->accept();
-    return;
+bool TRzPageControl::event(QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    const int id = static_cast<QShortcutEvent*>(event)->shortcutId();
+    if (id == FNextPageShortcut || id == FPreviousPageShortcut || id == FPreviousPageBacktab) {
+      // Page controls inside pages all hold the key, and Qt hands it to any one of them: it turns the
+      // innermost one around the focus.
+      TRzPageControl* target = this;
+      for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+        if (auto* inner = qobject_cast<TRzPageControl*>(w)) {
+          target = inner;
+          break;
+        }
+      target->SelectNextPage(id == FNextPageShortcut);
+      return true;
+    }
   }
-  TRzCustomTabControl::keyPressEvent(event);
+  return TRzCustomTabControl::event(event);
 }
 
 // With its tab hidden the page cannot be chosen by the keyboard, so the focus goes on into it.

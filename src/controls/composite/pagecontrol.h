@@ -60,13 +60,14 @@ class TRzPageControl : public TRzCustomTabControl {
   void MovePage(int from, int to);
   void ChangeActivePage(TRzTabSheet* page);
   void ColorChanged() override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
   std::vector<TRzTabSheet*> FPages;
   QPointer<TRzTabSheet> FActivePage, FActivePageDefault;
   bool FDblClickUndocks = true, FSaveResources = false, FInitActivePage = false;
+  int FNextPageShortcut = 0, FPreviousPageShortcut = 0, FPreviousPageBacktab = 0;
 };
 
 }  // namespace tavrino::rz

@@ -10,7 +10,11 @@
 #include "../base/shownwidget.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/memo.h"
 #include "controls/widgets/panel.h"
+#include "controls/widgets/spinedit.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -112,32 +116,70 @@ TEST(PageControlTabs, TurningThePageFromAControlOnItFocusesTheNewPage) {
   }
 }
 
-// A control that wants every key (the rich-text editor types a tab on Ctrl+Tab).
+// A control that wants every key (the rich-text editor types a tab on Ctrl+Tab) and says so, as Qt asks of a
+// control that takes a key a shortcut could have.
 struct WantsEveryKey : QWidget {
   using QWidget::QWidget;
   QStringList Typed;
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    return QWidget::event(event);
+  }
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) Typed << QKeySequence(event->keyCombination()).toString();
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+      Typed << QKeySequence(event->keyCombination()).toString();
     event->accept();
   }
 };
 
-// Ctrl+Tab turns the page only when the focused control leaves it unused: one that takes the key keeps it.
-TEST(PageControlTabs, CtrlTabStaysWithAControlThatTakesIt) {
-  Pages p;
-  auto* editor = new WantsEveryKey(p.Sheets[0]);
-  editor->setFocusPolicy(Qt::StrongFocus);
-  p.Show();
-  QApplication::setActiveWindow(&p.Form);
-  p.Control->SetActivePage(p.Sheets[0]);
-  editor->setFocus();
-  ASSERT_TRUE(editor->hasFocus());
-  p.Events.clear();
-  QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
-  QTest::keyClick(editor, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
-  EXPECT_TRUE(p.Events.isEmpty());
-  EXPECT_EQ(editor->Typed, (QStringList{"Ctrl+Tab", "Ctrl+Shift+Backtab"}));
+// Ctrl+Tab turns the page from the controls the application puts on pages, which leave the key unused; a
+// control that takes the key keeps it.
+TEST(PageControlTabs, CtrlTabTurnsThePageUnlessTheFocusedControlTakesIt) {
+  const struct {
+    const char* Name;
+    std::function<QWidget*(QWidget*)> Make;
+    bool Turns;
+  } controls[] = {
+      {"list combo box",
+       [](QWidget* page) {
+         auto* box = new TRzComboBox(page);
+         box->SetStyle(csDropDownList);
+         box->addItems({"one", "two"});
+         return box;
+       },
+       true},
+      {"editable combo box", [](QWidget* page) { return new TRzComboBox(page); }, true},
+      {"edit", [](QWidget* page) { return new TRzEdit(page); }, true},
+      {"spin edit", [](QWidget* page) { return new TRzSpinEdit(page); }, true},
+      {"memo", [](QWidget* page) { return new TRzMemo(page); }, true},
+      {"a control that takes the key",
+       [](QWidget* page) {
+         auto* w = new WantsEveryKey(page);
+         w->setFocusPolicy(Qt::StrongFocus);
+         return w;
+       },
+       false},
+  };
+  for (const auto& k : controls) {
+    SCOPED_TRACE(k.Name);
+    Pages p;
+    QWidget* control = k.Make(p.Sheets[0]);
+    control->setGeometry(10, 10, 100, 22);
+    p.Show();
+    QApplication::setActiveWindow(&p.Form);
+    p.Control->SetActivePage(p.Sheets[0]);
+    control->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == control || control->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(p.Control->ActivePage(), p.Sheets[k.Turns ? 1 : 0]);
+    if (auto* taker = dynamic_cast<WantsEveryKey*>(control)) {
+      EXPECT_EQ(taker->Typed, QStringList{"Ctrl+Tab"});
+    }
+  }
 }
 
 // A page control on a page of another: Ctrl+Tab turns the one that holds the focus most closely, in both
