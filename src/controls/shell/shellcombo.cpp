@@ -84,13 +84,21 @@ bool TRzCustomShellCombo::CanAddEntry(IShellFolder_NRC*, const PItemIDList&, int
   return true;
 }
 
+namespace {
+// Ends an update of the entries also when a handler raises, so the box paints again.
+struct TItemsEnd {
+  TRzCustomShellCombo* Combo;
+  ~TItemsEnd() { Combo->ItemsEndUpdate(); }
+};
+}  // namespace
+
 void TRzCustomShellCombo::FillItems() {
   {
     ItemsBeginUpdate();
+    const TItemsEnd end{this};
     TRaise ignore(FIgnoreChanges);
     setCurrentIndex(-1);
     ClearItems();
-    ItemsEndUpdate();
   }
   // Entry k: the relative list of level k + 1 of the selected folder.
   std::vector<PItemIDList> levels;
@@ -99,10 +107,7 @@ void TRzCustomShellCombo::FillItems() {
   for (int k = 0; k < array.ItemCount(); ++k) levels.push_back(array.Item(k));
   const std::vector<PItemIDList>* path = selected.IsNone() ? nullptr : &levels;
   ItemsBeginUpdate();
-  struct TEnd {
-    TRzCustomShellCombo* Combo;
-    ~TEnd() { Combo->ItemsEndUpdate(); }
-  } end{this};
+  const TItemsEnd end{this};
   std::unique_ptr<IShellFolder_NRC> desktop;
   const HRESULT hr = SHGetDesktopFolder(desktop);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
@@ -78,15 +79,16 @@ void TRzCustomImageComboBox::ItemsEndUpdate() {
 }
 
 void TRzCustomImageComboBox::Delete(int index) {
-  FFreeObjOnDelete = true;
+  // Also when the deletion handler raises: a later deletion that must keep its item would free it.
+  const QScopedValueRollback<bool> freeing(FFreeObjOnDelete, true);
   TRzCustomComboBox::Delete(index);
-  FFreeObjOnDelete = false;
 }
 
 void TRzCustomImageComboBox::ClearItems() {
   ItemsBeginUpdate();
+  // A deletion handler that raises must not leave the box without paints.
+  const auto end = qScopeGuard([this] { ItemsEndUpdate(); });
   for (int i = count() - 1; i >= 0; --i) Delete(i);
-  ItemsEndUpdate();
 }
 
 void TRzCustomImageComboBox::DeleteItem(quintptr obj) {

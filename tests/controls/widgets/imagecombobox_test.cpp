@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <stdexcept>
 #include <vector>
 
 #include "../base/controlwindow.h"
@@ -132,6 +133,21 @@ TEST_F(ImageComboTest, ClearItemsTellsOfEachItemFromTheLast) {
   EXPECT_EQ(combo.Count(), 0);
   // Built with the address sanitizer, a freed item read here would stop the test; none is left.
   EXPECT_EQ(combo.GetImageItem(0), nullptr);
+}
+
+// A deletion handler that raises stops the clearing where it is; the box paints again and a later clearing
+// frees the rest.
+TEST_F(ImageComboTest, AHandlerThatRaisesWhileItemsAreClearedLeavesTheBoxWhole) {
+  for (const char* s : {"a", "b", "c"}) combo.AddItem(QString::fromLatin1(s), 0, 0);
+  combo.OnDeleteItem = [&](QObject*, TRzImageComboBoxItem* item) {
+    if (item->Caption() == u"b") throw std::runtime_error("refused");
+  };
+  EXPECT_THROW(combo.ClearItems(), std::runtime_error);
+  EXPECT_TRUE(combo.updatesEnabled());
+  EXPECT_EQ(combo.Count(), 2);
+  combo.OnDeleteItem = {};
+  combo.ClearItems();
+  EXPECT_EQ(combo.Count(), 0);
 }
 
 // The Down key opens the list instead of stepping to the next item; a read-only box stays shut and
