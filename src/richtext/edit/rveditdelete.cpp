@@ -94,8 +94,8 @@ int TRVEditRVData::BackspaceCharCount(int itemNo, int a, bool ctrl, bool multiDe
   return 1;
 }
 
-void TRVEditRVData::OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine) {
-  if (NotFormatted() || CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return;
+bool TRVEditRVData::OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine) {
+  if (NotFormatted() || CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return false;
   const int d = CharEnds[size_t(CaretOffs)].DrawItemNo;
   CaretDrawItemNo = d;
   int p = CharEnds[size_t(CaretOffs)].Offset;
@@ -105,64 +105,60 @@ void TRVEditRVData::OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNext
     p = item->StyleNo >= 0 ? ItemLength(itemNo) - (*DrawItems)[d]->Offs + 2 : 1;
   if (IsParaProtected(item->ParaNo, rvpaoReadOnly)) {
     Beep();
-    return;
+    return false;
   }
   if (IsCharOffsAtTheLineStartAndItemStart(CaretOffs)) {
     const int prev = GetPrevShownItemNo(itemNo);
     if (prev < 0) {
+      // The removal of a page break here tells of itself.
       if (item->PageBreakBefore())
         if (TCustomDaruZadeEdit* editor = Editor()) editor->RemoveCurrentPageBreak();
-      return;
+      return false;
     }
     if (FullWidth(item) || (FullWidth(GetItem(prev)) && !IsEmptyTextItem(itemNo))) {
       OnLeftPress(false, false);
-      return;
+      return false;
     }
     if (!IsFromNewLine(itemNo) && d > 0 && GetDrawItemStyleNo(d - 1) != rvsListMarker) {
       // A line that wraps between two items: the last character of the line above goes.
       CaretDrawItemNo = d - 1;
       OnChangeCaretLine(GetOffsAfterDrawItem(d - 1) - 2);
       CaretOffs = int(CharEnds.size()) - 1;
-      OnBackSpacePress_(ctrl, multiDelete, true);
+      const bool changed = OnBackSpacePress_(ctrl, multiDelete, true);
       ChangeCaret(false, true, false, true);
-      return;
+      return changed;
     }
   }
   BeginUndoSequence(rvutDelete, true);
-  if (CaretAtStart(false))
-    BackspaceAtLineStart(itemNo);
-  else
-    BackspaceInsideLine(itemNo, p, ctrl, multiDelete);
+  if (CaretAtStart(false)) return BackspaceAtLineStart(itemNo);
+  return BackspaceInsideLine(itemNo, p, ctrl, multiDelete);
 }
 
-void TRVEditRVData::BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multiDelete) {
+bool TRVEditRVData::BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multiDelete) {
   TCustomRVItemInfo* item = GetItem(itemNo);
   if (item->StyleNo >= 0) {
     const int a = (*DrawItems)[CaretDrawItemNo]->Offs + p - 2;
-    if (a < 1) return;
+    if (a < 1) return false;
     const int n = BackspaceCharCount(itemNo, a, ctrl, multiDelete);
     if (n < ItemLength(itemNo)) return DeleteCharacters(itemNo, a, n);
   } else if (p != 1) {
-    return;
+    return false;
   }
-  RemoveWholeItemBeforeCaret(itemNo);
+  return RemoveWholeItemBeforeCaret(itemNo);
 }
 
-void TRVEditRVData::RemoveWholeItemBeforeCaret(int itemNo) {
+bool TRVEditRVData::RemoveWholeItemBeforeCaret(int itemNo) {
   const bool startsLine =
       IsFromNewLine(itemNo) || (itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker);
   const bool endsLine = itemNo + 1 == ItemCount() || IsFromNewLine(itemNo + 1);
-  if (startsLine && endsLine)
-    ReplaceByEmptyTextItem(itemNo);
-  else
-    DeleteItemBeforeCaret(itemNo);
+  return startsLine && endsLine ? ReplaceByEmptyTextItem(itemNo) : DeleteItemBeforeCaret(itemNo);
 }
 
-void TRVEditRVData::DeleteCharacters(int itemNo, int a, int n) {
-  if (!GateChange(true)) return;
+bool TRVEditRVData::DeleteCharacters(int itemNo, int a, int n) {
+  if (!GateChange(true)) return false;
   if (IsProtected(itemNo, rvprModifyProtect)) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -175,19 +171,20 @@ void TRVEditRVData::DeleteCharacters(int itemNo, int a, int n) {
   Reformat_(full, firstDI, lastDI, 0);
   CaretToItemPos(itemNo, index, false);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::BackspaceAtLineStart(int itemNo) {
+bool TRVEditRVData::BackspaceAtLineStart(int itemNo) {
   TCustomRVItemInfo* item = GetItem(itemNo);
   const int d = CaretDrawItemNo;
   if (item->PageBreakBefore()) {
-    if (!GateChange(false)) return;
+    if (!GateChange(false)) return false;
     Do_PageBreak(itemNo, false);
     TCustomRVFormattedData::Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     CaretToItemPos(itemNo, GetOffsBeforeItem(itemNo), false);
     DoAfterFormatAndCaretPositioning(true);
     Invalidate();
-    return;
+    return true;
   }
   if (d > 0 && GetDrawItemStyleNo(d - 1) == rvsListMarker) return DeleteItemBeforeCaret((*DrawItems)[d - 1]->ItemNo);
   if (IsEmptyTextItem(itemNo)) return DeleteEmptyItemAtCaret(itemNo);
@@ -196,15 +193,15 @@ void TRVEditRVData::BackspaceAtLineStart(int itemNo) {
   const int prev = GetPrevShownItemNo(itemNo);
   if (prev == itemNo - 1 && CanMergeAdjacentItems(prev, GetItem(prev), item, true, false))
     return JoinWithPrevItem(itemNo);
-  JoinParaToPrevious(itemNo);
+  return JoinParaToPrevious(itemNo);
 }
 
-void TRVEditRVData::DeleteEmptyItemAtCaret(int itemNo) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::DeleteEmptyItemAtCaret(int itemNo) {
+  if (!GateChange(false)) return false;
   if (IsProtected(itemNo, rvprDeleteProtect) || IsParaProtected(GetItem(itemNo)->ParaNo, rvpaoReadOnly) ||
       HasPersistentCheckpoint(itemNo)) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -217,16 +214,17 @@ void TRVEditRVData::DeleteEmptyItemAtCaret(int itemNo) {
   else if (const int first = GetFirstShownItemNo(); first >= 0)
     CaretToItemPos(first, GetOffsBeforeItem(first), true);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::DeleteEmptyPrevItem(int e, int itemNo) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::DeleteEmptyPrevItem(int e, int itemNo) {
+  if (!GateChange(false)) return false;
   const bool afterMarker = e > 0 && GetItemStyle(e - 1) == rvsListMarker;
   if (IsProtected(e, rvprDeleteProtect) || IsParaProtected(GetItem(e)->ParaNo, rvpaoReadOnly) ||
       IsParaProtected(GetItem(itemNo)->ParaNo, rvpaoReadOnly) || ParaHasPersistentCheckpoint(e) ||
       (afterMarker && ParaHasPersistentCheckpoint(itemNo))) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -245,15 +243,16 @@ void TRVEditRVData::DeleteEmptyPrevItem(int e, int itemNo) {
   Reformat_(fr, firstDI, lastDI, -1);
   CaretToItemPos(itemNo - 1, GetOffsBeforeItem(itemNo - 1), false);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::JoinWithPrevItem(int itemNo) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::JoinWithPrevItem(int itemNo) {
+  if (!GateChange(false)) return false;
   if (IsParaProtected(GetItem(itemNo - 1)->ParaNo, rvpaoReadOnly) ||
       IsParaProtected(GetItem(itemNo)->ParaNo, rvpaoReadOnly) || IsProtected(itemNo, rvprParaStartProtect) ||
       ParaHasPersistentCheckpoint(itemNo)) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -266,15 +265,16 @@ void TRVEditRVData::JoinWithPrevItem(int itemNo) {
   FormatParasExact(firstDI, lastDI, -1, false);
   CaretToItemPos(prev, length + 1, true);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::JoinParaToPrevious(int itemNo) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::JoinParaToPrevious(int itemNo) {
+  if (!GateChange(false)) return false;
   if (IsProtected(itemNo, rvprParaStartProtect) || IsParaProtected(GetItem(itemNo)->ParaNo, rvpaoReadOnly) ||
       (itemNo > 0 && IsParaProtected(GetItem(itemNo - 1)->ParaNo, rvpaoReadOnly)) ||
       ParaHasPersistentCheckpoint(itemNo)) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -283,14 +283,15 @@ void TRVEditRVData::JoinParaToPrevious(int itemNo) {
   Reformat_(fr, firstDI, lastDI, 0);
   CaretToItemPos(itemNo, GetOffsBeforeItem(itemNo), true);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::ReplaceByEmptyTextItem(int x) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::ReplaceByEmptyTextItem(int x) {
+  if (!GateChange(false)) return false;
   TCustomRVItemInfo* item = GetItem(x);
   if (IsParaProtected(item->ParaNo, rvpaoReadOnly) || IsProtected(x, rvprDeleteProtect)) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -313,67 +314,61 @@ void TRVEditRVData::ReplaceByEmptyTextItem(int x) {
   Reformat_(fr, firstDI, lastDI, 0);
   CaretToItemPos(x, 1, false);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
 // ---- Delete
 
-void TRVEditRVData::OnDeletePress_(bool ctrl, bool movedFromLineEnd) {
-  if (NotFormatted() || CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return;
+bool TRVEditRVData::OnDeletePress_(bool ctrl, bool movedFromLineEnd) {
+  if (NotFormatted() || CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return false;
   const int d = CharEnds[size_t(CaretOffs)].DrawItemNo;
   CaretDrawItemNo = d;
   const int itemNo = (*DrawItems)[d]->ItemNo;
   TCustomRVItemInfo* item = GetItem(itemNo);
   if (IsParaProtected(item->ParaNo, rvpaoReadOnly)) {
     Beep();
-    return;
+    return false;
   }
   const bool atEnd = IsCharOffsAtTheLineEndAndItemEnd(CaretOffs);
   const int next = GetNextShownItemNo(itemNo);
   if (atEnd) {
     if (FullWidth(item) || (next >= 0 && FullWidth(GetItem(next)) && !IsEmptyTextItem(itemNo))) {
       OnRightPress(false, false);
-      return;
+      return false;
     }
-    if (next < 0) {
-      if (IsEmptyTextItem(itemNo)) OnBackSpacePress_(false, false, false);
-      return;
-    }
+    if (next < 0) return IsEmptyTextItem(itemNo) && OnBackSpacePress_(false, false, false);
     if (!IsFromNewLine(next)) {
       // The paragraph wraps between the two items: Delete goes on at the start of the next line.
       int nd = -1;
       Item2FirstDrawItem(next, nd);
-      if (nd < 0) return;
+      if (nd < 0) return false;
       CaretDrawItemNo = nd;
       OnChangeCaretLine(GetOffsBeforeDrawItem(nd) - 2);
       CaretOffs = 0;
-      OnDeletePress_(ctrl, true);
+      const bool changed = OnDeletePress_(ctrl, true);
       ChangeCaret(false, true, false, true);
-      return;
+      return changed;
     }
   }
   BeginUndoSequence(rvutDelete, true);
-  if (atEnd)
-    DeleteAtLineEnd(itemNo, next);
-  else
-    DeleteByBackspace(ctrl, movedFromLineEnd);
+  return atEnd ? DeleteAtLineEnd(itemNo, next) : DeleteByBackspace(ctrl, movedFromLineEnd);
 }
 
-void TRVEditRVData::DeleteByBackspace(bool ctrl, bool movedFromLineEnd) {
+bool TRVEditRVData::DeleteByBackspace(bool ctrl, bool movedFromLineEnd) {
   const int d = CaretDrawItemNo;
-  if (d >= DrawItems->Count()) return;
+  if (d >= DrawItems->Count()) return false;
   if (CaretAtLineEnd()) {
-    if (d + 1 >= DrawItems->Count()) return;
+    if (d + 1 >= DrawItems->Count()) return false;
     const TRVDrawLineInfo* dli = (*DrawItems)[d];
     const TRVDrawLineInfo* nextDI = (*DrawItems)[d + 1];
     CaretDrawItemNo = d + 1;
     OnChangeCaretLine(GetOffsBeforeDrawItem(d + 1) - 2);
     CaretOffs = 0;
-    if (nextDI->ItemNo == dli->ItemNo && nextDI->Offs <= dli->Offs + dli->Length)
-      OnDeletePress_(ctrl, true);
-    else
-      OnBackSpacePress_(false, true, false);
+    const bool changed = nextDI->ItemNo == dli->ItemNo && nextDI->Offs <= dli->Offs + dli->Length
+                             ? OnDeletePress_(ctrl, true)
+                             : OnBackSpacePress_(false, true, false);
     ChangeCaret(false, true, false, true);
-    return;
+    return changed;
   }
   const bool stay = movedFromLineEnd && d > 0 && (*DrawItems)[d - 1]->ItemNo != (*DrawItems)[d]->ItemNo &&
                     GetItem((*DrawItems)[d]->ItemNo)->StyleNo >= 0 && (*DrawItems)[d]->Offs > 1;
@@ -381,8 +376,10 @@ void TRVEditRVData::DeleteByBackspace(bool ctrl, bool movedFromLineEnd) {
     ++CaretOffs;
     CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
   }
-  if (!(ctrl && !stay && DeleteWordForward())) OnBackSpacePress_(false, true, false);
+  bool changed = false;
+  if (!(ctrl && !stay && DeleteWordForward(changed))) changed = OnBackSpacePress_(false, true, false);
   ChangeCaret(false, true, false, true);
+  return changed;
 }
 
 int TRVEditRVData::WordForwardCharCount(int itemNo, int a) const {
@@ -402,7 +399,7 @@ int TRVEditRVData::WordForwardCharCount(int itemNo, int a) const {
   return n;
 }
 
-bool TRVEditRVData::DeleteWordForward() {
+bool TRVEditRVData::DeleteWordForward(bool& changed) {
   const int d = CaretDrawItemNo;
   const int itemNo = (*DrawItems)[d]->ItemNo;
   if (GetItem(itemNo)->StyleNo < 0) return false;
@@ -413,28 +410,26 @@ bool TRVEditRVData::DeleteWordForward() {
   const int first = last + 1 - passed;
   const int n = std::max(passed, WordForwardCharCount(itemNo, first));
   if (n <= passed) return false;
-  if (first == 1 && n >= ItemLength(itemNo))
-    RemoveWholeItemBeforeCaret(itemNo);
-  else
-    DeleteCharacters(itemNo, first + n - 1, n);
+  changed = first == 1 && n >= ItemLength(itemNo) ? RemoveWholeItemBeforeCaret(itemNo)
+                                                  : DeleteCharacters(itemNo, first + n - 1, n);
   return true;
 }
 
-void TRVEditRVData::DeleteAtLineEnd(int itemNo, int next) {
+bool TRVEditRVData::DeleteAtLineEnd(int itemNo, int next) {
   if (IsEmptyTextItem(itemNo)) return DeleteEmptyItemForward(itemNo, true);
   if (IsEmptyTextItem(next)) return DeleteEmptyItemForward(next, false);
   if (next == itemNo + 1 && CanMergeAdjacentItems(itemNo, GetItem(itemNo), GetItem(next), true, false))
     return JoinWithNextItem(itemNo);
-  JoinNextParagraph(next);
+  return JoinNextParagraph(next);
 }
 
-void TRVEditRVData::DeleteEmptyItemForward(int e, bool caretAfter) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::DeleteEmptyItemForward(int e, bool caretAfter) {
+  if (!GateChange(false)) return false;
   const bool afterMarker = e > 0 && GetItemStyle(e - 1) == rvsListMarker;
   if (IsProtected(e, rvprDeleteProtect) || IsParaProtected(GetItem(e)->ParaNo, rvpaoReadOnly) ||
       ParaHasPersistentCheckpoint(e) || (afterMarker && IsProtected(e - 1, rvprDeleteProtect))) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -476,15 +471,16 @@ void TRVEditRVData::DeleteEmptyItemForward(int e, bool caretAfter) {
   if (targetItem >= 0) CaretToItemPos(targetItem, targetOffs, !caretAfter);
   if (afterMarker && !whole) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::JoinWithNextItem(int itemNo) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::JoinWithNextItem(int itemNo) {
+  if (!GateChange(false)) return false;
   if (IsParaProtected(GetItem(itemNo)->ParaNo, rvpaoReadOnly) ||
       IsParaProtected(GetItem(itemNo + 1)->ParaNo, rvpaoReadOnly) || IsProtected(itemNo + 1, rvprParaStartProtect) ||
       ParaHasPersistentCheckpoint(itemNo + 1)) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -500,16 +496,17 @@ void TRVEditRVData::JoinWithNextItem(int itemNo) {
   Reformat_(full, firstDI, lastDI, -1);
   CaretToItemPos(itemNo, offs, true);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::JoinNextParagraph(int j) {
-  if (!GateChange(false)) return;
+bool TRVEditRVData::JoinNextParagraph(int j) {
+  if (!GateChange(false)) return false;
   const bool marker = GetItemStyle(j) == rvsListMarker;
   if ((j > 0 && IsParaProtected(GetItem(j - 1)->ParaNo, rvpaoReadOnly)) ||
       IsParaProtected(GetItem(j)->ParaNo, rvpaoReadOnly) || IsProtected(j, rvprParaStartProtect) ||
       ParaHasPersistentCheckpoint(j) || (marker && IsProtected(j, rvprDeleteProtect))) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -541,15 +538,16 @@ void TRVEditRVData::JoinNextParagraph(int j) {
   CaretToItemPos(targetItem, targetOffs, true);
   if (marker && !whole) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
-void TRVEditRVData::DeleteItemBeforeCaret(int x) {
+bool TRVEditRVData::DeleteItemBeforeCaret(int x) {
   TCustomDaruZadeEdit* editor = Editor();
-  if (editor && !editor->BeforeChange(false)) return;
+  if (editor && !editor->BeforeChange(false)) return false;
   if (IsParaProtected(GetItem(x)->ParaNo, rvpaoReadOnly) || IsProtected(x, rvprDeleteProtect) ||
       !MovePersistentCheckpoint(x, false)) {
     Beep();
-    return;
+    return false;
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
@@ -592,6 +590,7 @@ void TRVEditRVData::DeleteItemBeforeCaret(int x) {
   CaretToItemPos(targetItem, targetOffs, false);
   if (!whole) UpdateAfterMarkersOrSeq(updateFrom + added, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
   DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
 }  // namespace tavrino::rv

@@ -164,15 +164,16 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
       }
       return;
     case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-      if (mapped == Qt::Key_Backspace)
-        data.OnBackSpacePress_(ctrl, false, false);
-      else
-        data.OnDeletePress_(ctrl, false);
+    case Qt::Key_Delete: {
+      const bool changed = mapped == Qt::Key_Backspace ? data.OnBackSpacePress_(ctrl, false, false)
+                                                       : data.OnDeletePress_(ctrl, false);
       // A refused key leaves no empty step for Undo to swallow.
       if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
-      if (!GetReadOnly()) data.Change();
+      // A key that changed nothing (at the document's edge, on a protected item) keeps the redo list and leaves
+      // the document unmodified.
+      if (changed && !GetReadOnly()) data.Change();
       return;
+    }
     case Qt::Key_Home:
       out = data.OnHomePress(withShift, ctrl);
       direction = rvdTop;

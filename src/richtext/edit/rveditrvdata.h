@@ -360,8 +360,10 @@ class TRVEditRVData : public TDaruZadeRVData {
 
   // ---- Backspace and Delete without a selection
   // ctrl: a word part; multiDelete: a whole character (a surrogate pair or a combining sequence).
-  void OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine);
-  void OnDeletePress_(bool ctrl, bool movedFromLineEnd);
+  // True when the document changed; False when the key only beeped or moved the caret. The steps below answer
+  // the same.
+  bool OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine);
+  bool OnDeletePress_(bool ctrl, bool movedFromLineEnd);
   bool IsCharOffsAtTheLineStartAndItemStart(int offs) const;
   bool IsCharOffsAtTheLineEndAndItemEnd(int offs) const;
 
@@ -472,30 +474,31 @@ class TRVEditRVData : public TDaruZadeRVData {
   // The draw items to lay out again after a change at the caret: its line's paragraphs and their neighbours.
   void CaretParaDrawItems(int& firstDI, int& lastDI) const;
   // Deletes item x (a marker, a non-text item or a whole text item) before the caret.
-  void DeleteItemBeforeCaret(int x);
+  bool DeleteItemBeforeCaret(int x);
   // Backspace and Delete steps.
   bool IsEmptyTextItem(int itemNo) const;
   bool GateChange(bool keyPress);
   int BackspaceCharCount(int itemNo, int a, bool ctrl, bool multiDelete) const;
   // The characters Ctrl+Delete takes from character a of a text item on: the word with the spaces after it.
   int WordForwardCharCount(int itemNo, int a) const;
-  void BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multiDelete);
+  bool BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multiDelete);
   // A whole item before the caret: replaced by an empty text item when alone on its line, else deleted.
-  void RemoveWholeItemBeforeCaret(int itemNo);
+  bool RemoveWholeItemBeforeCaret(int itemNo);
   // Ctrl+Delete with the caret just past the first character to go; False when the plain Delete serves.
-  bool DeleteWordForward();
-  void BackspaceAtLineStart(int itemNo);
-  void DeleteCharacters(int itemNo, int a, int n);
-  void DeleteEmptyItemAtCaret(int itemNo);
-  void DeleteEmptyPrevItem(int e, int itemNo);
-  void JoinWithPrevItem(int itemNo);
-  void JoinParaToPrevious(int itemNo);
-  void ReplaceByEmptyTextItem(int x);
-  void DeleteByBackspace(bool ctrl, bool movedFromLineEnd);
-  void DeleteAtLineEnd(int itemNo, int next);
-  void DeleteEmptyItemForward(int e, bool caretAfter);
-  void JoinWithNextItem(int itemNo);
-  void JoinNextParagraph(int j);
+  // changed: whether the document changed (a protected word beeps and stays).
+  bool DeleteWordForward(bool& changed);
+  bool BackspaceAtLineStart(int itemNo);
+  bool DeleteCharacters(int itemNo, int a, int n);
+  bool DeleteEmptyItemAtCaret(int itemNo);
+  bool DeleteEmptyPrevItem(int e, int itemNo);
+  bool JoinWithPrevItem(int itemNo);
+  bool JoinParaToPrevious(int itemNo);
+  bool ReplaceByEmptyTextItem(int x);
+  bool DeleteByBackspace(bool ctrl, bool movedFromLineEnd);
+  bool DeleteAtLineEnd(int itemNo, int next);
+  bool DeleteEmptyItemForward(int e, bool caretAfter);
+  bool JoinWithNextItem(int itemNo);
+  bool JoinNextParagraph(int j);
   // Caret key steps.
   bool CaretKeysReady();
   // Shift with a partially selected item: the arrow is that item's; True when it took it.

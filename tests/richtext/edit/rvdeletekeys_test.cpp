@@ -358,6 +358,62 @@ TEST_F(RVDeleteKeys, NextToAFullWidthItemTheKeysOnlyMoveTheCaret) {
   EXPECT_TRUE(data.UndoList->Empty());
 }
 
+// A key that changes nothing is no change: the redo list stays, the document stays unmodified and OnChange keeps
+// quiet. A key that does change notifies once.
+TEST_F(RVDeleteKeys, OnlyAKeyThatChangesTheDocumentEmptiesTheRedoListAndNotifies) {
+  struct Case {
+    const char* Name;
+    int ItemNo, Offs;
+    Qt::Key Key;
+    int Changes;  // 0: nothing may change
+  };
+  const Case cases[] = {
+      {"backspace at the document's start", 0, 1, Qt::Key_Backspace, 0},
+      {"delete at the document's end", 5, 3, Qt::Key_Delete, 0},
+      {"backspace in modify-protected text", 1, 3, Qt::Key_Backspace, 0},
+      {"backspace at a protected paragraph start", 2, 1, Qt::Key_Backspace, 0},
+      {"backspace after a full-width line", 4, 1, Qt::Key_Backspace, 0},
+      {"delete before a full-width line", 2, 6, Qt::Key_Delete, 0},
+      {"backspace removing the first paragraph's page break", 0, 1, Qt::Key_Backspace, 1},
+      {"backspace removing a character", 5, 3, Qt::Key_Backspace, 1},
+      {"delete joining two paragraphs", 0, 3, Qt::Key_Delete, 1},
+  };
+  ed.Text(2)->Protection.Include(rvprModifyProtect);
+  ed.Text(3)->Protection.Include(rvprParaStartProtect);
+  int changes = 0;
+  ed.OnChange = [&](TCustomDaruZadeEdit*) { ++changes; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.AddNL("ab", 0, 0);
+    data.AddNL("fixed", 2, 0);
+    data.AddNL("start", 3, 0);
+    data.AddBreakEx(1, rvbsLine, 0);
+    data.AddNL("cd", 0, 0);
+    data.AddNL("ef", 0, 0);
+    if (c.Changes && c.ItemNo == 0 && c.Offs == 1) data.GetItem(0)->SetPageBreakBefore(true);
+    ed.Format();
+    // A step undone waits to be redone.
+    ed.Caret(5, 3);
+    QTest::keyClicks(&ed, "x");
+    ed.Undo();
+    ASSERT_EQ(ed.RedoAction(), rvutTyping);
+    ed.Modified = false;
+    changes = 0;
+    Press(c.ItemNo, c.Offs, c.Key);
+    if (c.Changes == 0) {
+      EXPECT_EQ(After, Before);
+      EXPECT_EQ(ed.RedoAction(), rvutTyping) << "the redo list stays";
+      EXPECT_FALSE(ed.Modified);
+    } else {
+      EXPECT_NE(After, Before);
+      EXPECT_EQ(ed.RedoAction(), rvutNone);
+      EXPECT_TRUE(ed.Modified);
+    }
+    EXPECT_EQ(changes, c.Changes);
+  }
+}
+
 // Every other way the two keys remove something, from one document of three paragraphs built per case.
 struct TKeyCase {
   const char* Name;

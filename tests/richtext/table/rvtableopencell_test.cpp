@@ -246,6 +246,34 @@ TEST_F(RVTableOpenCell, PageBreakCommandsBeepInAnOpenCellWhateverTheSoundSetting
   }
 }
 
+// Backspace at the open cell's start and Delete at its end change nothing: the cell's redo list stays, and neither
+// the cell's editor nor the document's is modified or tells of a change.
+TEST_F(RVTableOpenCell, AKeyThatChangesNothingInTheCellKeepsItsRedoListAndTheDocumentUnmodified) {
+  TRVTableItemInfo* t = Insert(1, 2);
+  TCustomDaruZadeEdit* cell = OpenCell(t, 0, 1);
+  ASSERT_NE(cell, nullptr);
+  cell->EditData().SetSelectionBounds(0, 4, 0, 4);
+  QTest::keyClicks(cell, "y");
+  cell->Undo();
+  ASSERT_EQ(cell->RedoAction(), rvutTyping);
+  int changes = 0;
+  ed.OnChange = [&](TCustomDaruZadeEdit*) { ++changes; };
+  for (const auto& [key, offs] : {std::pair{Qt::Key_Backspace, 1}, std::pair{Qt::Key_Delete, 4}}) {
+    SCOPED_TRACE(key == Qt::Key_Backspace ? "backspace" : "delete");
+    ed.Modified = cell->Modified = false;
+    cell->EditData().SetSelectionBounds(0, offs, 0, offs);
+    const QByteArray before = ed.SaveRVF();
+    Key(cell, key);
+    EXPECT_EQ(ed.SaveRVF(), before);
+    EXPECT_EQ(ed.RedoAction(), rvutTyping) << "the cell's step waits to be redone";
+    EXPECT_FALSE(cell->Modified);
+    EXPECT_FALSE(ed.Modified);
+    EXPECT_EQ(changes, 0);
+  }
+  ed.Redo();
+  EXPECT_EQ(CellText(*t, 0, 1), "0.1y");
+}
+
 TEST_F(RVTableOpenCell, ShiftArrowsBackToTheOpenCellReopenIt) {
   TRVTableItemInfo* t = Insert(2, 2);
   TRVTableInplaceEdit* editor = OpenCell(t, 0, 0);
