@@ -373,7 +373,14 @@ void OutputPieces(TCanvas& canvas, int x, int y, uint32_t options, const QRect* 
 void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView str, const int* dx) {
   const bool glyphs = options & ETO_GLYPH_INDEX;
   const bool joining = canvas.Font.Escapement == 0 && std::any_of(str.begin(), str.end(), IsJoining);
-  const bool perCharacter = dx || canvas.State.CharExtra != 0;
+  // The canvas lays text out in one piece, and so orders it, only when a letter of the blocks from Hebrew to
+  // Ethiopic or from Khmer to Mongolian is in it; other right-to-left text (the Hebrew presentation forms of
+  // Yiddish) it would draw in reading order, so that is placed here character by character.
+  const bool laidOutWhole = std::any_of(str.begin(), str.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x0590 && u <= 0x10FF) || (u >= 0x1780 && u <= 0x18AF);
+  });
+  const bool perCharacter = dx || canvas.State.CharExtra != 0 || !laidOutWhole;
   if (!joining && (glyphs || std::none_of(str.begin(), str.end(), IsRightToLeft))) {
     canvas.ExtTextOut(x, y, options, rect, str, dx);
     return;

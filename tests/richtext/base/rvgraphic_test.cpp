@@ -461,6 +461,7 @@ TEST_F(GraphicInterfaceTest, RightToLeftTextKeepsItsOrderWithAdvances) {
       {"hebrew in latin", QStringLiteral("ab \u05D0\u05D1\u05D2 cd"), QByteArray("ab \xE0\xE1\xE2 cd"), QStringLiteral("a")},
       {"hebrew words", QStringLiteral("\u05D0\u05D1 \u05D2\u05D3"), QByteArray(), QStringLiteral("\u05D3")},
       {"pointed hebrew", QStringLiteral("\u05E9\u05B8\u05DC\u05D5\u05B9\u05DD"), QByteArray(), QStringLiteral("\u05DD")},
+      {"hebrew presentation forms", QStringLiteral("\uFB2E\uFB2F"), QByteArray(), QStringLiteral("\uFB2F")},
       {"latin", QStringLiteral("Wqab"), QByteArray("Wqab"), QStringLiteral("W")},
   };
   for (const Case& c : cases) {
