@@ -306,6 +306,17 @@ void TCustomDaruZadeEdit::Guarded(const std::function<void()>& handler) {
 
 bool TCustomDaruZadeEdit::event(QEvent* event) {
   if (event->type() == QEvent::KeyboardLayoutChange) Guarded([&] { KeyboardLayoutChange(); });
+  // An editor that wants tabs or every key takes Tab and Ctrl+Tab before the shortcuts of the controls
+  // around it: a page control would turn its page on Ctrl+Tab, where the editor types a tab.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) &&
+        ((EditorOptions & rvoWantTabs) || !(EditorOptions & rvoDoNotWantReturns))) {
+      event->accept();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress && RVData->TabNavigation == rvtnNone && (EditorOptions & rvoWantTabs)) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 
 #include "rvedithost.h"
 #include "richtext/document/rvtextitem.h"
@@ -150,6 +152,43 @@ TEST_F(RVKeyDown, TabTypesSpacesOrATabItemAndCtrlTabATab) {
   Key(Qt::Key_Tab, Qt::ControlModifier);
   // Ctrl+Tab types the tab character, whatever SpacesInTab says for Tab... through the same input.
   EXPECT_GE(ed.ItemCount(), 3);
+}
+
+// An editor that wants tabs or every key keeps Tab and Ctrl+Tab from the shortcuts of the controls around it
+// (a page control turns its page on Ctrl+Tab) and types the tab; one that wants neither leaves Ctrl+Tab to them.
+TEST_F(RVKeyDown, AnEditorThatWantsTabsKeepsCtrlTabFromTheShortcutsAroundIt) {
+  const struct {
+    const char* Name;
+    TRVEditorOptions Options;
+    bool Keeps;
+  } cases[] = {{"tabs and every key", rvoCtrlJumps | rvoWantTabs, true},
+               {"tabs only", rvoDoNotWantReturns | rvoWantTabs, true},
+               {"every key", rvoCtrlJumps, true},
+               {"neither", rvoDoNotWantReturns, false}};
+  data.AddNL("ab", 0, 0);
+  ed.Format();
+  QWidget form;
+  QShortcut around(QKeySequence(Qt::CTRL | Qt::Key_Tab), &form);
+  around.setContext(Qt::WidgetWithChildrenShortcut);
+  int turned = 0;
+  QObject::connect(&around, &QShortcut::activated, [&] { ++turned; });
+  ed.setParent(&form);
+  form.setAttribute(Qt::WA_DontShowOnScreen);
+  form.show();
+  ed.show();
+  QApplication::setActiveWindow(&form);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    ed.EditorOptions = k.Options;
+    ed.setFocus();
+    ed.Caret(0, 1);
+    turned = 0;
+    const QByteArray before = ed.SaveRVF();
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(turned, k.Keeps ? 0 : 1);
+    EXPECT_EQ(ed.SaveRVF() != before, k.Keeps);
+  }
+  ed.setParent(nullptr);
 }
 
 TEST_F(RVKeyDown, ShiftEnterStopsOnlyShiftEnter) {
