@@ -30,6 +30,16 @@ QByteArray NoteTextRVF(TRVNoteData& document) {
 
 TRVStyle* StyleOf(TCustomRVData* rvData) { return rvData ? rvData->GetRVStyle() : nullptr; }
 
+// The note's text that holds rvData, also through the tables in it: a cell alone asks the main document for
+// the note's number, which it does not have. rvData itself when no note holds it.
+TCustomRVData* HoldingNoteText(TCustomRVData* rvData) {
+  for (TCustomRVData* d = rvData; d; d = d->GetParentData())
+    if (dynamic_cast<TRVSubData*>(d)) return d;
+  return rvData;
+}
+
+QString NoteNumberFor(TCustomRVData* rvData) { return rvData ? HoldingNoteText(rvData)->GetNoteText() : QString(); }
+
 }  // namespace
 
 // ---- note text
@@ -326,13 +336,13 @@ const TRVNoteKind TRVEndnoteItemInfo::NoteKind{rvsEndnote, &kEndnoteSeqName, rvs
 // ---- note references
 
 TRVNoteReferenceItemInfo::TRVNoteReferenceItemInfo(TCustomRVData* rvData, int textStyleNo)
-    : TRVLabelItemInfo(rvData, textStyleNo, rvData ? rvData->GetNoteText() : QString()) {
+    : TRVLabelItemInfo(rvData, textStyleNo, NoteNumberFor(rvData)) {
   StyleNo = rvsNoteReference;
 }
 
 void TRVNoteReferenceItemInfo::RefreshText() {
   if (!FParentRVData) return;
-  const QString text = FParentRVData->GetNoteText();
+  const QString text = NoteNumberFor(FParentRVData);
   if (text != Text()) SetText(text);
 }
 
@@ -349,12 +359,12 @@ QString TRVNoteReferenceItemInfo::GetPrintedText(TCustomRVData* rvData, const TR
   if (style && style->FootnotePageReset)
     if (const auto* printData = dynamic_cast<const IRVFootnotePrintData*>(rvData); printData && printData->GetFootnote())
       return printData->GetFootnote()->GetDisplayString(nullptr, printData->GetIndexOnPage());
-  return FParentRVData ? FParentRVData->GetNoteText() : Text();
+  return FParentRVData ? NoteNumberFor(FParentRVData) : Text();
 }
 
 QString TRVNoteReferenceItemInfo::AsText(int, TCustomRVData*, const TRVRawByteString&, bool, bool,
                                         TRVCodePage) const {
-  return FParentRVData ? FParentRVData->GetNoteText() : Text();
+  return FParentRVData ? NoteNumberFor(FParentRVData) : Text();
 }
 
 void TRVNoteReferenceItemInfo::SaveRVF(QIODevice& stream, TCustomRVData* rvData, int, int paraNo,
@@ -438,7 +448,7 @@ void TCustomRVNoteItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData*, int, TR
 }
 
 void TRVNoteReferenceItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int, TRVDocXSavingData&, bool) {
-  const auto* sub = dynamic_cast<const TRVSubData*>(rvData);
+  const auto* sub = dynamic_cast<const TRVSubData*>(HoldingNoteText(rvData));
   const TCustomRVItemInfo* owner = sub ? sub->Owner() : nullptr;
   if (!owner) return;
   if (owner->StyleNo == rvsFootnote)

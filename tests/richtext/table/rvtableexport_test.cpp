@@ -14,6 +14,7 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
+#include "richtext/layout/rvnote.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablestartup.h"
@@ -501,6 +502,37 @@ TEST_F(TableExport, TextSeparatorsOnlyBetweenCellsAndRows) {
   b.open(QIODevice::WriteOnly);
   ASSERT_TRUE(v.SaveTextToStream(QString(), b, 80, false, false, 0));
   EXPECT_EQ(b.data(), QByteArray("before\r\na||c/d||f\r\nafter"));
+}
+
+// The note's own mark inside a table in the note's text shows the note's number, as it does outside the table:
+// a cell alone would ask the viewer, which has only its "?" for marks it cannot place.
+TEST_F(TableExport, ANotesMarkInATableInsideTheNoteShowsItsNumber) {
+  auto note = std::make_unique<TRVFootnoteItemInfo>(v.RVData.get(), 0, 1, false);
+  TRVNoteData* text = note->Document();
+  text->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(text));
+  text->AddNLWTag(QStringLiteral(" noted"), 0, -1, int32_t{0});
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, text);
+  TRVTableCellData* cell = table->Cells(0, 0);
+  cell->Clear();
+  auto mark = std::make_unique<TRVNoteReferenceItemInfo>(cell);
+  mark->ParaNo = 0;
+  TRVNoteReferenceItemInfo* inCell = mark.get();
+  cell->AddItem(QString(), std::move(mark));
+  cell->AddNLWTag(QStringLiteral(" celled"), 0, -1, int32_t{0});
+  text->AddItem(QString(), std::move(table));
+  note->ParaNo = -1;
+  v.RVData->AddItem(QString(), std::move(note));
+  Finish();
+  EXPECT_EQ(Text(), QStringLiteral("before1 [1 noted\r\n1 celled]\r\nafter"));
+  EXPECT_EQ(inCell->GetPrintedText(cell), QStringLiteral("1"));
+  for (const bool css : {false, true}) {
+    const QByteArray html = HTML({}, css);
+    EXPECT_TRUE(html.contains("1 celled")) << html.toStdString();
+    EXPECT_FALSE(html.contains("? celled")) << html.toStdString();
+  }
+  const QByteArray footnotes = DocX(false, "word/footnotes.xml");
+  EXPECT_EQ(footnotes.count("<w:footnoteRef/>"), 2) << footnotes.toStdString();
+  EXPECT_LT(footnotes.indexOf("<w:footnoteRef/>", footnotes.indexOf("<w:tbl>")), footnotes.indexOf("celled"));
 }
 
 TEST_F(TableExport, TextOfSelectedCells) {
