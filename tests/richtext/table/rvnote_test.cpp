@@ -664,6 +664,13 @@ TEST_F(RVNotes, RTFNoteEndingWithATableKeepsItAndTheTextAfterIt) {
                            "\\trowd\\cellx1000\\intbl X\\cell\\row after}y}"),
             rtf_ec_OK);
   EXPECT_EQ(content(other), "x {[X] after} y");
+
+  // A table nested in the note's last table ends with it.
+  TTestRVData nested(style.get());
+  ASSERT_EQ(ReadRTF(nested, "{\\rtf1\\ansi x\\chftn{\\footnote N\\par\\trowd\\cellx2000\\pard\\intbl\\itap2 X\\nestcell"
+                            "{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}\\pard\\intbl\\itap1\\cell\\row}\\par y\\par}"),
+            rtf_ec_OK);
+  EXPECT_EQ(content(nested), "x {N [[X]]} y");
 }
 
 // A bookmark at a note's mark belongs to the note the mark becomes: as our writer writes a checkpoint of a
