@@ -645,14 +645,15 @@ void TRVRTFReaderProperties::NewSeq(TRVRTFPosition position, const QString& seqN
 
 void TRVRTFReaderProperties::HeaderFooterEvent(TRVRTFHeaderFooterType hfType, bool starting, bool& supported) {
   if (starting) {
+    // The distances are the document's, read also when only the other part has a document to receive it.
+    const TRVRTFSectionProperties& sect = FReader->RTFState().SectProps;
+    if (hfType == rtf_hf_Header) FHeaderYMM = RV_Round(sect.HeaderYTw * 127.0 / 7200);
+    if (hfType == rtf_hf_Footer) FFooterYMM = RV_Round(sect.FooterYTw * 127.0 / 7200);
     if (TCustomRVData* data = GetHFRVData(hfType)) {
       FCurrentRVData = data;
       data->Clear();
       supported = true;
       FCurrentKind = hfType;
-      const TRVRTFSectionProperties& sect = FReader->RTFState().SectProps;
-      if (hfType == rtf_hf_Header) FHeaderYMM = RV_Round(sect.HeaderYTw * 127.0 / 7200);
-      if (hfType == rtf_hf_Footer) FFooterYMM = RV_Round(sect.FooterYTw * 127.0 / 7200);
     }
   } else if (FCurrentKind != rtf_hf_MainText) {
     FCurrentRVData->MassSimpleConcateAll();

@@ -163,6 +163,34 @@ TEST(RTFImport, AHeaderInTheMiddleOfARunLeavesTheRunInTheMainText) {
   EXPECT_EQ(AllText(data), QStringLiteral("onetwo|three|four"));
 }
 
+// The header and footer distances are read whenever headers and footers are noticed, also for the part that
+// has no document set to receive its text; without any document set, neither is noticed.
+TEST(RTFImport, HeaderAndFooterDistancesWithOneDocumentSet) {
+  auto style = MakeImportStyle(1, 1);
+  const QByteArray rtf = "{\\rtf1\\ansi\\headery1440\\footery720{\\header head\\par}{\\footer foot\\par}main}";
+  struct Case {
+    const char* name;
+    bool header, footer;
+    int headerMM, footerMM;
+    const char* partText;
+  } cases[] = {
+      {"footer only", false, true, 25, 13, "foot"},
+      {"header only", true, false, 25, 13, "head"},
+      {"neither", false, false, -1, -1, ""},
+  };
+  for (const Case& c : cases) {
+    TImportRVData data(style.get()), part(style.get());
+    TRVRTFReaderProperties p;
+    if (c.header) p.SetHeader(&part, rvhftNormal);
+    if (c.footer) p.SetFooter(&part, rvhftNormal);
+    ASSERT_EQ(ReadBytes(p, data, rtf), rtf_ec_OK) << c.name;
+    EXPECT_EQ(p.HeaderYMM(), c.headerMM) << c.name;
+    EXPECT_EQ(p.FooterYMM(), c.footerMM) << c.name;
+    EXPECT_EQ(AllText(data), QStringLiteral("main")) << c.name;
+    EXPECT_EQ(AllText(part), QString::fromLatin1(c.partText)) << c.name;
+  }
+}
+
 // The document's own loaders join the runs a read leaves apart (a group that changes nothing is a run of its
 // own), from the item before the first new one, never across paragraphs; without reader settings they read
 // nothing.
