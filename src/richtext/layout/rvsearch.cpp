@@ -60,6 +60,9 @@ struct TPiece {
   bool Converted = false;
   TRVCodePage CodePage = 0;  // of the item (or, for converted UTF-16 items, the default one)
   bool MultiByte = false;    // ANSI text of a double-byte code page
+  // The item's characters just outside Text, when Text begins or ends inside the item: a whole word is bounded
+  // by the item's text, not by where the search happens to start.
+  TUnits Before, After;
 };
 
 class TSearcher {
@@ -78,28 +81,43 @@ class TSearcher {
   bool PatternIsTab() const { return Pattern == u"\t"; }
 
   // The item's text from offset first up to (not including) offset last, in the search's encoding.
-  TPiece TextPiece(int itemNo, int first, int last) const {
+  TPiece TextPiece(int itemNo, int first, int last, bool withNeighbours = true) const {
     TPiece p;
     p.ItemNo = itemNo;
     p.BaseOffs = first;
     const TCustomRVItemInfo* item = FData.GetItem(itemNo);
     const bool itemUnicode = (item->ItemOptions & rvioUnicode) != 0;
     const int unit = itemUnicode ? 2 : 1;
-    const QByteArray raw = item->ItemText.mid(qsizetype(first - 1) * unit, qsizetype(std::max(0, last - first)) * unit);
-    if (FUnicode && !itemUnicode) {
-      p.CodePage = FData.GetItemCodePage(itemNo);
-      p.Text = UnitsOfRaw(AnsiToRawUnicode(p.CodePage, raw), true);
-      p.Converted = true;
-    } else if (!FUnicode && itemUnicode) {
-      p.CodePage = FDefCodePage;
-      p.Text = UnitsOfRaw(RawUnicodeToAnsi(p.CodePage, raw), false);
-      p.Converted = true;
-    } else {
-      p.CodePage = FUnicode ? 0 : FData.GetItemCodePage(itemNo);
-      p.Text = UnitsOfRaw(raw, FUnicode);
-    }
+    const int length = int(item->ItemText.size()) / unit;
+    p.Converted = FUnicode != itemUnicode;
+    p.CodePage = FUnicode ? (itemUnicode ? 0 : FData.GetItemCodePage(itemNo))
+                          : (itemUnicode ? FDefCodePage : FData.GetItemCodePage(itemNo));
+    auto units = [&](int from, int count) {
+      const QByteArray raw = item->ItemText.mid(qsizetype(from - 1) * unit, qsizetype(std::max(0, count)) * unit);
+      if (FUnicode && !itemUnicode) return UnitsOfRaw(AnsiToRawUnicode(p.CodePage, raw), true);
+      if (!FUnicode && itemUnicode) return UnitsOfRaw(RawUnicodeToAnsi(p.CodePage, raw), false);
+      return UnitsOfRaw(raw, FUnicode);
+    };
+    p.Text = units(first, last - first);
     p.MultiByte = !FUnicode && IsMultiByteCodePage(p.CodePage);
+    if (!withNeighbours) return p;
+    if (first > 1)
+      p.Before = units(first - 1, 1);
+    else if (const int prev = NeighbourText(itemNo, -1); prev >= 0)
+      p.Before = TextPiece(prev, FData.ItemLength(prev), FData.ItemLength(prev) + 1, false).Text;
+    if (last <= length)
+      p.After = units(last, 1);
+    else if (const int next = NeighbourText(itemNo, 1); next >= 0)
+      p.After = TextPiece(next, 1, 2, false).Text;
     return p;
+  }
+
+  // The shown text item next to itemNo on its line (step -1 or 1), or -1: a word runs on across items of a line.
+  int NeighbourText(int itemNo, int step) const {
+    int i = itemNo + step;
+    while (i >= 0 && i < FData.ItemCount() && FData.IsInvisibleItem(i)) i += step;
+    if (i < 0 || i >= FData.ItemCount() || FData.GetItemStyle(i) < 0) return -1;
+    return FData.IsFromNewLineSkippingInvisible(step < 0 ? itemNo : i) ? -1 : i;
   }
 
   TPiece TabPiece(int itemNo) const {
@@ -132,6 +150,10 @@ class TSearcher {
       FText += t;
     }
     FCharStart.push_back(true);
+    FBefore = pieces.front().Before.empty() ? 0 : pieces.front().Before.back();
+    FBeforeCodePage = pieces.front().CodePage;
+    FAfter = pieces.back().After.empty() ? 0 : pieces.back().After.front();
+    FAfterCodePage = pieces.back().CodePage;
     const int pos = FDown ? FindForward(0) : FindBackward();
     if (pos < 0) return false;
     const size_t hitStart = size_t(pos), hitEnd = size_t(pos) + Pattern.size();
@@ -157,21 +179,24 @@ class TSearcher {
     return int(CodePageToUnicode(p.CodePage, AnsiOfUnits(p.Text, 0, count)).size());
   }
 
-  bool IsDelimiterAt(size_t i) const {
-    const char16_t c = FText[i];
+  bool IsDelimiter(char16_t c, TRVCodePage codePage) const {
     if (FUnicode) return FData.IsDelimiterW(c);
     // A byte of a double-byte character is part of a word.
-    if (c >= 0x80 && IsMultiByteCodePage(FCodePages[i])) return false;
-    return FData.IsDelimiterA(char(c), FCodePages[i]);
+    if (c >= 0x80 && IsMultiByteCodePage(codePage)) return false;
+    return FData.IsDelimiterA(char(c), codePage);
   }
+  // Outside the searched text: the item's own neighbour character, or nothing (a word edge).
+  bool IsDelimiterAt(size_t i) const { return IsDelimiter(FText[i], FCodePages[i]); }
+  bool IsWordEdgeBefore() const { return !FBefore || IsDelimiter(FBefore, FBeforeCodePage); }
+  bool IsWordEdgeAfter() const { return !FAfter || IsDelimiter(FAfter, FAfterCodePage); }
 
   // 0: a hit; 1: not a word (skip the occurrence); 2: not on character boundaries (try one unit on).
   int Check(size_t pos) const {
     const size_t end = pos + Pattern.size();
     if (!FCharStart[pos] || !FCharStart[end]) return 2;
     if (!FWholeWord) return 0;
-    if (pos > 0 && !IsDelimiterAt(pos - 1)) return 1;
-    if (end < FText.size() && !IsDelimiterAt(end)) return 1;
+    if (pos > 0 ? !IsDelimiterAt(pos - 1) : !IsWordEdgeBefore()) return 1;
+    if (end < FText.size() ? !IsDelimiterAt(end) : !IsWordEdgeAfter()) return 1;
     return 0;
   }
 
@@ -198,6 +223,8 @@ class TSearcher {
   TUnits FText;
   std::vector<bool> FCharStart;
   std::vector<TRVCodePage> FCodePages;
+  char16_t FBefore = 0, FAfter = 0;
+  TRVCodePage FBeforeCodePage = 0, FAfterCodePage = 0;
 };
 
 }  // namespace

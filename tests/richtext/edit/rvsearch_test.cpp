@@ -63,6 +63,34 @@ const std::vector<SearchCase>& Cases() {
        {0, 7, 0, 5}},
       {"UpWholeWordTakesTheLastWord", [](TEditor& ed) { OneLine(ed, "ab cab"); }, 0, 7, "ab", {}, rvseoWholeWord,
        true, {0, 3, 0, 1}},
+      // A whole word is bounded by the text around the hit, wherever the search starts and however the word is
+      // split into items.
+      {"WholeWordFromInsideAWordSkipsItsTail", [](TEditor& ed) { OneLine(ed, "xab ab"); }, 0, 2, "ab", {},
+       rvseoDown | rvseoWholeWord, true, {0, 5, 0, 7}},
+      {"WholeWordRunFromInsideAWordSkipsItsTail", [](TEditor& ed) { OneLine(ed, "xab ab"); }, 0, 2, "ab", {},
+       rvseoDown | rvseoWholeWord | rvseoMultiItem, true, {0, 5, 0, 7}},
+      {"WholeWordUpFromInsideAWordSkipsItsHead", [](TEditor& ed) { OneLine(ed, "ab abx"); }, 0, 6, "ab", {},
+       rvseoWholeWord, true, {0, 3, 0, 1}},
+      {"WholeWordGoesOnIntoABoldItem",
+       [](TEditor& ed) {
+         ed.Text(1)->Style = fsBold;
+         ed.Data().AddNL("x ab", 0, 0);
+         ed.Data().AddNL("c ab", 1, -1);
+       },
+       0, 1, "ab", {}, rvseoDown | rvseoWholeWord, true, {1, 3, 1, 5}},
+      {"WholeWordUpComesBackFromABoldItem",
+       [](TEditor& ed) {
+         ed.Text(1)->Style = fsBold;
+         ed.Data().AddNL("ab", 0, 0);
+         ed.Data().AddNL("c x", 1, -1);
+       },
+       1, 4, "ab", {}, rvseoWholeWord, false, {1, 4, 1, 4}},
+      {"WholeWordEndsAtAParagraphBreak",
+       [](TEditor& ed) {
+         ed.Data().AddNL("x ab", 0, 0);
+         ed.Data().AddNL("c", 0, 0);
+       },
+       0, 1, "ab", {}, rvseoDown | rvseoWholeWord, true, {0, 3, 0, 5}},
       {"MultiItemAcrossABoldAndAPlainItem",
        [](TEditor& ed) {
          ed.Text(1)->Style = fsBold;
