@@ -138,7 +138,8 @@ bool TCustomRVFormattedData::IsWholeParagraphSelection() {
 }
 
 bool TCustomRVFormattedData::IsDrawPositionInSelection(int no, int offs, bool includeBorders) {
-  if (!SelectionExists(false, false)) return false;
+  // With a chosen sub-document the selection lies there: this document's own bounds are only its caret.
+  if (GetChosenRVData() || !SelectionExists(false, false)) return false;
   int s = 0, e = 0, so = 0, eo = 0;
   GetSelBounds(s, e, so, eo, true);
   if (includeBorders)
@@ -153,7 +154,8 @@ bool TCustomRVFormattedData::Item_InsideSelection(int itemNo, int itemOffs, bool
     GetParentInfo(parentItemNo, location);
     if (parentItemNo >= 0 && parent->Item_InsideSelection(parentItemNo, 0, true)) return true;
   }
-  if (!SelectionExists(false, false)) return false;
+  // With a chosen sub-document the selection lies there: this document's own bounds are only its caret.
+  if (GetChosenRVData() || !SelectionExists(false, false)) return false;
   int s = 0, so = 0, e = 0, eo = 0;
   GetSelectionBounds(s, so, e, eo, true);
   if (includeBorders)

@@ -315,5 +315,45 @@ TEST_F(RVTableEdit, UnicodeTextDroppedOnAClosedCellGoesIntoThatCell) {
   ExpectUndoRedoByKeys(ed, before, ed.SaveRVF(), Settle);
 }
 
+
+// While a cell is open the document's own bounds are only its caret, which opening the cell put after the table:
+// that place is no selection, so a word dragged out of the cell drops there, and the document finds none of its
+// places inside a selection, in an editor as in a viewer whose chosen cell holds the selection.
+TEST_F(RVTableEdit, AWordDraggedOutOfAnOpenCellDropsWhereTheDocumentsCaretIs) {
+  TRVTableItemInfo* t = Insert(2, 2, true, [](TRVTableItemInfo& table) { table.SetBestWidth(120); });
+  ed.Format();
+  int left = 0, top = 0;
+  data.GetItemClientCoords(t->GetMyItemNo(), left, top);
+  const QPoint afterTable(left + t->Fmt->FWidth + 6, top + t->Fmt->FHeight / 2);
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  Settle();
+  std::unique_ptr<QMimeData> mime = DragSelection(*cell, 1, 3);  // "0." of "0.0"
+  int s = -1, so = -1, e = -1, eo = -1;
+  data.GetSelectionBounds(s, so, e, eo, true);
+  ASSERT_EQ(std::tuple(s, so, e, eo), std::tuple(1, 1, 1, 1)) << "the document's caret is after the table";
+  EXPECT_FALSE(data.Item_InsideSelection(1, 1, true));
+  TCustomRVData* root = ed.RVData->GetAbsoluteRootData();
+  EXPECT_EQ(DropAt(ed.viewport(), *mime, afterTable, Qt::NoModifier), Qt::MoveAction);
+  ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
+  Settle();
+  EXPECT_EQ(CellText(*t, 0, 0), "0");
+  ASSERT_EQ(data.ItemCount(), 3);
+  EXPECT_EQ(data.GetItemTextW(2), "0.");
+
+  TTableViewer viewer;
+  viewer.Data().AddNL("x", 0, 0);
+  TRVTableItemInfo* shown = viewer.AddTable(1, 1);
+  SetCellText(shown->GetCell(0, 0), QStringLiteral("hello"));
+  viewer.Format();
+  TRVTableCellData* closed = shown->GetCell(0, 0);
+  closed->SetSelectionBounds(0, 1, 0, 4);
+  closed->ChooseMe();
+  ASSERT_EQ(viewer.GetSelText(), "hel");
+  for (int no = 0; no < viewer.Data().DrawItems->Count(); ++no)
+    for (const int offs : {0, 1, 2})
+      EXPECT_FALSE(viewer.Data().IsDrawPositionInSelection(no, offs, true)) << no << "," << offs;
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
