@@ -220,6 +220,19 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::ExtractBitmapFromMetafile(const TGr
 
 // ---- thumbnails
 
+namespace {
+bool HasSeeThroughPixels(const QImage& image) {
+  if (!image.hasAlphaChannel()) return false;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return true;
+  }
+  return false;
+}
+}  // namespace
+
 TRVThumbnailMaker::TRVThumbnailMaker()
     : FClassList{&TBitmap::ClassInfo, &TJPEGImage::ClassInfo, &TWICImage::ClassInfo} {}
 
@@ -256,6 +269,8 @@ std::unique_ptr<TBitmap> TRVThumbnailMaker::MakeThumbnail(const TGraphic& gr, in
     TBitmap copy;
     try {
       copy.Assign(gr);
+      // Pixels with alpha are drawn see-through from the picture itself; a 24-bit copy would turn them black.
+      if (HasSeeThroughPixels(copy.Image)) return nullptr;
       copy.Image = copy.Image.convertToFormat(QImage::Format_RGB32);
     } catch (const std::exception&) {
       copy.SetSize(grWidth, grHeight);

@@ -90,7 +90,8 @@ class TRVThumbnailMaker {
   bool IsAllowedFor(TGraphicClass cls) const;
   // Scales both sides so that the larger is MaxThumbnailSize; no side becomes less than 1.
   void AdjustThumbnailSize(int& width, int& height) const;
-  // A copy of gr for showing it at width x height, resampled; null when none is needed or it failed.
+  // A copy of gr for showing it at width x height, resampled; null when none is needed, when gr has
+  // see-through pixels (a copy without alpha would blacken them) or when it failed.
   std::unique_ptr<TBitmap> MakeThumbnail(const TGraphic& gr, int width, int height) const;
 
  private:

@@ -389,4 +389,45 @@ TEST(ThumbnailMaker, MakesThumbnailsOnlyWhereTheyHelp) {
   EXPECT_TRUE(maker.IsAllowedFor(&TIcon::ClassInfo));
 }
 
+// A thumbnail is a 24-bit copy: a picture with see-through pixels keeps being drawn itself, or its see-through
+// parts would turn black once it is shown at another size.
+TEST(ThumbnailMaker, PicturesWithSeeThroughPixelsAreDrawnThemselves) {
+  TRVThumbnailMaker maker;
+  QImage seeThrough(400, 300, QImage::Format_ARGB32);
+  seeThrough.fill(qRgba(0, 0, 0, 0));
+  seeThrough.setPixel(0, 0, qRgba(255, 0, 0, 255));
+  QImage opaque(400, 300, QImage::Format_ARGB32);
+  opaque.fill(qRgba(0, 0, 255, 255));
+  TBitmap alphaBitmap(seeThrough);
+  TBitmap opaqueAlphaBitmap(opaque);
+  auto wicPng = Loaded<TWICImage>(Encoded(seeThrough, "png"));
+  // A bitmap file with an alpha mask (a version 4 header), as drawing programs write see-through bitmaps.
+  Bytes alphaBmp;
+  alphaBmp.u16('B' | 'M' << 8).u32(14 + 108 + 16).u32(0).u32(14 + 108);
+  alphaBmp.u32(108).u32(2).u32(2).u16(1).u16(32).u32(3).u32(16).u32(2835).u32(2835).u32(0).u32(0);
+  alphaBmp.u32(0x00FF0000).u32(0x0000FF00).u32(0x000000FF).u32(0xFF000000).u32(0x73524742);
+  alphaBmp.raw(QByteArray(48, '\0'));
+  alphaBmp.u32(0xFF0000FF).u32(0).u32(0).u32(0xFF0000FF);  // blue corners, see-through between
+  auto bmpFile = Loaded<TBitmap>(alphaBmp.b);
+  ASSERT_TRUE(bmpFile->Image.hasAlphaChannel());
+  struct Case {
+    const char* name;
+    const TGraphic* graphic;
+    bool thumbnail;
+  } cases[] = {
+      {"bitmap with alpha", &alphaBitmap, false},
+      {"bitmap file with an alpha mask", bmpFile.get(), false},
+      {"PNG held by a WIC image", wicPng.get(), false},
+      {"bitmap with an opaque alpha channel", &opaqueAlphaBitmap, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TBitmap> thumbnail = maker.MakeThumbnail(*c.graphic, 40, 30);
+    EXPECT_EQ(thumbnail != nullptr, c.thumbnail);
+    if (thumbnail) {
+      EXPECT_EQ(thumbnail->Image.pixel(20, 15), qRgb(0, 0, 255));
+    }
+  }
+}
+
 }  // namespace

@@ -217,6 +217,22 @@ TEST_F(BackgroundTest, LargePicturesAreDrawnFromACachedThumbnail) {
   EXPECT_NE(other.Thumbnail(), nullptr);
 }
 
+// A stretched see-through picture shows what lies behind it: no 24-bit thumbnail blackens it.
+TEST_F(BackgroundTest, AStretchedSeeThroughPictureShowsWhatLiesBehindIt) {
+  auto style = MakeStyle(1, 1);
+  TTestRVData d(style.get());
+  TRVBackground back(false);
+  QImage clear(1200, 800, QImage::Format_ARGB32);
+  clear.fill(qRgba(0, 0, 0, 0));
+  back.Image = std::make_unique<TBitmap>(clear);
+  back.Style = bsStretched;
+  TCanvas canvas(&target);
+  back.Draw(canvas, QRect(0, 0, 300, 200), 0, 0, 0, 0, 300, 200, clNone, false, false, gi, &d, &back, true);
+  EXPECT_EQ(back.Thumbnail(), nullptr);
+  EXPECT_EQ(d.ThumbnailCache.Count(), 0);
+  EXPECT_EQ(target.pixel(150, 100), qRgb(255, 255, 255));
+}
+
 class TBehind : public TRVBackgroundBehind {
  public:
   std::vector<QPoint> Asked;

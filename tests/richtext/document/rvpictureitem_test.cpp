@@ -244,6 +244,23 @@ TEST_F(PictureItemPaintTest, ScreenPaintingUsesCachedThumbnails) {
   EXPECT_FALSE(static_cast<TRVGraphicItemInfo*>(d.GetItem(0))->HasThumbnail());
 }
 
+// A scaled picture with see-through pixels looks on screen as it prints: the page shows through, where a
+// 24-bit thumbnail would have painted it black.
+TEST_F(PictureItemPaintTest, AScaledSeeThroughPictureShowsThePageBehindIt) {
+  QImage ring(400, 300, QImage::Format_ARGB32);
+  ring.fill(qRgba(0, 0, 0, 0));
+  for (int x = 0; x < 400; ++x) ring.setPixel(x, 0, qRgba(255, 0, 0, 255));
+  d.AddPictureEx("p", std::make_unique<TBitmap>(ring), 0, rvvaBaseline);
+  auto* item = static_cast<TRVGraphicItemInfo*>(d.GetItem(0));
+  item->ImageWidth = 40;
+  item->ImageHeight = 30;
+  const QImage onScreen = Paint(0, 50, 40, 0, 0, rvidsUseWordPainters);
+  const QImage printed = Paint(0, 50, 40, 0, 0, rvidsUseWordPainters | rvidsPrinting);
+  EXPECT_EQ(onScreen.pixel(20, 15), qRgb(255, 255, 255));
+  EXPECT_EQ(onScreen.pixel(20, 15), printed.pixel(20, 15));
+  EXPECT_FALSE(item->HasThumbnail());
+}
+
 TEST_F(PictureItemPaintTest, BulletsDrawTheHotImageUnderTheMouse) {
   TCustomImageList list(3, 3);
   list.Add(Filled(3, 3, qRgb(255, 0, 0)));
