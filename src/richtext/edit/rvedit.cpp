@@ -142,6 +142,7 @@ bool TCustomDaruZadeEdit::DoChanging() {
 void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
   EditData().CreateResizer();
   Modified = true;
+  ++ChangeCount;
   ClearSoftPageBreaks();
   EditData().ClearJumpsInfo();
   if (clearRedo) EditData().RedoList->Clear();

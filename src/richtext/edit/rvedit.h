@@ -78,6 +78,9 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   bool SaveDocXToStream(QIODevice& stream, bool selectionOnly) override;
 
   bool Modified = false;
+  // Change notifications heard so far (a cell's reach its document's editor too): a drop learns from it whether
+  // its insertion changed anything.
+  unsigned ChangeCount = 0;
   TRVEditorOptions EditorOptions = rvoCtrlJumps | rvoWantTabs;
   TRVDragDropFormats AcceptDragDropFormats = 191, AcceptPasteFormats = 191;
   // Milliseconds between blinks of a caret the program draws itself; 0: the control's own caret.

@@ -353,12 +353,15 @@ bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) 
   if (bitmap ? !(TRVDropTarget::HasFormat(dataObj, CF_BITMAP) || TRVDropTarget::HasFormat(dataObj, CF_DIB))
              : !TRVDropTarget::HasFormat(dataObj, format))
     return false;
-  // Runs one insertion between the beginning and the end of the drop insertion, also on an exception.
+  // Runs one insertion between the beginning and the end of the drop insertion, also on an exception. An
+  // insertion the editor refused dropped nothing: no change is told, and the drag's source keeps its data.
   auto insert = [&](const std::function<void()>& f) {
     BeginDropInsertion();
-    const auto end = qScopeGuard([&] { EndDropInsertion(true); });
+    TCustomDaruZadeEdit* root = GetRootEditor();
+    const unsigned before = root->ChangeCount;
+    const auto end = qScopeGuard([&] { EndDropInsertion(root->ChangeCount != before); });
     f();
-    return true;
+    return root->ChangeCount != before;
   };
   if (format == RVClipboardFormatRVF() || format == RVClipboardFormatRTF()) {
     std::unique_ptr<QBuffer> stream = TRVDropTarget::GetAsStream(dataObj, format);

@@ -258,6 +258,33 @@ TEST_F(EditorDrop, NothingIsDroppedIntoAReadOnlyParagraphOrOntoAProtectedPositio
   EXPECT_EQ(Text(), "newalpha beta gamma");
 }
 
+// A drop the editor refuses to insert drops nothing: it answers no effect, so a moving source keeps its text, and
+// tells of no change: the document stays unmodified and the redo list stays.
+TEST_F(EditorDrop, ADropTheEditorRefusesAnswersNoEffectAndChangesNothing) {
+  ed.Caret(0, 17);
+  QTest::keyClicks(&ed, "x");
+  ed.Undo();
+  ASSERT_EQ(ed.RedoAction(), rvutTyping);
+  ed.Modified = false;
+  int changes = 0;
+  ed.OnChange = [&](TCustomDaruZadeEdit*) { ++changes; };
+  ed.OnChanging = [](TCustomDaruZadeEdit*, bool& canEdit) { canEdit = false; };
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  const QByteArray before = ed.SaveRVF();
+  EXPECT_EQ(DragAndDrop(ed, text, ed.PointOf(0, 7), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(ed.RedoAction(), rvutTyping);
+  EXPECT_FALSE(ed.Modified);
+  EXPECT_EQ(changes, 0);
+  // Allowed again, the same drop goes in and is told of.
+  ed.OnChanging = nullptr;
+  EXPECT_EQ(DragAndDrop(ed, text, ed.PointOf(0, 7), Qt::NoModifier), Qt::CopyAction);
+  EXPECT_EQ(Text(), "alpha newbeta gamma");
+  EXPECT_TRUE(ed.Modified);
+  EXPECT_GE(changes, 1);
+}
+
 TEST_F(EditorDrop, TheTopBandScrollsUpAndTheCaretShowsWhereTheDropGoes) {
   QMimeData text;
   text.setText(QStringLiteral("new"));
