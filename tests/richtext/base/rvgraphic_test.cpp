@@ -52,6 +52,27 @@ class GraphicInterfaceTest : public ::testing::Test {
     for (int& a : dx) a += extra;
     return dx;
   }
+  // Text drawn from x = 2 under an alignment: plainly, with its natural advances plus extra, and with a
+  // character extra: the three ways a run reaches the canvas, which must lay it out alike.
+  QImage PaintPlain(const QString& text, uint32_t align) {
+    return PaintText([&](TCanvas& canvas) {
+      gi.SetTextAlign(canvas, align);
+      gi.TextOut_W(canvas, 2, 2, text);
+    });
+  }
+  QImage PaintWithAdvances(const QString& text, uint32_t align, int extra) {
+    return PaintText([&](TCanvas& canvas) {
+      gi.SetTextAlign(canvas, align);
+      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, text, Advances(canvas, text, extra).data());
+    });
+  }
+  QImage PaintSpaced(const QString& text, uint32_t align, int extra) {
+    return PaintText([&](TCanvas& canvas) {
+      gi.SetTextAlign(canvas, align);
+      gi.SetTextCharacterExtra(canvas, extra);
+      gi.TextOut_W(canvas, 2, 2, text);
+    });
+  }
   // Whether the first character drawn from x = 2 on is the one that single, drawn alone from there, is.
   void ExpectLeftmost(const QImage& image, const QString& single) {
     const QImage alone = PaintText([&](TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, single); });
@@ -527,19 +548,9 @@ TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
     ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, c.text, r, true), 0u);
     EXPECT_EQ(r.lpOrder, c.order);
 
-    const QImage plain = PaintText([&](rv::TCanvas& canvas) {
-      gi.SetTextAlign(canvas, c.align);
-      gi.TextOut_W(canvas, 2, 2, c.text);
-    });
-    const QImage natural = PaintText([&](rv::TCanvas& canvas) {
-      gi.SetTextAlign(canvas, c.align);
-      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 0).data());
-    });
-    const QImage spaced = PaintText([&](rv::TCanvas& canvas) {
-      gi.SetTextAlign(canvas, c.align);
-      gi.SetTextCharacterExtra(canvas, 2);
-      gi.TextOut_W(canvas, 2, 2, c.text);
-    });
+    const QImage plain = PaintPlain(c.text, c.align);
+    const QImage natural = PaintWithAdvances(c.text, c.align, 0);
+    const QImage spaced = PaintSpaced(c.text, c.align, 2);
     ExpectLeftmost(plain, c.leftmost);
     ExpectLeftmost(spaced, c.leftmost);
     EXPECT_TRUE(Rows(natural) == Rows(plain));
@@ -626,14 +637,8 @@ TEST_F(GraphicInterfaceTest, NeutralsAndNumbersAreOrderedAsTheTextIsDrawn) {
     EXPECT_EQ(r.lpOrder, c.order);
     EXPECT_EQ(r.lpClass, c.classes);
 
-    const QImage plain = PaintText([&](rv::TCanvas& canvas) {
-      gi.SetTextAlign(canvas, c.align);
-      gi.TextOut_W(canvas, 2, 2, c.text);
-    });
-    const QImage natural = PaintText([&](rv::TCanvas& canvas) {
-      gi.SetTextAlign(canvas, c.align);
-      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 0).data());
-    });
+    const QImage plain = PaintPlain(c.text, c.align);
+    const QImage natural = PaintWithAdvances(c.text, c.align, 0);
     const QImage byGlyphs = PaintText([&](rv::TCanvas& canvas) {
       gi.SetTextAlign(canvas, c.align);
       TGCPResults placed;
@@ -644,15 +649,8 @@ TEST_F(GraphicInterfaceTest, NeutralsAndNumbersAreOrderedAsTheTextIsDrawn) {
       for (char16_t g : placed.lpGlyphs) glyphs += QChar(g);
       gi.ExtTextOut_W(canvas, 2, 2, ETO_GLYPH_INDEX, nullptr, glyphs, placed.lpDx.data());
     });
-    const QImage spaced = PaintText([&](rv::TCanvas& canvas) {
-      gi.SetTextAlign(canvas, c.align);
-      gi.SetTextCharacterExtra(canvas, 2);
-      gi.TextOut_W(canvas, 2, 2, c.text);
-    });
-    const QImage spacedByAdvances = PaintText([&](rv::TCanvas& canvas) {
-      gi.SetTextAlign(canvas, c.align);
-      gi.ExtTextOut_W(canvas, 2, 2, 0, nullptr, c.text, Advances(canvas, c.text, 2).data());
-    });
+    const QImage spaced = PaintSpaced(c.text, c.align, 2);
+    const QImage spacedByAdvances = PaintWithAdvances(c.text, c.align, 2);
     EXPECT_TRUE(Rows(natural) == Rows(plain));
     EXPECT_TRUE(Rows(byGlyphs) == Rows(plain));
     EXPECT_TRUE(Rows(spaced) == Rows(spacedByAdvances));

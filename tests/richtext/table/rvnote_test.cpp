@@ -117,6 +117,15 @@ QByteArray HTMLPage(TCustomRVData& d, bool css) {
   return ok ? out.data() : QByteArray();
 }
 
+// The document as our RTF writer writes it; empty when the writer fails.
+QByteArray DocumentRTF(TCustomRVData& d) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  if (!d.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true, false))
+    return {};
+  return out.data();
+}
+
 QString PlainText(TCustomRVData& d, int lineWidth = 0) {
   QBuffer out;
   out.open(QIODevice::WriteOnly);
@@ -327,12 +336,10 @@ TEST_F(RVNotes, RTFOfNotesAndReferences) {
   EXPECT_EQ(ItemRTF(*f->Document(), 1), "\\chftn ");
   EXPECT_EQ(ItemRTF(*f->Document(), 1, true), "{\\v\\chftn}");
   // A complete document announces both kinds of notes.
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(d.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                                false));
-  EXPECT_TRUE(out.data().contains("\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}"));
-  EXPECT_TRUE(out.data().contains("\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}"));
+  const QByteArray saved = DocumentRTF(d);
+  ASSERT_FALSE(saved.isEmpty());
+  EXPECT_TRUE(saved.contains("\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}"));
+  EXPECT_TRUE(saved.contains("\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}"));
   // The note's text alone as a complete document.
   QBuffer alone;
   alone.open(QIODevice::WriteOnly);
@@ -358,11 +365,9 @@ TEST_F(RVNotes, ARestartedListInANoteKeepsTheListOverridesInStep) {
   doc.AddNL(QStringLiteral("second"), 0, -1);
   doc.SetListMarkerInfo(-1, 1, 0, 1, 0, false);
   doc.AddNL(QStringLiteral("other list"), 0, -1);
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(doc.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                                  false));
-  const QString rtf = QString::fromLatin1(out.data());
+  const QByteArray saved = DocumentRTF(doc);
+  ASSERT_FALSE(saved.isEmpty());
+  const QString rtf = QString::fromLatin1(saved);
   std::vector<QString> listIds;
   for (auto it = QRegularExpression(QStringLiteral("\\\\listid(\\d+)\\}")).globalMatch(rtf); it.hasNext();)
     listIds.push_back(it.next().captured(1));
@@ -651,13 +656,11 @@ TEST_F(RVNotes, RTFNoteEndingWithATableKeepsItAndTheTextAfterIt) {
   d.AddNL(QStringLiteral("y"), 0, -1);
   d.AddNL(QStringLiteral("z"), 0, 0);
   ASSERT_EQ(content(d), "x {N [X]} y z");
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(d.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                                false));
+  const QByteArray saved = DocumentRTF(d);
+  ASSERT_FALSE(saved.isEmpty());
   TTestRVData back(style.get());
-  ASSERT_EQ(ReadRTF(back, out.data()), rtf_ec_OK);
-  EXPECT_EQ(content(back), "x {N [X]} y z") << out.data().constData();
+  ASSERT_EQ(ReadRTF(back, saved), rtf_ec_OK);
+  EXPECT_EQ(content(back), "x {N [X]} y z") << saved.constData();
 
   TTestRVData other(style.get());
   ASSERT_EQ(ReadRTF(other, "{\\rtf1\\ansi x{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}"
@@ -680,19 +683,17 @@ TEST_F(RVNotes, RTFBookmarkAtANoteMarkStaysOnTheNote) {
   AddNote<TRVEndnoteItemInfo>(d, "end");
   d.SetCheckpointInfo(0, int32_t{0}, QStringLiteral("atFoot"), false);
   d.SetCheckpointInfo(1, int32_t{0}, QStringLiteral("atEnd"), false);
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(d.SaveRTFToStream(out, QString(), false, 0, clNone, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                                false));
+  const QByteArray saved = DocumentRTF(d);
+  ASSERT_FALSE(saved.isEmpty());
   TTestRVData back(style.get());
-  ASSERT_EQ(ReadRTF(back, out.data()), rtf_ec_OK);
-  ASSERT_EQ(back.ItemCount(), 2) << out.data().constData();
+  ASSERT_EQ(ReadRTF(back, saved), rtf_ec_OK);
+  ASSERT_EQ(back.ItemCount(), 2) << saved.constData();
   ASSERT_TRUE(dynamic_cast<TRVFootnoteItemInfo*>(back.GetItem(0)));
   ASSERT_TRUE(dynamic_cast<TRVEndnoteItemInfo*>(back.GetItem(1)));
   for (auto [name, itemNo] : {std::pair{"atFoot", 0}, {"atEnd", 1}}) {
     SCOPED_TRACE(name);
     TRVCPInfo* cp = back.FindCheckpointByName(QString::fromLatin1(name));
-    ASSERT_NE(cp, nullptr) << out.data().constData();
+    ASSERT_NE(cp, nullptr) << saved.constData();
     EXPECT_EQ(back.GetCheckpointItemNo(cp), itemNo);
   }
 }
