@@ -73,6 +73,18 @@ class GraphicInterfaceTest : public ::testing::Test {
       gi.TextOut_W(canvas, 2, 2, text);
     });
   }
+  // The visual order and the classes the placement gives the text under an alignment.
+  void ExpectPlaced(const QString& text, uint32_t align, const std::vector<uint32_t>& order,
+                    const std::vector<uint8_t>& classes) {
+    auto canvas = gi.CreateScreenCanvas();
+    gi.SetTextAlign(*canvas, align);
+    TGCPResults r;
+    r.lpOrder.assign(order.size(), 99);
+    r.lpClass.assign(order.size(), 0);
+    ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, text, r, true), 0u);
+    EXPECT_EQ(r.lpOrder, order);
+    EXPECT_EQ(r.lpClass, classes);
+  }
   // Whether the first character drawn from x = 2 on is the one that single, drawn alone from there, is.
   void ExpectLeftmost(const QImage& image, const QString& single) {
     const QImage alone = PaintText([&](TCanvas& canvas) { gi.TextOut_W(canvas, 2, 2, single); });
@@ -588,14 +600,7 @@ TEST_F(GraphicInterfaceTest, ASoftHyphenDoesNotSplitItsWord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto canvas = gi.CreateScreenCanvas();
-    gi.SetTextAlign(*canvas, c.align);
-    TGCPResults r;
-    r.lpOrder.assign(c.order.size(), 99);
-    r.lpClass.assign(c.order.size(), 0);
-    ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, c.text, r, true), 0u);
-    EXPECT_EQ(r.lpOrder, c.order);
-    EXPECT_EQ(r.lpClass, c.classes);
+    ExpectPlaced(c.text, c.align, c.order, c.classes);
   }
 }
 
@@ -628,14 +633,7 @@ TEST_F(GraphicInterfaceTest, NeutralsAndNumbersAreOrderedAsTheTextIsDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto canvas = gi.CreateScreenCanvas();
-    gi.SetTextAlign(*canvas, c.align);
-    TGCPResults r;
-    r.lpOrder.assign(c.order.size(), 99);
-    r.lpClass.assign(c.order.size(), 0);
-    ASSERT_NE(gi.GetCharacterPlacement_W(*canvas, c.text, r, true), 0u);
-    EXPECT_EQ(r.lpOrder, c.order);
-    EXPECT_EQ(r.lpClass, c.classes);
+    ExpectPlaced(c.text, c.align, c.order, c.classes);
 
     const QImage plain = PaintPlain(c.text, c.align);
     const QImage natural = PaintWithAdvances(c.text, c.align, 0);
