@@ -377,6 +377,8 @@ bool TRVTableItemInfo::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shi
       if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(data->GetChosenRVData());
           chosen && (chosen->State & rvstCompletelySelected))
         data->UnassignChosenRVData(chosen);
+      // A cell keeps its selection news to itself, so the control hears of the new selection from here.
+      if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data->GetAbsoluteRootData())) root->DoSelect();
     }
   } else if (cell) {
     cell->MouseUp(button, TRVShiftState{shift, {}}, x, y);

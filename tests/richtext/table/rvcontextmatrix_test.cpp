@@ -340,12 +340,16 @@ QString SelectionAndCopy(TContext& c) {
   QTest::mousePress(w, Qt::LeftButton, {}, from);
   QTest::mouseMove(w, (from + to) / 2);
   QTest::mouseMove(w, to);
+  int selects = 0;
+  c.Root().OnSelect = [&selects](TCustomDaruZade*) { ++selects; };
   QTest::mouseRelease(w, Qt::LeftButton, {}, to);
   TContext::Settle();
+  c.Root().OnSelect = nullptr;
   QByteArray rvf;
   const QMimeData* clip = CopySelection(c, rvf);
   if (!clip) return QStringLiteral("no clipboard");
-  return QStringLiteral("text [%1]\nrvf [%2]\nrtf [%3]")
+  return QStringLiteral("selects at release %1\ntext [%2]\nrvf [%3]\nrtf [%4]")
+      .arg(selects > 0)
       .arg(clip->text(), Loaded(rvf, false),
            Loaded(clip->data(ClipboardFormatMimeType(RVClipboardFormatRTF())), true));
 }
@@ -551,11 +555,21 @@ QString TableCellsByADrag(TContext& c) {
   QTest::mousePress(w, Qt::LeftButton, {}, from);
   QTest::mouseMove(w, (from + to) / 2);
   QTest::mouseMove(w, to);
+  int selects = 0;
+  c.Root().OnSelect = [&selects](TCustomDaruZade*) { ++selects; };
   QTest::mouseRelease(w, Qt::LeftButton, {}, to);
   TContext::Settle();
+  c.Root().OnSelect = nullptr;
   int top = -1, left = -1, cs = 0, rs = 0;
   const bool selected = FixtureTable(c)->GetNormalizedSelectionBounds(false, top, left, cs, rs);
-  return QStringLiteral("%1 %2,%3 %4x%5 [%6]").arg(selected).arg(top).arg(left).arg(cs).arg(rs).arg(c.Root().GetSelTextW());
+  return QStringLiteral("%1 %2,%3 %4x%5 [%6] selects at release %7")
+      .arg(selected)
+      .arg(top)
+      .arg(left)
+      .arg(cs)
+      .arg(rs)
+      .arg(c.Root().GetSelTextW())
+      .arg(selects > 0);
 }
 
 // A click on the link of the last cell jumps to it (in the editor with Ctrl held).

@@ -766,6 +766,27 @@ TEST_F(RVTableViewerMouse, AWordSelectedInACellIsTheViewersSelection) {
   v.OnSelect = nullptr;
 }
 
+// The selection a drag makes in a table, in one cell or over several, is news for the viewer when the drag ends.
+TEST_F(RVTableViewerMouse, ADragInATableTellsTheViewerWhenItEnds) {
+  const struct {
+    const char* what;
+    QPoint from, to;
+  } cases[] = {{"in one cell", InCell(0, 1, 1), InCell(0, 1, 4)}, {"over two cells", InCell(0, 0, 1), InCell(1, 1, 2)}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Send(QEvent::MouseMove, k.from, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, k.from, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, k.to, Qt::NoButton, Qt::LeftButton);
+    int selects = 0;
+    v.OnSelect = [&](TCustomDaruZade*) { ++selects; };
+    Send(QEvent::MouseButtonRelease, k.to, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+    v.OnSelect = nullptr;
+    EXPECT_TRUE(v.SelectionExists());
+    EXPECT_EQ(selects, 1);
+  }
+}
+
 TEST_F(RVTableViewerMouse, ARightClickOutsideTheSelectionDropsItWhenTheViewerSaysSo) {
   TRVTableCellData* selected = t->GetCell(0, 1);
   const Sel bcd{0, 2, 0, 5};
