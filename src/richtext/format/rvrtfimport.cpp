@@ -572,6 +572,8 @@ void TRVRTFReaderProperties::NewPicture(TRVRTFReader&, TRVRTFPicture* picture, s
       item->Tag = tag;
     }
   } else {
+    // A group without picture data (a linked picture not stored) leaves an empty graphic: it is missing too.
+    if (graphic && graphic->Empty()) graphic.reset();
     if (!graphic) {
       if (picture && picture->ShpPict) return;
       graphic = CurrentGraphicHandler().CreateGraphicByType(rvgtBitmap);

@@ -417,6 +417,39 @@ TEST(RTFImport, AnApplicationsPictureItemTakesTheUnitsAndTheSizeOfTheRTF) {
   }
 }
 
+// A picture group that holds no picture data (as written for a linked picture whose file is not at hand) is a
+// missing picture: the invalid-picture sign stands for it, or, inside a shape, the shape's alternative picture.
+TEST(RTFImport, APictureWithoutDataIsAMissingPicture) {
+  const QByteArray png = Encoded(Filled(4, 2, qRgb(200, 30, 30)), "PNG").toHex();
+  struct Case {
+    const char* name;
+    QByteArray group;
+    int width, height;  // of the picture item's graphic; 0: the invalid-picture sign's
+  } cases[] = {
+      {"PNG without data", "{\\pict\\pngblip\\picw4\\pich2\\picwgoal60\\pichgoal30 }", 0, 0},
+      {"JPEG without data", "{\\pict\\jpegblip\\picw4\\pich2 }", 0, 0},
+      {"bitmap without data", "{\\pict\\dibitmap0\\picw4\\pich2 }", 0, 0},
+      {"shape without data, alternative with it",
+       "{\\*\\shppict{\\pict\\pngblip\\picw4\\pich2 }}{\\nonshppict{\\pict\\pngblip\\picw4\\pich2 " + png + "}}", 4, 2},
+      {"shape and alternative without data",
+       "{\\*\\shppict{\\pict\\pngblip\\picw4\\pich2 }}{\\nonshppict{\\pict\\pngblip\\picw4\\pich2 }}", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto style = MakeImportStyle(1, 1);
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties p;
+    ASSERT_EQ(ReadBytes(p, data, "{\\rtf1\\ansi A" + c.group + "B}"), rtf_ec_OK);
+    ASSERT_EQ(AllText(data), QStringLiteral("A<-3>B"));
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(data.GetItem(1));
+    ASSERT_NE(pic, nullptr);
+    ASSERT_NE(pic->Image(), nullptr);
+    EXPECT_FALSE(pic->Image()->Empty());
+    EXPECT_EQ(pic->Image()->Width(), c.width ? c.width : style->InvalidPicture().Width());
+    EXPECT_EQ(pic->Image()->Height(), c.height ? c.height : style->InvalidPicture().Height());
+  }
+}
+
 // A read in a Unicode mode into an empty document over one text and one paragraph style, adding styles.
 struct TModeRead {
   explicit TModeRead(TRVReaderUnicode mode) {
