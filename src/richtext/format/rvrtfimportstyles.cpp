@@ -622,6 +622,9 @@ int TRVRTFReaderProperties::GetSimpleParaNo(TRVRTFAlignment alignment, int leftT
     want.RightIndent = want.FirstIndent = 0;
     want.Alignment = TRVAlignment(alignment);
     want.Standard = false;
+    if (FRVData->UseStyleTemplates())
+      if (const TRVStyleTemplate* normal = FRVStyle->StyleTemplates().NormalStyleTemplate())
+        want.StyleTemplateId = normal->GetId();
     for (int i = 0; i < styles.Count() && result < 0; ++i)
       if (styles.Items(i)->IsSimpleEqual(want, true, true)) result = i;
     if (result < 0) {
