@@ -13,7 +13,6 @@
 #include "rvrtfimporthost.h"
 #include "rvtemplatertf.h"
 #include "testsupport.h"
-#include "richtext/table/rvtablestartup.h"
 
 using namespace tavrino;
 using namespace tavrino::rv;
@@ -231,24 +230,3 @@ TEST(RTFTemplates, LibreOfficeKeepsStyleNamesAndProperties) {
   EXPECT_EQ(odt.TextProp(heading, heading.Runs[0], "fo:font-size"), "20pt");
   EXPECT_EQ(odt.TextProp(heading, heading.Runs[0], "fo:font-weight"), "bold");
 }
-namespace {
-
-// The paragraph made for an indented table follows the document's Normal template, as every paragraph the
-// read makes without a template of its own does.
-TEST(RTFTemplates, AnIndentedTablesParagraphFollowsNormal) {
-  tavrino::rv::RVTableInitialize();
-  TTemplateImport r("{\\rtf1\\ansi\\trowd\\trleft720\\cellx3000\\pard\\intbl x\\cell\\row\\pard y\\par}");
-  TRVStyleTemplate* normal = r.Style->StyleTemplates().Add();
-  normal->SetName("Normal");
-  ASSERT_EQ(r.Style->StyleTemplates().NormalStyleTemplate(), normal);
-  ASSERT_EQ(r.Style->ParaStyles().Items(0)->StyleTemplateId, -1);
-  ASSERT_EQ(r.Props.ReadFromStream(r.Buffer, &r.Data, true), rtf_ec_OK);
-  TCustomRVItemInfo* table = nullptr;
-  for (int i = 0; i < r.Data.ItemCount(); ++i)
-    if (r.Data.GetItem(i)->StyleNo == rvsTable) table = r.Data.GetItem(i);
-  ASSERT_TRUE(table);
-  const TParaInfo& para = *r.Style->ParaStyles().Items(table->ParaNo);
-  EXPECT_EQ(r.Style->GetAsTwips(para.LeftIndent), 720);
-  EXPECT_EQ(para.StyleTemplateId, normal->GetId());
-}
-}  // namespace

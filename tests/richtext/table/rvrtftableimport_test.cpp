@@ -8,6 +8,7 @@
 #include "platform/base/colors.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/table/rvrtftableimport.h"
+#include "richtext/style/rvstyletemplate.h"
 #include "richtext/table/rvtable.h"
 #include "rvtablehost.h"
 #include "testsupport.h"
@@ -186,6 +187,32 @@ TEST_F(RTFTableImport, PaddingSpacingAndBorderWidths) {
     // The grid width less twice the padding.
     EXPECT_EQ(t->Cells(0, 0)->BestWidth(), single ? 900 : 800);
   }
+}
+
+// The paragraph made for an indented table follows the document's Normal template, as every paragraph the
+// read makes without a template of its own does.
+TEST_F(RTFTableImport, AnIndentedTablesParagraphFollowsNormal) {
+  struct TTemplateData : TImportRVData {
+    using TImportRVData::TImportRVData;
+    bool UseStyleTemplates() override { return true; }
+  } doc(style.get());
+  TRVStyleTemplate* normal = style->StyleTemplates().Add();
+  normal->SetName("Normal");
+  ASSERT_EQ(style->StyleTemplates().NormalStyleTemplate(), normal);
+  ASSERT_EQ(style->ParaStyles().Items(0)->StyleTemplateId, -1);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  QBuffer buffer;
+  buffer.setData(Doc("\\trowd\\trleft720\\cellx3000\\pard\\intbl x\\cell\\row"));
+  buffer.open(QIODevice::ReadOnly);
+  ASSERT_EQ(props.ReadFromStream(buffer, &doc, true), rtf_ec_OK);
+  const TCustomRVItemInfo* table = nullptr;
+  for (int i = 0; i < doc.ItemCount(); ++i)
+    if (doc.GetItem(i)->StyleNo == rvsTable) table = doc.GetItem(i);
+  ASSERT_TRUE(table);
+  const TParaInfo& para = *style->ParaStyles().Items(table->ParaNo);
+  EXPECT_EQ(style->GetAsTwips(para.LeftIndent), 720);
+  EXPECT_EQ(para.StyleTemplateId, normal->GetId());
 }
 
 TEST_F(RTFTableImport, NestedTableGoesIntoItsCell) {
