@@ -299,13 +299,15 @@ void TCustomPrintableRVData::DrawNonTextItem(TCanvas& canvas, int n, int partInd
     bmp.Image.fill(Qt::white);
     DrawItemBackAndBorder(canvas, item, *dli, l);
     const int bw = style->GetAsPixels(item->GetBorderWidth()), bh = style->GetAsPixels(item->GetBorderHeight());
-    DrawBackToBitmap(DeviceToScreenX(dli->Left, &FDrawSad) + bw,
+    // A list marker of a right-to-left paragraph shows its picture after the space at its left, as on screen.
+    const int space = dli->GetSpaceAtLeft();
+    DrawBackToBitmap(DeviceToScreenX(dli->Left + space, &FDrawSad) + bw,
                      DeviceToScreenY(FItemTop - GetPrintableAreaTop(), &FDrawSad) + bh, bmp, FDrawSad, -1, false,
                      true, true);
     if (item->PrintToBitmap(bmp, preview, *dli, part, GetColorMode(), this)) {
       // The item may have rendered at another size (a picture at its own size, to keep its detail): it is
       // printed into the box the layout gave it, so a stretched picture prints stretched.
-      const QRect target(dli->ObjectLeft() + l + ScreenToDeviceX(bw, &FDrawSad),
+      const QRect target(dli->ObjectLeft() + space + l + ScreenToDeviceX(bw, &FDrawSad),
                          FItemTop + ScreenToDeviceY(bh, &FDrawSad), ScreenToDeviceX(width, &FDrawSad),
                          ScreenToDeviceY(height, &FDrawSad));
       gi.PrintBitmap(canvas, target, bmp);

@@ -11,6 +11,7 @@
 #include "platform/base/colors.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvpictures.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/document/rvback.h"
 #include "richtext/layout/rvdrawlines.h"
@@ -740,6 +741,64 @@ TEST(ReportHelper, ListMarkersFollowWhetherTheReportMayUseACustomResolution) {
       EXPECT_GT(ink.height(), 25);
     else
       EXPECT_LT(ink.height(), 15);
+  }
+}
+
+// A picture bullet prints through a bitmap of its own size; the screen paints it after the marker's space at
+// left, which a right-to-left paragraph puts between the text and the picture. The printed page puts it in the
+// same place in its box as the screen does.
+TEST(ReportHelper, APictureBulletPrintsWhereTheScreenShowsItInEitherDirection) {
+  // Where the red picture starts, counted from the marker's left edge.
+  auto redFrom = [](const QImage& image, int markerLeft) {
+    int first = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == qRgb(255, 0, 0) && (first < 0 || x < first)) first = x;
+    return first < 0 ? -1 : first - markerLeft;
+  };
+  for (const TRVBiDiMode direction : {rvbdLeftToRight, rvbdRightToLeft}) {
+    SCOPED_TRACE(direction == rvbdRightToLeft ? "right to left" : "left to right");
+    TRVStyle style;
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    TPngImage png;
+    png.Assign(TBitmap(red));
+    TRVListLevel* level = style.ListStyles().Add()->Levels.Add();
+    level->ListType = rvlstPicture;
+    level->SetPicture(&png);
+    level->LeftIndent = 40;
+    level->FirstIndent = 0;
+    style.ParaStyles().Add()->BiDiMode = direction;
+    const int paraNo = style.ParaStyles().Count() - 1;
+    auto fill = [&](TCustomRVData& data) {
+      data.SetListMarkerInfo(-1, 0, 0, 1, paraNo, false);
+      data.AddNL(QStringLiteral("x"), 0, -1);
+    };
+    const int space = direction == rvbdRightToLeft ? 30 : 0;
+
+    test::TViewer viewer(false);
+    viewer.SetStyle(&style);
+    viewer.resize(300, 100);
+    fill(viewer.Data());
+    viewer.Format();
+    const TRVDrawLineInfo* shown = (*viewer.Data().DrawItems)[0];
+    ASSERT_EQ(shown->Width, 40) << "the picture and the gap up to the text";
+    ASSERT_EQ(shown->GetSpaceAtLeft(), space);
+    EXPECT_EQ(redFrom(viewer.viewport()->grab().toImage(), shown->Left), space) << "on screen";
+
+    TRVReportHelper helper;
+    helper.DaruZade().SetStyle(&style);
+    fill(*helper.DaruZade().RVData);
+    QImage page(300, 100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    helper.Init(&canvas, page.width());
+    while (helper.FormatNextPage(page.height())) {
+    }
+    helper.DrawPage(1, canvas, false, page.height());
+    const TRVDrawLineInfo* printed = (*helper.DaruZade().RVData->DrawItems)[0];
+    ASSERT_EQ(printed->GetSpaceAtLeft(), space);
+    EXPECT_EQ(redFrom(page, printed->Left), space) << "on the page";
   }
 }
 
