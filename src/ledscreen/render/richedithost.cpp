@@ -171,7 +171,9 @@ QStringList TRichEditHost::SaveToBitmap(QImage& ABitmap, int PageWidth, int Page
   int gap = 0;
   const int pages = FRptHelper->PagesCount();
   for (int p = 1; p <= pages; ++p) {
-    const int h = p == pages ? FRptHelper->EndAt : height;
+    // The last page as high as its text with the margins: EndAt alone counts from below the top margin and
+    // would cut the last line's bottom rows.
+    const int h = p == pages ? FRptHelper->GetLastPageHeight() : height;
     QImage drawnPage(std::max(width, 1), std::max(h, 1), QImage::Format_RGB888);
     drawnPage.fill(Qt::black);
     {

@@ -283,6 +283,31 @@ TEST(RichTextRoute, SaveToBitmapListsLineTopsOrPageTops) {
   EXPECT_TRUE(text.host.SaveToBitmap(pages, 64, 0, true).isEmpty());
 }
 
+// The last page of a picture made through the report is as high as its text with the margins: the tails of
+// its last line's letters stay, as a page drawn whole shows them.
+TEST(RichTextRoute, SaveToBitmapKeepsTheLastLineWhole) {
+  for (const int lines : {1, 3}) {
+    SCOPED_TRACE(lines);
+    THostDoc text;
+    for (int k = 0; k < lines; ++k) text.Add(QStringLiteral("gpqy"), 0, 0);
+    text.host.SetBackGroundColor(clBlack);
+    text.host.rve().Format();
+    QImage pages;
+    text.host.SaveToBitmap(pages, 64, 32, true);
+    QImage whole;
+    RenderRichTextArea(whole, text.host.rve(), 64, 32 * lines, rmPages, true, 0, 0, 0, false);
+    const std::vector<std::string> wholeRuns = LitRuns(whole);
+    ASSERT_EQ(wholeRuns.size(), size_t(lines));
+    const std::vector<std::string> pageRuns = LitRuns(pages);
+    ASSERT_EQ(pageRuns.size(), size_t(lines));
+    auto height = [](const std::string& run) {
+      const size_t dash = run.find('-');
+      return std::stoi(run.substr(dash + 1)) - std::stoi(run.substr(0, dash)) + 1;
+    };
+    for (int k = 0; k < lines; ++k) EXPECT_EQ(height(pageRuns[size_t(k)]), height(wholeRuns[size_t(k)])) << k;
+  }
+}
+
 TEST(RichTextLines, LinesAreAlignedAndEveryDrawnCharacterRecorded) {
   THostDoc d;
   d.Add(QStringLiteral("中 文"), 0, 1)      // centred, with a blank
