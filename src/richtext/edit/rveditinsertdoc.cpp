@@ -310,6 +310,8 @@ bool InsertDocumentOverSelection(TCustomDaruZadeEdit& ed, TInsert&& insert) {
   // of the text before goes.
   const auto close = qScopeGuard([&] {
     data.SetUndoGroupMode(false);
+    // A fragment refused at a protected caret recorded nothing: no undo step may stand for it.
+    data.UndoList->PopIfEmpty();
     data.Change();
   });
   data.DeleteSelection_();

@@ -422,6 +422,40 @@ TEST(EditorFragments, DocumentsReplaceTheSelectionUnlessItIsProtected) {
   }
 }
 
+// A paste refused inside a modify-protected item changes nothing and leaves nothing to undo: Undo stays as it
+// was, and the step the user makes next is undone with its own caret.
+TEST(EditorFragments, APasteRefusedAtAProtectedCaretLeavesNoUndoStep) {
+  const QByteArray rvf = FragmentRVF(QStringLiteral("XY"));
+  const QByteArray rtf = "{\\rtf1\\ansi XY}";
+  const std::pair<const char*, std::function<void(TPasteEditor&)>> pastes[] = {
+      {"RVF API", [&](TPasteEditor& ed) { InsertRVF(ed, rvf); }},
+      {"RTF API", [&](TPasteEditor& ed) { InsertRTF(ed, rtf); }},
+      {"RVF clipboard",
+       [&](TPasteEditor& ed) {
+         SetClipboard({{MimeOf(RVClipboardFormatRVF()), PackRVFClipboardData(rvf)}});
+         ed.Paste();
+       }},
+      {"RTF clipboard",
+       [&](TPasteEditor& ed) {
+         SetClipboard({{MimeOf(RVClipboardFormatRTF()), rtf}});
+         ed.Paste();
+       }},
+  };
+  for (const auto& [name, paste] : pastes) {
+    SCOPED_TRACE(name);
+    TPasteEditor ed;
+    ed.RTFReadProperties().SetTextStyleMode(rvrsUseSpecified);
+    ed.RTFReadProperties().SetParaStyleMode(rvrsUseSpecified);
+    ed.Text(0)->Protection.Include(rvprModifyProtect);
+    ed.Caret(0, 4);
+    paste(ed);
+    EXPECT_EQ(ed.Beeps, 1);
+    EXPECT_EQ(Texts(ed), QStringLiteral("abcdef"));
+    EXPECT_TRUE(ed.Data().UndoList->Empty());
+    EXPECT_FALSE(ed.EMCanUndo());
+  }
+}
+
 // A document inserted by the program (or dropped) changes the lines: Down after it goes from where the caret
 // now is, not from the column Down remembered before, and the current tag is not carried on.
 TEST(EditorFragments, AnInsertedDocumentEndsTheRememberedColumnAndTheCurrentTag) {
