@@ -74,7 +74,11 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     AssignCurTag();
     std::unique_ptr<TCustomRVItemInfo> item = CreateTextItem(int32_t{0}, FCurParaStyleNo, false, false, FCurTextStyleNo);
     TRVRawByteString s = text, splitText;
-    InsertSomething(std::move(item), s, splitText, true, false, true);
+    if (!InsertSomething(std::move(item), s, splitText, true, false, true)) {
+      // Refused (it beeped): the keystroke leaves no undo step and keeps the redo steps.
+      EndUndoSequence();
+      return;
+    }
     Change();
     Invalidate();
     return;

@@ -123,6 +123,32 @@ TEST_F(RVTyping, RefusedInAReadOnlyParagraphOrEditor) {
   EXPECT_EQ(Beeps, 2);
 }
 
+// A keystroke in another style between two items that stick together is refused: it beeps and leaves the
+// document, its undo and redo steps and its change notification alone.
+TEST_F(RVTyping, AKeystrokeRefusedBetweenStickingItemsChangesNothing) {
+  ed.Text(0)->Protection.Include(rvprSticking);
+  ed.Text(1)->Protection.Include(rvprSticking);
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 1, -1);
+  At(1, 3);
+  QTest::keyClicks(&ed, "e");
+  ASSERT_EQ(data.GetItemTextW(1), "cde");
+  ed.Undo();
+  const QByteArray before = ed.SaveRVF();
+  ASSERT_EQ(data.RedoList->Count(), 1);
+  int changes = 0;
+  ed.OnChange = [&](TCustomDaruZadeEdit*) { ++changes; };
+  At(0, 3);
+  ed.SetCurTextStyleNo(2);
+  Beeps = 0;
+  QTest::keyClicks(&ed, "x");
+  EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_TRUE(data.UndoList->Empty());
+  EXPECT_EQ(data.RedoList->Count(), 1) << "the step undone before can still be redone";
+  EXPECT_EQ(changes, 0);
+}
+
 TEST_F(RVTyping, TypingAndBackspaceTellTheItemOfItsNewText) {
   ed.Text(0)->Unicode = true;
   data.AddNL("ab", 0, 0);
