@@ -297,6 +297,8 @@ void TRVEditRVData::ApplyListStyle(int aListNo, int aListLevel, int aStartFrom, 
   const auto finish = qScopeGuard([&] {
     SetUndoGroupMode(false);
     if (!renumbered) layOutRenumbered();
+    // Paragraphs that were all skipped recorded nothing: no undo step stands for them.
+    EndUndoSequence();
     DoAfterFormatAndCaretPositioning(true);
     Change();
     Invalidate();

@@ -220,6 +220,36 @@ TEST_F(RVLists, AListTheStyleSheetLacksChangesNothing) {
   EXPECT_EQ(ed.SaveRVF(), before);
 }
 
+// An operation that finds nothing to do leaves no undo step: Undo stays off, and the next step keeps its own
+// caret to go back to.
+TEST_F(RVLists, AListOperationThatChangesNothingLeavesNoUndoStep) {
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  struct Case {
+    const char* Name;
+    int ParaNo;
+    std::function<void()> Op;
+  };
+  const Case cases[] = {
+      {"remove from plain paragraphs", 0, [&] { ed.RemoveLists(); }},
+      {"level of plain paragraphs", 0, [&] { ed.ChangeListLevels(1); }},
+      {"apply to read-only paragraphs", 1, [&] { ed.ApplyListStyle(0, 0, 1, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.UndoList->Clear();
+    data.AddNL("a", 0, c.ParaNo);
+    data.AddNL("b", 0, c.ParaNo);
+    ed.Format();
+    SelectAll();
+    const QByteArray before = ed.SaveRVF();
+    c.Op();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    EXPECT_TRUE(data.UndoList->Empty());
+    EXPECT_FALSE(ed.EMCanUndo());
+  }
+}
+
 TEST_F(RVLists, APageBreakStaysBeforeTheParagraph) {
   Plain({"a", "b"});
   data.GetItem(1)->SetPageBreakBefore(true);
