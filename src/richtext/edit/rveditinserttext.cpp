@@ -369,7 +369,11 @@ void TRVEditRVData::InsertPageBreak() {
   Deselect(nullptr, true);
   BeginUndoSequence(rvutInsertPageBreak, true);
   SetUndoGroupMode(true);
-  const auto groupOff = qScopeGuard([this] { SetUndoGroupMode(false); });
+  // A paragraph that may not be broken refuses the page break: no undo step stands for it.
+  const auto groupOff = qScopeGuard([this] {
+    SetUndoGroupMode(false);
+    EndUndoSequence();
+  });
   const int item = GetCurItemNo();
   const int offs = GetOffsetInCurItem();
   const auto isMarker = [this](int i) { return i >= 0 && i < ItemCount() && GetItem(i)->StyleNo == rvsListMarker; };

@@ -348,6 +348,26 @@ TEST_F(RVInsertText, APageBreakSplitsAParagraphOrMarksItsStart) {
   ExpectUndoRedoOfInsertion();
 }
 
+// A page break refused where the paragraph may not be broken changes nothing and leaves no undo step.
+TEST_F(RVInsertText, APageBreakRefusedLeavesNoUndoStep) {
+  ed.Para(1)->Options.Include(rvpaoReadOnly);
+  ed.Text(1)->Protection.Include(rvprModifyProtect);
+  const std::pair<const char*, std::pair<int, int>> cases[] = {{"read-only paragraph", {0, 1}},
+                                                               {"modify-protected text", {1, 0}}};
+  for (const auto& [name, styles] : cases) {
+    SCOPED_TRACE(name);
+    data.Clear();
+    data.UndoList->Clear();
+    data.AddNL("first", 0, 0);
+    data.AddNL("second", styles.first, styles.second);
+    At(1, 4);
+    ed.InsertPageBreak();
+    EXPECT_EQ(ed.SaveRVF(), Before) << ed.Dump().toStdString();
+    EXPECT_TRUE(data.UndoList->Empty());
+    EXPECT_FALSE(ed.EMCanUndo());
+  }
+}
+
 TEST_F(RVInsertText, SelectCurrentWordStopsAtDelimiters) {
   data.AddNL("one two,three", 0, 0);
   for (const auto& [offs, word] : std::vector<std::pair<int, QString>>{{6, "two"}, {5, "two"}, {8, "two"}, {12, "three"}}) {
