@@ -577,7 +577,13 @@ void TCustomRVFormattedData::FindUnbreakableRunEnd(int& itemNo, int& offs) {
       // A hidden item may be the one that starts the line: the shown item after it starts it then.
       if (IsFromNewLineSkippingInvisible(j)) break;
       j = GetPrevShownItemNo(j);
-      if (j < 0 || !isUnicodeText(GetItem(j))) break;
+      if (j < 0) break;
+      // Spaces after a picture or an 8-bit word end what stands before them: a line may break after them,
+      // and the next item's word does not continue them. Spaces that begin the line stay with that word.
+      if (!isUnicodeText(GetItem(j))) {
+        if (spaces) return;
+        break;
+      }
     }
   }
 

@@ -474,6 +474,37 @@ TEST_F(RVLineFormatting, AWordEndingInASpaceInsideAnItemDoesNotRunOnIntoTheNext)
   }
 }
 
+// An item of spaces only after an 8-bit item or a picture ends no word: the word after it may start the
+// next line, and the spaces stay at the end of the line they follow.
+TEST_F(RVLineFormatting, AnItemOfSpacesAfterAPictureOrAn8BitWordLetsTheNextWordWrap) {
+  const int ansi = style->TextStyles().Count();
+  style->TextStyles().Add()->Unicode = false;
+  for (bool picture : {false, true}) {
+    SCOPED_TRACE(picture);
+    data.Clear();
+    if (picture) {
+      Text("ab", 0, 0);
+      auto item = std::make_unique<TFixedSizeItem>(&data, 30, 10);
+      item->ParaNo = -1;
+      item->SetSameAsPrev(true);
+      data.AddItemR({}, std::move(item));
+    } else {
+      Text("x", 0, 0);
+      Text("ab", ansi, -1);
+    }
+    Text("  ", 0, -1);
+    Text("cdefgh", 1, -1);
+    int itemNo = 2, offs = 0;
+    data.FindUnbreakableRunEnd(itemNo, offs);
+    EXPECT_EQ(itemNo, 2);
+    EXPECT_EQ(offs, 3);
+    // Room for everything before the last word and the spaces, not for the last word.
+    Format(picture ? 16 + 30 + 16 + 30 : 8 + 16 + 16 + 30);
+    const QString first = picture ? QStringLiteral("ab|#| ") : QStringLiteral("x|ab| ");
+    EXPECT_EQ(Lines(), (std::vector<QString>{first, "cdefgh"}));
+  }
+}
+
 TEST_F(RVLineFormatting, AnAbsolutelyAlignedItemTallerThanTheLinePushesTheNextLineDown) {
   struct Case {
     TRVLineSpacingType type;
