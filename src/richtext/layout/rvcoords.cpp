@@ -288,16 +288,18 @@ void TCustomRVFormattedData::SetDragDropCaret(int itemNo, int offs) {
   TCustomRVItemInfo* item = GetItem(itemNo);
   const TRVRawByteString s = DrawItemDisplayText(no, SpecialCharactersShown());
   const int n = ItemTextLength(s, item->ItemOptions);
+  // The text is drawn after the space a justified line adds at the draw item's left, as the caret stands.
+  const int base = d->Left + d->GetSpaceAtLeft();
   std::vector<int> carets;
   if (GetItemBiDiMode(itemNo) != rvbdUnspecified && GetCharCaretOffsets(*canvas, s, carets, gi, item->ItemOptions) &&
       int(carets.size()) >= dOffs) {
-    info->X = d->Left + ScaleDownFromPrecision(carets[size_t(dOffs - 1)], precision);
+    info->X = base + ScaleDownFromPrecision(carets[size_t(dOffs - 1)], precision);
     return;
   }
   std::vector<int> extents(size_t(n) + 2, 0);
   int fit = 0;
   GetItemTextFit(*canvas, s, INT_MAX / 2, gi, item->ItemOptions, extents.data(), fit);
-  info->X = d->Left + ScaleDownFromPrecision(extents[size_t(std::min(dOffs - 2, n))], precision);
+  info->X = base + ScaleDownFromPrecision(extents[size_t(std::min(dOffs - 2, n))], precision);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -184,6 +184,32 @@ TEST(ViewerDragCaret, SetTwiceAtOnePointItIsDrawnOnce) {
   EXPECT_FALSE(caret.Drawn);
 }
 
+// A justified line widens the space before a word: the caret inside that word stands where the word is drawn
+// and where a drop at that point inserts, not inside the widened space.
+TEST(ViewerDragCaret, InAJustifiedLineItStandsWhereTheTextIsDrawn) {
+  TViewer v;
+  v.RVData = std::make_unique<TCaretData>(&v);
+  v.SetStyle(v.StyleSheet.get());
+  v.StyleSheet->ParaStyles().Items(0)->Alignment = rvaJustify;
+  v.AddNL(QStringLiteral("aa bb cccccccccccccccccccccccccccccc"), 0, 0);
+  v.Format();
+  const TRVDrawLineInfo* word = (*v.RVData->DrawItems)[1];  // " bb", stretched to the right edge
+  ASSERT_EQ(word->Offs, 3);
+  ASSERT_GT(word->GetSpaceAtLeft(), 100);
+  const int bStart = word->Left + word->GetSpaceAtLeft() + 8;
+  auto& caret = static_cast<TCaretData&>(*v.RVData).Caret;
+  struct {
+    int offs, x;
+  } const rows[] = {{3, word->Left}, {4, bStart}, {5, bStart + 8}};
+  for (const auto& row : rows) {
+    v.RVData->SetDragDropCaret(0, row.offs);
+    EXPECT_EQ(caret.X, row.x) << row.offs;
+  }
+  v.RVData->SetDragDropCaretTo(bStart + 8, 8);
+  EXPECT_EQ(caret.ItemOffs, 5);
+  EXPECT_EQ(caret.X, bStart + 8);
+}
+
 TEST(ViewerProtection, InsertionPointsAreRefusedByStickingProtectedAndReadOnlyText) {
   TViewer v;
   TRVStyle& style = *v.StyleSheet;
