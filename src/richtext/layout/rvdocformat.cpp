@@ -944,9 +944,13 @@ void TCustomRVFormattedData::FormatParasExact(int start, int end, int itemsInser
     DestroyFontInfoCache(cache);
     cache = nullptr;
 
-    if (lastItemNo >= 0 && IsParaEndSkippingInvisible(lastItemNo))
+    // The paragraph that ends the range is the last one shown in it: hidden items at the range's end may
+    // already start the next paragraph, whose space after is not due here.
+    int lastShown = lastItemNo;
+    if (lastShown >= 0 && IsInvisibleItem(lastShown)) lastShown = GetPrevShownItemNo(lastShown);
+    if (lastShown >= 0 && IsParaEndSkippingInvisible(lastShown))
       state.Descent += style->GetAsDevicePixelsY(
-          style->ParaStyles().Items(GetItemParaSkippingInvisible(lastItemNo))->SpaceAfter(), &sad);
+          style->ParaStyles().Items(GetItemParaSkippingInvisible(lastShown))->SpaceAfter(), &sad);
     const int nextShown = GetNextShownItemNo(lastItemNo);
     if (nextShown >= 0 && IsParaStartSkippingInvisible(nextShown))
       state.Descent += style->GetAsDevicePixelsY(

@@ -4,6 +4,9 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <array>
+#include <functional>
+#include <vector>
 
 #include "richtext/base/rvtext.h"
 #include "rvedithost.h"
@@ -208,6 +211,43 @@ TEST_F(RVTyping, AKeystrokeWhoseHandlerRetagsTheItemIsATypingStepOfItsOwn) {
   EXPECT_EQ(ed.SaveRVF(), typed) << "the character and the tag go back together";
   ed.Redo();
   EXPECT_EQ(ed.SaveRVF(), retagged);
+}
+
+// Typing, a new line and their undo in the paragraph above one that begins with hidden text: the text below
+// stands where a whole layout puts it, the edited paragraph's space after counted once and the hidden
+// paragraph's not at all.
+TEST(RVTypingLayout, EditsAboveAParagraphThatBeginsWithHiddenTextLeaveTheTextBelowInPlace) {
+  const std::vector<std::function<void(TEditor&)>> steps = {
+      [](TEditor& e) { e.InsertText(QStringLiteral(" and a good many more words to wrap")); },
+      [](TEditor& e) { QTest::keyClick(&e, Qt::Key_Return); },
+      [](TEditor& e) { e.Undo(); },
+      [](TEditor& e) { e.Undo(); },
+  };
+  TEditor ed(4, 3);
+  ed.Para(1)->SetSpaceBefore(7);
+  ed.Para(1)->SetSpaceAfter(11);
+  ed.Text(1)->Options = TRVTextOptions{rvteoHidden};
+  ed.RVData->AddNL("first", 0, 1);
+  ed.RVData->AddNL("second", 0, 0);
+  ed.RVData->AddNL("hidden", 1, 1);
+  ed.RVData->AddNL("third", 0, -1);
+  ed.RVData->AddNL("fourth", 0, 2);
+  ed.Format();
+  ed.Caret(1, 7);
+  auto layout = [&] {
+    std::vector<std::array<int, 4>> rows;
+    for (int i = 0; i < ed.RVData->DrawItems->Count(); ++i) {
+      const TRVDrawLineInfo* d = (*ed.RVData->DrawItems)[i];
+      rows.push_back({d->ItemNo, d->Offs, d->Left, d->Top});
+    }
+    return std::make_pair(rows, ed.RVData->DocumentHeight);
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i](ed);
+    const auto partial = layout();
+    ed.Format();
+    EXPECT_EQ(partial, layout()) << "after step " << i;
+  }
 }
 
 }  // namespace

@@ -841,6 +841,49 @@ TEST(ViewerPartialFormat, AnEditedParagraphThatGoesOnElsewhereKeepsItsLastLineJu
   EXPECT_EQ(partial, Rows(*v.RVData)) << "equals a whole Format";
 }
 
+// A paragraph whose first item is hidden text begins at its first shown item. An edit in the paragraph above it
+// lays out that hidden item too: the space after the edited paragraph is its own, not the hidden paragraph's,
+// so the paragraphs below stand where a whole layout puts them.
+TEST(ViewerPartialFormat, AParagraphThatBeginsWithHiddenTextKeepsItsPlaceAfterAnEditAbove) {
+  struct Item {
+    const char* text;
+    bool hidden;
+    int paraNo;  // -1: goes on in the paragraph before
+  };
+  const std::vector<std::vector<Item>> docs = {
+      {{"first", false, 1}, {"second", false, 0}, {"h", true, 1}, {"third", false, -1}, {"fourth", false, 2}},
+      {{"first", false, 1}, {"second", false, 1}, {"h", true, 2}, {"h2", true, 1}, {"third", false, -1}},
+      {{"first", false, 2}, {"second", false, 1}, {"h", true, 2}},
+  };
+  for (size_t k = 0; k < docs.size(); ++k) {
+    SCOPED_TRACE(k);
+    TViewer v;
+    TParaInfo* spaced = v.StyleSheet->ParaStyles().Add();
+    spaced->SetSpaceBefore(7);
+    spaced->SetSpaceAfter(11);
+    TParaInfo* other = v.StyleSheet->ParaStyles().Add();
+    other->SetSpaceBefore(3);
+    other->SetSpaceAfter(5);
+    v.StyleSheet->TextStyles().Items(1)->Options = TRVTextOptions{rvteoHidden};
+    for (const Item& item : docs[k]) v.RVData->AddNL(item.text, item.hidden ? 1 : 0, item.paraNo);
+    v.Format();
+    // "second" wraps on to a second line, then shrinks back to one.
+    for (const QString& text : {QStringLiteral("second and a good many more words"), QStringLiteral("x")}) {
+      SCOPED_TRACE(text.toStdString());
+      v.RVData->SetItemTextW(1, text);
+      int start = -1, end = -1;
+      v.RVData->Item2FirstDrawItem(1, start);
+      v.RVData->Item2LastDrawItem(1, end);
+      v.RVData->FormatParas(start, end, 0);
+      const auto partial = Rows(*v.RVData);
+      const int height = v.RVData->DocumentHeight;
+      v.Format();
+      EXPECT_EQ(partial, Rows(*v.RVData)) << "equals a whole Format";
+      EXPECT_EQ(height, v.RVData->DocumentHeight);
+    }
+  }
+}
+
 TEST(ViewerPartialFormat, AFailureDropsThePartialLayoutAndFormatsTheWholeDocument) {
   TViewer v;
   int failures = 0;
