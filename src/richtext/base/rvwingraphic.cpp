@@ -467,8 +467,27 @@ void TRVWinGraphicInterface::TextOut_A(TCanvas& canvas, int x, int y, QByteArray
   ExtTextOut_A(canvas, x, y, 0, nullptr, str, nullptr);
 }
 
+namespace {
+
+// The system's output of UTF-16 text shows no soft hyphen inside a line (nor, before Vista, a zero-width space
+// or word joiner): they take no room, as the text measuring that leaves their widths out expects.
+void OutputUnicodeText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect, QStringView str,
+                       const int* dx) {
+  if (dx || (options & ETO_GLYPH_INDEX) ||
+      std::none_of(str.begin(), str.end(), [](QChar c) { return IsInvisibleChar(c.unicode()); })) {
+    OutputText(canvas, x, y, options, rect, str, dx);
+    return;
+  }
+  std::vector<int> adv = Advances(canvas, str);
+  for (size_t i = 0; i < adv.size(); ++i)
+    if (IsInvisibleChar(str[static_cast<qsizetype>(i)].unicode())) adv[i] = 0;
+  OutputText(canvas, x, y, options, rect, str, adv.data());
+}
+
+}  // namespace
+
 void TRVWinGraphicInterface::TextOut_W(TCanvas& canvas, int x, int y, QStringView str) {
-  OutputText(canvas, x, y, 0, nullptr, str, nullptr);
+  OutputUnicodeText(canvas, x, y, 0, nullptr, str, nullptr);
 }
 
 void TRVWinGraphicInterface::TextOut_(TCanvas& canvas, int x, int y, QStringView str) { TextOut_W(canvas, x, y, str); }
@@ -486,12 +505,12 @@ void TRVWinGraphicInterface::ExtTextOut_A(TCanvas& canvas, int x, int y, uint32_
 
 void TRVWinGraphicInterface::ExtTextOut_W(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
                                           QStringView str, const int* dx) {
-  OutputText(canvas, x, y, options, rect, str, dx);
+  OutputUnicodeText(canvas, x, y, options, rect, str, dx);
 }
 
 void TRVWinGraphicInterface::ExtTextOut_(TCanvas& canvas, int x, int y, uint32_t options, const QRect* rect,
                                          QStringView str, const int* dx) {
-  OutputText(canvas, x, y, options, rect, str, dx);
+  OutputUnicodeText(canvas, x, y, options, rect, str, dx);
 }
 
 void TRVWinGraphicInterface::DrawText(TCanvas& canvas, QStringView str, QRect& r, TAlignment alignment) {
@@ -558,11 +577,16 @@ void TRVWinGraphicInterface::GetTextExtentExPoint_W(TCanvas& canvas, QStringView
   size = QSize(sum, canvas.Metrics().ascent() + canvas.Metrics().descent());
 }
 
-uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStringView str, TGCPResults& results,
-                                                         bool ligate) {
+namespace {
+
+uint32_t PlaceCharacters(TCanvas& canvas, QStringView str, TGCPResults& results, bool hideInvisible) {
   const auto n = static_cast<size_t>(str.size());
   if (n == 0) return 0;
   std::vector<int> adv = Advances(canvas, str);
+  // Placed as the system's output of UTF-16 text shows them: invisible characters take no room.
+  if (hideInvisible)
+    for (size_t i = 0; i < n; ++i)
+      if (IsInvisibleChar(str[static_cast<qsizetype>(i)].unicode())) adv[i] = 0;
   const bool rightToLeftBase = RightToLeftBase(canvas, str);
   std::vector<uint32_t> order = VisualOrder(str, rightToLeftBase);
   int width = 0;
@@ -599,6 +623,13 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStrin
   return (static_cast<uint32_t>(height & 0xFFFF) << 16) | static_cast<uint32_t>(width & 0xFFFF);
 }
 
+}  // namespace
+
+uint32_t TRVWinGraphicInterface::GetCharacterPlacement_W(TCanvas& canvas, QStringView str, TGCPResults& results,
+                                                         bool ligate) {
+  return PlaceCharacters(canvas, str, results, true);
+}
+
 uint32_t TRVWinGraphicInterface::GetCharacterPlacement_A(TCanvas& canvas, QByteArrayView str, TGCPResults& results,
                                                          bool ligate) {
   const auto nBytes = static_cast<size_t>(str.size());
@@ -608,7 +639,7 @@ uint32_t TRVWinGraphicInterface::GetCharacterPlacement_A(TCanvas& canvas, QByteA
   unitResults.lpOrder.resize(nUnits);
   unitResults.lpDx.resize(nUnits);
   unitResults.lpClass.resize(nUnits);
-  uint32_t r = GetCharacterPlacement_W(canvas, run.Text, unitResults, ligate);
+  uint32_t r = PlaceCharacters(canvas, run.Text, unitResults, false);
   if (r == 0) return 0;
   // Lay the bytes out in the visual order of their characters; a character's advance goes to its first byte.
   std::vector<size_t> visualUnits(nUnits);

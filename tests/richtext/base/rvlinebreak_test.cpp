@@ -256,6 +256,41 @@ TEST_F(PlacementTest, ARightToLeftWordWithASoftHyphenKeepsEveryLetterInPlace) {
   }
 }
 
+// A soft hyphen inside a word takes no room however the placed characters are drawn: by their characters on
+// the canvas that measured them (the screen) or by their glyphs on another canvas (a page, the precision space).
+// Latin or Hebrew, on a canvas reading either way; the whole word, two letters across the hyphen, the last.
+TEST_F(PlacementTest, AWordWithASoftHyphenIsDrawnAlikeByCharactersAndByGlyphs) {
+  TRVWinGraphicInterface win;
+  for (const QString& word : {QStringLiteral("ab\u00ADcd"), QStringLiteral("\u05D0\u00AD\u05D1\u05D2\u05D3")}) {
+    for (uint32_t align : {uint32_t(TA_RTLREADING), uint32_t(0)}) {
+      SCOPED_TRACE(align);
+      SCOPED_TRACE(word.toStdString());
+      const TRVRawByteString raw = StringToRawUnicode(word);
+      auto measure = win.CreateScreenCanvas();
+      measure->Font.Name = QStringLiteral("DejaVu Sans");
+      measure->Font.SetSize(12);
+      win.SetTextAlign(*measure, align);
+      auto paint = [&](int from, int to, bool glyphs) {
+        QImage image = tavrino::rv::test::WhiteImage(80, 24);
+        TCanvas canvas(&image);
+        canvas.Font.Name = QStringLiteral("DejaVu Sans");
+        canvas.Font.SetSize(12);
+        canvas.Font.Color = clBlack;
+        canvas.Brush.Color = clWhite;
+        win.SetTextAlign(canvas, align);
+        EXPECT_TRUE(DrawTextWithPlacement(4, 2, win, false, true, rvioUnicode, from, to, glyphs ? *measure : canvas,
+                                          canvas, raw));
+        return image;
+      };
+      const int n = static_cast<int>(word.size());
+      for (auto [from, to] : {std::pair{1, n}, std::pair{1, 3}, std::pair{n, n}}) {
+        SCOPED_TRACE(testing::Message() << from << ".." << to);
+        EXPECT_EQ(tavrino::rv::test::Rows(paint(from, to, false)), tavrino::rv::test::Rows(paint(from, to, true)));
+      }
+    }
+  }
+}
+
 TEST_F(PlacementTest, DrawsOnlyTheWantedCharactersWhereTheyStand) {
   QImage image = tavrino::rv::test::WhiteImage(40, 14);
   {

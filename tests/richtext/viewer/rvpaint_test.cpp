@@ -1100,6 +1100,29 @@ TEST(ViewerPaint, PictureOfAWordBrokenAtASoftHyphen) {
   EXPECT_LT(inkRight, d[0]->Left + d[0]->Width);
 }
 
+// A soft hyphen inside a line is laid out without room; drawn, it takes none either: the word shows as the same
+// letters without the hyphen and does not run into the item after it.
+TEST(ViewerPaint, AWordWithASoftHyphenInsideALineIsDrawnAsWideAsItIsLaidOut) {
+  auto picture = [](const QString& word) {
+    TViewer v;
+    v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+    TFontInfo* font = v.StyleSheet->TextStyles().Items(0);
+    font->FontName = QStringLiteral("DejaVu Sans");
+    font->Size = 14;
+    v.RVData->AddNL(word, 0, 0);
+    v.RVData->AddNL(QStringLiteral("X"), 1, -1);
+    v.Format();
+    EXPECT_EQ(v.RVData->DrawItems->Count(), 2);
+    QImage image = White(200, 40);
+    tavrino::rv::TCanvas canvas(&image);
+    v.RVData->PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+    return image;
+  };
+  const QImage hyphenated = picture(QStringLiteral("ab\u00ADcdef"));
+  hyphenated.save(OutputPath("viewer_inner_soft_hyphen.png"));
+  EXPECT_EQ(hyphenated, picture(QStringLiteral("abcdef")));
+}
+
 TEST(ViewerSelection, TheSelectionRectangleJoinsTheSelectedDrawItemsInTheViewAndOnTheScreen) {
   TViewer v;
   v.move(30, 40);
