@@ -280,7 +280,8 @@ void TCustomRVFormattedData::SetDragDropCaret(int itemNo, int offs) {
   }
   TCanvas* canvas = GetFormatCanvas();
   TRVStyle* style = GetRVStyle();
-  if (!canvas || !style || dOffs <= 1) return;
+  // In a run with a direction the first position need not be on the left: it is measured too.
+  if (!canvas || !style || dOffs < 1 || (dOffs == 1 && GetItemBiDiMode(itemNo) == rvbdUnspecified)) return;
   const bool precision = canvas != GetCanvas();
   TRVGraphicInterface& gi = style->GraphicInterface();
   style->ApplyStyle(*canvas, styleNo, GetParaBiDiMode(GetItemParaSkippingInvisible(itemNo)), precision, false,
@@ -296,6 +297,7 @@ void TCustomRVFormattedData::SetDragDropCaret(int itemNo, int offs) {
     info->X = base + ScaleDownFromPrecision(carets[size_t(dOffs - 1)], precision);
     return;
   }
+  if (dOffs == 1) return;
   std::vector<int> extents(size_t(n) + 2, 0);
   int fit = 0;
   GetItemTextFit(*canvas, s, INT_MAX / 2, gi, item->ItemOptions, extents.data(), fit);

@@ -106,6 +106,35 @@ TEST(RVEditMouse, TheDragAndDropCaretRecordIsCounted) {
   EXPECT_EQ(data.GetDragDropCaretInfo(), nullptr) << "a release too many changes nothing";
 }
 
+// The drop caret stands where the editor's caret stands at the same position: at the first letter of a
+// right-to-left word on its right, in a justified line after the widened space, in a paragraph of any direction.
+TEST(RVEditMouse, TheDropCaretStandsWhereTheCaretStandsAtThatPosition) {
+  for (TRVBiDiMode bidi : {rvbdUnspecified, rvbdLeftToRight, rvbdRightToLeft}) {
+    for (TRVAlignment align : {rvaLeft, rvaJustify}) {
+      for (const QString& text : {QStringLiteral("\u05D0\u05D1\u05D2 \u05D3\u05D4 ab"),
+                                  QStringLiteral("abc de fg hijkl mnopqrst uvwxyz abc de fgh ijk lmn opq")}) {
+        SCOPED_TRACE(testing::Message() << int(bidi) << " " << int(align) << " " << text.toStdString());
+        TEditor ed;
+        ed.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+        ed.Text(0)->FontName = QStringLiteral("DejaVu Sans");
+        ed.Text(0)->Size = 12;
+        ed.Para(0)->BiDiMode = bidi;
+        ed.Para(0)->Alignment = align;
+        ed.RVData->AddNL(text, 0, 0);
+        ed.Format();
+        TRVEditRVData& data = ed.Data();
+        data.CreateDragDropCaretInfo();
+        for (int offs = 1; offs <= text.size() + 1; ++offs) {
+          ed.Caret(0, offs);
+          data.SetDragDropCaret(0, offs);
+          EXPECT_LE(std::abs(data.GetDragDropCaretInfo()->X - data.CaretRect.x()), 1) << "offset " << offs;
+        }
+        data.ReleaseDragDropCaretInfo();
+      }
+    }
+  }
+}
+
 class RVEditMoveDrag : public ::testing::Test {
  protected:
   void SetUp() override {
