@@ -397,7 +397,9 @@ void TCustomDaruZade::KeyDown(int key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) RVData->ExecuteFocused();
   if (auto* root = dynamic_cast<TDaruZadeRVData*>(RVData->GetAbsoluteRootData()); root && root->FSmartPopupButton) {
     TCustomDaruZade* control = root->DaruZade();
-    if (control && ShortCutOfQtKey(key, shift) == control->SmartPopupProperties()->ShortCut())
+    // A key without a code of its own (a modifier alone) is no shortcut, and a shortcut of 0 is none.
+    const TShortCut pressed = ShortCutOfQtKey(key, shift);
+    if (control && pressed != 0 && pressed == control->SmartPopupProperties()->ShortCut())
       root->FSmartPopupButton->Click();
   }
 }

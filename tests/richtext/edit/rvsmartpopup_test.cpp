@@ -137,6 +137,29 @@ TEST(SmartPopup, CtrlShiftDownOpensTheMenuAndAClickWithoutOneFiresTheCallback) {
   EXPECT_EQ(clicked, ShownButton(ed));
 }
 
+// A shortcut of 0 is none: no key opens the button then, not even one without a code of its own (a modifier
+// alone, a punctuation key).
+TEST(SmartPopup, WithoutAShortcutNoKeyClicksTheButton) {
+  TEditor ed;
+  QMenu menu;
+  WithWordAndMenu(ed, menu);
+  ed.SmartPopupProperties()->SetMenu(nullptr);
+  ed.ShowSmartPopup();
+  int clicks = 0;
+  ed.OnSmartPopupClick = [&](TCustomDaruZade*, QWidget*) { ++clicks; };
+  ed.SmartPopupProperties()->SetShortCut(0);
+  for (const auto& [key, shift] : {std::pair{Qt::Key_Control, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                   {Qt::Key_Shift, Qt::ShiftModifier},
+                                   {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier},
+                                   {Qt::Key_Comma, Qt::NoModifier}}) {
+    // The comma types, which hides the button: it is pressed last.
+    ASSERT_NE(ShownButton(ed), nullptr);
+    QTest::keyClick(&ed, key, shift);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 0) << key;
+  }
+}
+
 TEST(SmartPopup, WritingSettingsCopiesThemWithoutTheButtonLink) {
   TEditor ed;
   TRVSmartPopupProperties* own = ed.SmartPopupProperties();
