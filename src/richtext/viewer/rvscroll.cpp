@@ -117,6 +117,16 @@ void TRVScroller::SetHScrollVisible(bool value) {
   UpdateScrollBars(XSize, YSize, true, true);
 }
 
+int TRVScroller::VScrollMax() const {
+  const int max = FVScrollMax - FVScrollPage + 1;
+  return FVScrollVisible ? std::max(max, 0) : max;
+}
+
+int TRVScroller::HScrollMax() const {
+  const int max = FHScrollMax - FHScrollPage + 1;
+  return FHScrollVisible ? std::max(max, 0) : max;
+}
+
 void TRVScroller::ShowPositions() {
   FSettingBars = true;
   QScrollBar* h = horizontalScrollBar();

@@ -60,9 +60,10 @@ class TRVScroller : public QAbstractScrollArea {
   int HScrollPos() const { return HPos; }
   int AreaWidth() const { return XSize; }
   int AreaHeight() const { return YSize; }
-  // The largest position a scroll can reach (range maximum - page + 1).
-  int VScrollMax() const { return FVScrollMax - FVScrollPage + 1; }
-  int HScrollMax() const { return FHScrollMax - FHScrollPage + 1; }
+  // The largest position a scroll can reach (range maximum - page + 1); a shown bar holds a page of at
+  // most its range, so a document shorter than the client area gives 0.
+  int VScrollMax() const;
+  int HScrollMax() const;
   bool VScrollVisible() const { return FVScrollVisible; }
   void SetVScrollVisible(bool value);
   bool HScrollVisible() const { return FHScrollVisible; }

@@ -63,6 +63,19 @@ TEST(Scroller, PositionsAreClampedToTheDocument) {
   EXPECT_EQ(s.VScrollPos(), 0);
 }
 
+// A document shorter (or narrower) than the client area has nowhere to scroll: its largest position is 0,
+// as the bar reads it back, not the negative difference of the two sizes.
+TEST(Scroller, AShortDocumentsLargestPositionIsZero) {
+  TTestScroller s;
+  s.UpdateScrollBars(50, 3, true, true);
+  EXPECT_EQ(s.VScrollMax(), 0);
+  EXPECT_EQ(s.HScrollMax(), 0);
+  s.SetVPos(2, true);
+  s.SetHPos(20);
+  EXPECT_EQ(s.VScrollPos(), 0);
+  EXPECT_EQ(s.HScrollPos(), 0);
+}
+
 TEST(Scroller, OnlyRealMovesAreReported) {
   TTestScroller s;
   s.UpdateScrollBars(100, 100, true, true);
