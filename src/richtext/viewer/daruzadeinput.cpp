@@ -454,7 +454,14 @@ void TCustomDaruZade::ScrollTimerTick() {
   if (HScrollDelta != 0) SetHPos(HScrollPos() + HScrollDelta);
   if (VScrollDelta == 0 && HScrollDelta == 0) return;
   RVData->OnTimerScroll();
-  SimulateMouseMove();
+  // The view scrolls only while the pointer stands outside it, where a simulated move never goes: a mouse
+  // selection follows the document moving under the still pointer as it follows the pointer's own moves (an
+  // item dragged over the editor has its own caret).
+  const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+  if ((FMouseButtons & Qt::LeftButton) && !viewport()->rect().contains(p) && !RVData->GetDragDropCaretInfo())
+    MouseMove(TRVShiftState{QGuiApplication::queryKeyboardModifiers(), FMouseButtons, false}, p.x(), p.y());
+  else
+    SimulateMouseMove();
 }
 
 void TCustomDaruZade::SimulateMouseMove() {

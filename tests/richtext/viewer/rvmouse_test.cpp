@@ -473,6 +473,26 @@ TEST(ViewerInput, AutoScrollTicksScrollAndExtendTheSelection) {
   EXPECT_GT(v.Selection().e, 7) << "the end followed the document under the pointer";
 }
 
+// The pointer held still below the view: each tick scrolls, and the selection's end goes along with the document
+// under the pointer, without a move of the mouse.
+TEST(ViewerInput, AutoScrollWithTheStillPointerOutsideExtendsTheSelection) {
+  TMouseViewer v;
+  for (int i = 0; i < 30; ++i) v.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+  v.Format();
+  v.Press(v.At(0, 0));
+  const QPoint below(20, v.viewport()->height() + 30);
+  v.Move(below, Qt::LeftButton);
+  int end = v.Selection().e;
+  QCursor::setPos(v.viewport()->mapToGlobal(below));
+  for (int tick = 1; tick <= 2; ++tick) {
+    v.ScrollTimerTick();
+    EXPECT_EQ(v.VScrollPos(), 10 * tick);
+    EXPECT_GT(v.Selection().e, end) << "tick " << tick;
+    end = v.Selection().e;
+  }
+  v.Release(below);
+}
+
 TEST(ViewerInput, ClipboardShortcuts) {
   const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
   EXPECT_TRUE(IsCopyShortcut(ctrl | shift, Qt::Key_C));
