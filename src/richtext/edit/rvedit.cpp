@@ -153,8 +153,9 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
       thread->ContinueCheckWithoutResuming();
     else
       ContinueLiveSpelling();
-  } else if (LiveSpellingMode == rvlspOnChange) {
-    RootControl()->StartLiveSpelling();
+  } else if (TCustomDaruZade* root = RootControl(); root->LiveSpellingMode == rvlspOnChange) {
+    // The thread is the root control's: its mode decides, also for a change typed into a cell's editor.
+    root->StartLiveSpelling();
   }
   HideSmartPopup();
 }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "richtext/viewer/rvthread.h"
 #include "rvtableedithost.h"
 
 namespace tavrino::rv::test {
@@ -102,6 +103,28 @@ TEST_F(RVCellEditorEvents, PasteInACellTakesTheMainEditorsFormatsAndPictureAlign
     }
     ed.OnReadHyperlink = nullptr;
     data.DestroyInplaceEditor();
+  }
+}
+
+// Live spelling follows the main editor's mode: a change typed into an open cell starts it only where a change
+// typed into the main text would.
+TEST_F(RVCellEditorEvents, TypingInACellStartsLiveSpellingOnlyWhenTheMainEditorStartsItOnChanges) {
+  for (const TRVLiveSpellingMode mode : {rvlspManualStart, rvlspOnChange}) {
+    SCOPED_TRACE(int(mode));
+    ed.Clear();
+    TRVTableItemInfo* t = Insert(1, 2);
+    ed.LiveSpellingMode = mode;
+    ed.OnSpellingCheck = [](TCustomDaruZade*, const QString&, int, bool& misspelled) { misspelled = false; };
+    const auto end = qScopeGuard([&] {
+      ed.ClearLiveSpellingResults();
+      ed.OnSpellingCheck = nullptr;
+    });
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, "z");
+    Settle();
+    ASSERT_TRUE(CellText(*t, 0, 0).contains(u'z'));
+    EXPECT_EQ(ed.WordEnumThread() != nullptr, mode == rvlspOnChange);
   }
 }
 
