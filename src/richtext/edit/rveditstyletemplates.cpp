@@ -230,6 +230,9 @@ void TRVEditRVData::ChangeTextStyles(const TRVIntegerList* textMapList, const TR
   if (textMapList) {
     if (FCurTextStyleNo >= 0 && FCurTextStyleNo < textMapList->Count())
       FCurTextStyleNo = (*textMapList)[FCurTextStyleNo];
+    // Protected text entered later falls back to this style: it must name the same formatting.
+    if (FPrevTextStyleNo >= 0 && FPrevTextStyleNo < textMapList->Count())
+      FPrevTextStyleNo = (*textMapList)[FPrevTextStyleNo];
     return;
   }
   if (NotFormatted()) return;

@@ -166,6 +166,39 @@ TEST_F(RVStyleTemplates, UndoAndRedoOfATemplateChangeTellTheCurrentStyleListener
   }
 }
 
+// Text that may not become the current style (rvprDoNotAutoSwitch) hands the caret the style it came from; styles
+// renumbered by a merge must not give it the one that now stands at that style's old number.
+TEST_F(RVStyleTemplates, ProtectedTextEnteredAfterAMergeKeepsTheStyleTheCaretCameFrom) {
+  RedStrongAndEmph();
+  for (const int i : {4, 5}) {
+    ed.Text(i)->Standard = false;
+    ed.Text(i)->Color = i == 4 ? 0x00FF00 : 0xFF0000;
+    ed.Text(i)->ModifiedProperties = {rvfiColor};
+  }
+  ed.Text(1)->Protection.Include(rvprDoNotAutoSwitch);
+  data.AddNL("aa", 2, 0);
+  data.AddNL("gg", 4, -1);  // green
+  data.AddNL("pp", 1, -1);  // protected
+  data.AddNL("cc", 3, -1);
+  data.AddNL("bb", 5, -1);  // blue
+  ed.Format();
+  ed.Caret(1, 2);
+  ed.Caret(2, 2);
+  ASSERT_EQ(ed.CurTextStyleNo(), 4);
+  ed.Caret(1, 2);
+  auto changed = Copy();
+  changed->Delete(changed->FindByName("Strong"));
+  changed->Delete(changed->FindByName("Emph"));
+  ed.ChangeStyleTemplates(*changed);
+  ASSERT_EQ(data.GetItem(1)->StyleNo, 3) << "styles 2 and 3 merged, the green one moved down";
+  ed.Caret(2, 2);
+  EXPECT_EQ(ed.CurTextStyleNo(), 3);
+  EXPECT_EQ(ed.Text(ed.CurTextStyleNo())->Color, 0x00FF00);
+  QTest::keyClicks(&ed, "x");
+  ASSERT_EQ(data.GetItemTextW(3), "x") << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItem(3)->StyleNo, 3) << "typed in the green style";
+}
+
 TEST_F(RVStyleTemplates, ChangeWithoutTemplatesInUseOnlyBeeps) {
   ed.UseStyleTemplates = false;
   data.AddNL("x", 0, 0);
