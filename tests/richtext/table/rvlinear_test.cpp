@@ -211,6 +211,47 @@ TEST_F(Linear, WithTwoCharacterLineBreaksTheTextUsesCRLF) {
   EXPECT_EQ(Selection(), std::make_pair(4, 0));
 }
 
+// Every linear position maps to a tree position and back; with CR LF breaks a position inside one is skipped.
+void ExpectEveryPositionRoundTrips(TCustomRVData* data, const QString& all) {
+  for (int p = 0; p <= all.size(); ++p) {
+    if (p > 0 && p < all.size() && all[p - 1] == u'\r' && all[p] == u'\n') continue;
+    int pos = p, offs = -1, itemNo = -1;
+    TCustomRVData* target = nullptr;
+    ASSERT_TRUE(LinearToRVDataPos(data, pos, offs, itemNo, target)) << p;
+    int back = 0;
+    ASSERT_TRUE(GetLinearPosition(data, target, back, offs, itemNo)) << p;
+    EXPECT_EQ(back - LineBreakLength, p);
+  }
+}
+
+TEST_F(Linear, ATableThatOpensTheDocumentHasNoLineBreakOfItsOwnBeforeIt) {
+  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &data);
+  SetCellText(table->GetCell(0, 0), "x");
+  SetCellText(table->GetCell(0, 1), "y");
+  data.AddItem(QString(), std::move(table));
+  data.AddNL("b", 0, 0);
+  ed.Format();
+  const QString all = Range(0, -1);
+  EXPECT_EQ(all, "\rx\ry\r\rb");
+  EXPECT_EQ(GetRVDataLinearLength(&data), int(all.size()) + LineBreakLength);
+  ExpectEveryPositionRoundTrips(&data, all);
+  for (int p = 0; p < all.size(); ++p)
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(Range(p, k), all.mid(p, k)) << p << " " << k;
+}
+
+TEST_F(Linear, WithTwoCharacterLineBreaksATableCountsTwoForEachBreak) {
+  LineBreakLength = 2;
+  const auto reset = qScopeGuard([] { LineBreakLength = 1; });
+  TableBetween({"x", "yz"});
+  const QString all = Range(0, -1);
+  EXPECT_EQ(all, "a\r\n\r\nx\r\nyz\r\n\r\nb");
+  EXPECT_EQ(GetRVDataLinearLength(&data), int(all.size()) + LineBreakLength);
+  ExpectEveryPositionRoundTrips(&data, all);
+  ed.EMSetSel(8, 10);
+  EXPECT_EQ(ed.GetSelText(), "yz");
+  EXPECT_EQ(Selection(), std::make_pair(8, 2));
+}
+
 }  // namespace
 
 // A table nested in a cell between two lines: every range of the text and every position round trip.
@@ -240,5 +281,52 @@ TEST_F(Linear, ATableNestedInACellCountsLikeATopLevelOne) {
     int back = 0;
     ASSERT_TRUE(GetLinearPosition(&data, target, back, offs, itemNo)) << p;
     EXPECT_EQ(back - LineBreakLength, p);
+  }
+}
+
+// A range in a cell of a table nested in a closed cell selects there, in the editor (opening the cells) and in
+// the viewer; one that ends after the nested table changes nothing.
+TEST(LinearNested, ARangeInACellOfANestedTableSelectsItThere) {
+  RVTableInitialize();
+  auto fill = [](TRVTableItemInfo* table) {
+    SetCellText(table->GetCell(0, 0), "x");
+    TRVTableCellData* cell = table->GetCell(0, 1);
+    SetCellText(cell, "p");
+    auto inner = std::make_unique<TRVTableItemInfo>(1, 2, cell);
+    SetCellText(inner->GetCell(0, 0), "q");
+    SetCellText(inner->GetCell(0, 1), "st");
+    cell->AddItem(QString(), std::move(inner));
+    cell->AddNL("r", 0, 0);
+  };
+  TEditor ed;
+  ed.Data().AddNL("a", 0, 0);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &ed.Data());
+  fill(table.get());
+  ed.Data().AddItem(QString(), std::move(table));
+  ed.Data().AddNL("bc", 0, 0);
+  ed.Format();
+  tavrino::rv::test::TTableViewer v;
+  v.AddNL("a", 0, 0);
+  fill(v.AddTable(1, 2));
+  v.AddNL("bc", 0, 0);
+  v.Format();
+
+  for (TCustomDaruZade* view : {static_cast<TCustomDaruZade*>(&ed), static_cast<TCustomDaruZade*>(&v)}) {
+    QString all;
+    GetLinearTextRange(*view, 0, -1, all);
+    ASSERT_EQ(all, "a\r\rx\rp\r\rq\rst\r\rr\r\rbc");
+    struct Case {
+      int start, end;
+      const char* text;
+    } cases[] = {{11, 12, "t"}, {8, 9, "q"}, {3, 4, "x"}, {14, 15, "r"}};
+    for (const Case& c : cases) {
+      view->EMSetSel(c.start, c.end);
+      int start = -1, length = -1;
+      GetLinearSelection(*view, start, length);
+      EXPECT_EQ(std::make_pair(start, length), std::make_pair(c.start, c.end - c.start)) << c.text;
+      EXPECT_EQ(view->GetSelText(), c.text);
+    }
+    view->EMSetSel(12, 13);  // from the end of "st" to after the nested table
+    EXPECT_EQ(view->GetSelText(), "r") << "nothing changed";
   }
 }

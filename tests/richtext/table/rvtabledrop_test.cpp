@@ -2,8 +2,13 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
+#include <QScopeGuard>
 
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvstrings.h"
+#include "richtext/base/rvtext.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/viewer/rvdragdrop.h"
 #include "rvtableedithost.h"
@@ -353,6 +358,35 @@ TEST_F(RVTableEdit, AWordDraggedOutOfAnOpenCellDropsWhereTheDocumentsCaretIs) {
   for (int no = 0; no < viewer.Data().DrawItems->Count(); ++no)
     for (const int offs : {0, 1, 2})
       EXPECT_FALSE(viewer.Data().IsDrawPositionInSelection(no, offs, true)) << no << "," << offs;
+}
+
+// A picture selected in a closed cell of a viewer goes with the drag as a picture too.
+TEST(TableDragSource, APictureSelectedInAClosedCellOfAViewerIsDraggedAsAPicture) {
+  TTableViewer v;
+  v.AddNL("a", 0, 0);
+  TRVTableItemInfo* t = v.AddTable(1, 2);
+  SetCellText(t->GetCell(0, 0), "xy");
+  QImage image(4, 3, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  t->GetCell(0, 1)->Clear();
+  t->GetCell(0, 1)->AddPictureEx("", std::make_unique<TBitmap>(image), 0, rvvaBaseline);
+  v.Format();
+  QStringList formats;
+  QString text;
+  RVDragExecHook = [&](const QMimeData& data, Qt::DropActions) {
+    formats = data.formats();
+    text = data.text();
+    return Qt::CopyAction;
+  };
+  const auto reset = qScopeGuard([] { RVDragExecHook = nullptr; });
+  v.EMSetSel(6, 7);  // the picture
+  ASSERT_NE(v.GetSelectedImage(), nullptr);
+  v.RVData->DoDrag();
+  EXPECT_EQ(formats, (QStringList{RVFMimeType, "text/rtf", RVAnsiTextMimeType, "text/plain", "image/png"}));
+  v.EMSetSel(3, 5);
+  v.RVData->DoDrag();
+  EXPECT_EQ(formats.size(), 4);
+  EXPECT_EQ(text, "xy");
 }
 
 }  // namespace
