@@ -207,7 +207,7 @@ void TRVRTFReaderProperties::PrepareReader(TRVRTFReader& reader) {
   FOldLevelMap.clear();
   for (std::vector<int>& map : FListTableMaps) map.clear();
   FListTableMapped.fill(false);
-  FListStylesBefore = -1;
+  FListStylesBefore.clear();
   FMappedListTables = 0;
   FIgnoreLists = false;
   FSubDataList.clear();

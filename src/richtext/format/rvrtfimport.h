@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "richtext/base/rvtypes.h"
@@ -294,7 +295,8 @@ class TRVRTFReaderProperties {
   std::vector<int> FOldLevelMap;  // RTF levels 1 to 11; empty until needed
   std::array<std::vector<int>, 7> FListTableMaps;
   std::array<bool, 7> FListTableMapped{};
-  int FListStylesBefore = -1;  // -1 until the first list table is mapped
+  // Per style sheet (a header or footer may have its own): its list styles before its first list table mapping.
+  std::vector<std::pair<const TRVStyle*, int>> FListStylesBefore;
   int FMappedListTables = 0;   // the list table the maps are of (the reader's count)
 
   // Notes: the mark made last (the note once its text began); a note's text is read in as a sub-document.

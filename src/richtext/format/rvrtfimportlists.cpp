@@ -148,7 +148,9 @@ void TRVRTFReaderProperties::UpdateListMarker97(TRVMarkerItemInfo& marker) {
   if (list.Count() == 0 || level < 0 || level > 8 || listNo < 0 || listNo >= FRVStyle->ListStyles().Count()) return;
   TRVRTFListLevel97& rtfLevel = list.Items(level);
   TRVListInfo& style = *FRVStyle->ListStyles().Items(listNo);
-  const bool addedByRead = listNo >= FListStylesBefore;
+  const auto sheet = std::find_if(FListStylesBefore.begin(), FListStylesBefore.end(),
+                                  [&](const auto& entry) { return entry.first == FRVStyle; });
+  const bool addedByRead = sheet != FListStylesBefore.end() && listNo >= sheet->second;
   if (!rtfLevel.FIndentsUpdated) {
     AddMissingListLevels(listNo, list);
     if (addedByRead && level < style.Levels.Count()) {
@@ -366,7 +368,9 @@ void TRVRTFReaderProperties::MapListTable97() {
     FMappedListTables = FReader->ListTablesRead();
   }
   if (FListTableMapped[FCurrentKind]) return;
-  if (FListStylesBefore < 0) FListStylesBefore = FRVStyle->ListStyles().Count();
+  if (std::none_of(FListStylesBefore.begin(), FListStylesBefore.end(),
+                   [&](const auto& entry) { return entry.first == FRVStyle; }))
+    FListStylesBefore.emplace_back(FRVStyle, FRVStyle->ListStyles().Count());
   FListTableMapped[FCurrentKind] = true;
   std::vector<int>& map = FListTableMaps[FCurrentKind];
   map.clear();

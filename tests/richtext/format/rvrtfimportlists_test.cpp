@@ -73,6 +73,38 @@ TEST_F(RTFListImport, DeeperLevelThanTheListDefinesAddsIndentedLevels) {
   EXPECT_EQ(Level(before, 0).FormatString, "%s.");
 }
 
+// A list this read adds takes the indents of its first paragraph also when a header read before the text, into
+// a document with a style sheet of its own, had lists added to that sheet.
+TEST_F(RTFListImport, AListAddedAfterAHeaderOnItsOwnStyleSheetTakesItsParagraphsIndents) {
+  const QByteArray rtf =
+      kHead + "{\\*\\listtable{\\list\\listtemplateid1" + kDecimalLevel + "\\listid1}{\\list\\listtemplateid2" +
+      kDecimalLevel + "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+                      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+                      "{\\header\\pard\\ls1\\fi-360\\li720 head\\par}\\pard\\ls2\\fi-360\\li1440 text\\par}";
+  for (const bool header : {false, true}) {
+    SCOPED_TRACE(header);
+    data.Clear();
+    auto headerStyle = MakeImportStyle();
+    headerStyle->ConvertToDifferentUnits(rvstuTwips);
+    for (int i = 0; i < 3; ++i) headerStyle->ListStyles().Add()->Levels.Add();
+    TImportRVData headerData(headerStyle.get());
+    props.SetHeader(header ? &headerData : nullptr, rvhftNormal);
+    ASSERT_EQ(Read(rtf), rtf_ec_OK);
+    const std::vector<TRVMarkerItemInfo*> markers = Markers();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(ParaText(markers[0]), "text");
+    EXPECT_EQ(Level(markers[0]->ListNo, 0).LeftIndent, 1440);
+    EXPECT_EQ(Level(markers[0]->ListNo, 0).MarkerIndent, 1440 - 360);
+    if (header) {
+      ASSERT_EQ(headerData.ItemCount(), 2);
+      auto* marker = dynamic_cast<TRVMarkerItemInfo*>(headerData.GetItem(0));
+      ASSERT_NE(marker, nullptr);
+      EXPECT_EQ(marker->ListNo, 3) << "a list of the header's own sheet";
+    }
+    props.SetHeader(nullptr, rvhftNormal);
+  }
+}
+
 TEST_F(RTFListImport, IdenticalListsMapToTwoStylesAndAReadAgainReusesThem) {
   const QByteArray list = "{\\list\\listtemplateid1" + kDecimalLevel;
   const QByteArray rtf = kHead + "{\\*\\listtable" + list + "\\listid1}" + list +
