@@ -123,8 +123,12 @@ struct TAnsiAdder {
   void Flush(const TRVAnsiString& text) {
     if (text.isEmpty() && !NewPara) return;
     int paraNo = NewPara || PageBreak ? P : -1;
-    // The later lines of one paragraph are line breaks in it, also when its text continued the last paragraph.
-    if (AsSingleParagraph && FirstFlushDone && NewPara && paraNo < 0) paraNo = LastParaNo(Data);
+    // The later lines of one paragraph are line breaks in it, also when its text continued the last paragraph
+    // (a line that follows only a leading break too).
+    if (AsSingleParagraph && NewPara && paraNo < 0) {
+      paraNo = LastParaNo(Data);
+      Data.SetAddParagraphMode(false);
+    }
     TRVAnsiString s = text;
     bool raw = !AnsiText;
     if (AnsiText && CodePage != 0 && UnicodeBound(paraNo)) {
@@ -292,14 +296,15 @@ void TCustomRVData::AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int fi
   const bool tabs = TabsAsItems(GetRVStyle());
   const bool allowNewPara = !defAsSingleParagraph;
   size_t cut = start;
-  bool flushed = false;
+  // The later lines of one paragraph are line breaks in it, also when its text continued the last paragraph:
+  // whatever item opens the line, text or tab.
+  auto lineParaNo = [&]() {
+    const int paraNo = newPara || pageBreak ? p : -1;
+    return defAsSingleParagraph && newPara && paraNo < 0 ? LastParaNo(*this) : paraNo;
+  };
   auto flush = [&](size_t end, bool force) {
     if (end > cut || (force && newPara)) {
-      int paraNo = newPara || pageBreak ? p : -1;
-      // The later lines of one paragraph are line breaks in it, also when its text continued the last paragraph.
-      if (defAsSingleParagraph && flushed && newPara && paraNo < 0) paraNo = LastParaNo(*this);
-      AddNLWTagRaw(rawOf(cut, end), styleNo, paraNo, int32_t{0});
-      flushed = true;
+      AddNLWTagRaw(rawOf(cut, end), styleNo, lineParaNo(), int32_t{0});
       newPara = false;
       if (pageBreak) {
         SetPageBreakOnLastPara(*this);
@@ -321,7 +326,7 @@ void TCustomRVData::AddTextNLWRaw(const TRVRawByteString& s, int styleNo, int fi
       case u'\t':
         if (!tabs) continue;
         flush(i, false);
-        AddTab(styleNo, newPara ? p : -1);
+        AddTab(styleNo, newPara ? lineParaNo() : -1);
         newPara = false;
         // A tab that opens the page's first line takes its break; left pending, the break would split the
         // text after the tab into a paragraph of its own.
