@@ -102,6 +102,14 @@ TRVDocParameters* TCustomDaruZade::GetDocParameters() {
   return FDocParameters.get();
 }
 
+void TCustomDaruZade::SetDocParameters(const TRVDocParameters* value) {
+  if (!value) {
+    FDocParameters.reset();
+    return;
+  }
+  if (value != FDocParameters.get()) GetDocParameters()->Assign(*value);
+}
+
 int TCustomDaruZade::DocumentHeight() const { return RVData->DocumentHeight; }
 int TCustomDaruZade::ItemCount() const { return RVData->ItemCount(); }
 

@@ -111,6 +111,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   virtual bool DocParametersAssigned() const { return FDocParameters != nullptr; }
   // Made on first use.
   virtual TRVDocParameters* GetDocParameters();
+  // Copies the given parameters in; none frees the viewer's own.
+  void SetDocParameters(const TRVDocParameters* value);
   virtual TCanvas* GetFormatCanvas(TCanvas* defCanvas) { return defCanvas; }
   // The canvas formatting measures with; none until painting is wired to the window.
   TCanvas* Canvas() const { return FCanvas; }
@@ -158,6 +160,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   virtual TRVRTFReaderProperties* GetRTFReadProperties();
   virtual bool RTFReaderAssigned() const { return FRTFReadProperties != nullptr; }
   TRVRTFReaderProperties& RTFReadProperties() { return *GetRTFReadProperties(); }
+  // Copies the given settings in; none frees the viewer's own.
+  void SetRTFReadProperties(const TRVRTFReaderProperties* value);
   bool LoadRTFFromStream(QIODevice& stream);
   bool LoadRTF(const QString& fileName);
   bool SaveRTFToStream(QIODevice& stream, bool selectionOnly);

@@ -21,6 +21,14 @@ TRVRTFReaderProperties* TCustomDaruZade::GetRTFReadProperties() {
   return FRTFReadProperties.get();
 }
 
+void TCustomDaruZade::SetRTFReadProperties(const TRVRTFReaderProperties* value) {
+  if (!value) {
+    FRTFReadProperties.reset();
+    return;
+  }
+  if (value != FRTFReadProperties.get()) GetRTFReadProperties()->Assign(*value);
+}
+
 bool TCustomDaruZade::LoadRTFFromStream(QIODevice& stream) {
   GetRTFReadProperties();
   return rv::LoadRTFFromStream(*RVData, stream) == rtf_ec_OK;

@@ -12,6 +12,8 @@
 #include "richtext/document/rvdrawlineinfo.h"
 #include "richtext/document/rvgraphicitem.h"
 #include "richtext/document/rvlayout.h"
+#include "richtext/format/rvrtfimport.h"
+#include "richtext/style/rvdocparams.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
@@ -225,6 +227,32 @@ TEST(ViewerOperations, TheRTFReaderSettingsAreMadeOnFirstUse) {
   EXPECT_FALSE(v.RTFReaderAssigned());
   v.GetRTFReadProperties();
   EXPECT_TRUE(v.RTFReaderAssigned());
+}
+
+// The RTF reader settings and the document parameters are set as copies of another object, and taken away by
+// setting none, as the smart popup's settings are.
+TEST(ViewerOperations, ReaderSettingsAndDocumentParametersAreSetAsCopiesAndClearedWithNone) {
+  TViewer v, other;
+  other.RTFReadProperties().SetTextStyleMode(rvrsAddIfNeeded);
+  other.RTFReadProperties().SetIgnorePictures(true);
+  v.SetRTFReadProperties(other.GetRTFReadProperties());
+  ASSERT_TRUE(v.RTFReaderAssigned());
+  EXPECT_NE(v.GetRTFReadProperties(), other.GetRTFReadProperties()) << "a copy, not the other's object";
+  EXPECT_EQ(v.RTFReadProperties().TextStyleMode(), rvrsAddIfNeeded);
+  EXPECT_TRUE(v.RTFReadProperties().IgnorePictures());
+  v.SetRTFReadProperties(nullptr);
+  EXPECT_FALSE(v.RTFReaderAssigned());
+
+  TRVDocParameters parameters;
+  parameters.Title = QStringLiteral("标题");
+  parameters.Orientation = poLandscape;
+  v.SetDocParameters(&parameters);
+  ASSERT_TRUE(v.DocParametersAssigned());
+  EXPECT_NE(v.GetDocParameters(), &parameters);
+  EXPECT_EQ(v.GetDocParameters()->Title, QStringLiteral("标题"));
+  EXPECT_EQ(v.GetDocParameters()->Orientation, poLandscape);
+  v.SetDocParameters(nullptr);
+  EXPECT_FALSE(v.DocParametersAssigned());
 }
 
 TEST(ViewerOperations, DirectionChangeDropsTheSelection) {
