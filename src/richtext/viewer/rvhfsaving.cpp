@@ -138,11 +138,16 @@ TCustomRVData* TRVHFSavingData::ProcessRVData(TCustomRVData* rvData, TCustomRVDa
   for (int i = 0; i < rvData->ItemCount(); ++i) {
     const TCustomRVItemInfo* item = rvData->GetItem(i);
     // Copied in the header's own sheet, so that a table's cells are read with the styles they name; the
-    // copy's sheet takes over below, and adding the item moves it into the copy.
-    auto clone = CloneItem(*item, rvData, false);
+    // copy's sheet takes over below, and adding the item moves it into the copy. Its bookmark goes with it.
+    auto clone = CloneItem(*item, rvData, true);
     MoveItemStyles(*clone, *own, *copy);
     CarryJumps(*item, *clone);
     copy->AddItemR(rvData->GetItemTextR(i), std::move(clone), false);
+  }
+  // So does the bookmark after the header's last item.
+  if (rvData->NotAddedCP) {
+    copy->NotAddedCP = rvData->NotAddedCP->CreateCopy(rvData->TagsArePChars()).release();
+    ++copy->CPCount;
   }
   FCopies.push_back(std::move(copy));
   return FCopies.back().get();

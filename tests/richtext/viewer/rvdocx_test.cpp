@@ -131,6 +131,33 @@ TEST(DocX, EvenPagesFooterAloneAndAHeaderOnAnotherStyleSheet) {
   EXPECT_TRUE(p.Part("[Content_Types].xml").contains("/word/footerEvenPages.xml"));
 }
 
+// A header keeps its bookmarks, inside and after its text, whether it shares the main style sheet or is written
+// through a copy in it; in DOCX and in RTF alike.
+TEST(DocX, AHeaderOnAnotherStyleSheetKeepsItsBookmarks) {
+  for (const bool ownSheet : {false, true}) {
+    SCOPED_TRACE(ownSheet ? "own style sheet" : "main style sheet");
+    TViewer v;
+    v.AddNL(QStringLiteral("Body"), 0, 0);
+    v.RTFOptions = v.RTFOptions | rvrtfSaveHeaderFooter;
+    auto otherStyle = MakeImportStyle(2, 1);
+    TImportRVData header(ownSheet ? otherStyle.get() : v.StyleSheet.get());
+    header.AddNamedCheckpointExTag(QStringLiteral("start"), false, int32_t{0});
+    header.AddNL(QStringLiteral("Header"), 1, 0);
+    header.AddNamedCheckpointExTag(QStringLiteral("end"), false, int32_t{0});
+    v.RTFReadProperties().SetHeader(&header, rvhftNormal);
+    const QByteArray part = Save(v).Part("word/header.xml");
+    EXPECT_TRUE(part.contains("w:name=\"start\"")) << part.toStdString();
+    EXPECT_TRUE(part.contains("w:name=\"end\"")) << part.toStdString();
+    QBuffer rtf;
+    rtf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(v.SaveRTFToStream(rtf, false));
+    EXPECT_TRUE(rtf.data().contains("{\\*\\bkmkstart start}"));
+    EXPECT_TRUE(rtf.data().contains("{\\*\\bkmkstart end}"));
+    EXPECT_EQ(header.ItemCount(), 1) << "the header itself is left as it was";
+    EXPECT_NE(header.GetItemCheckpoint(0), nullptr);
+  }
+}
+
 // A footer on another style sheet brings the only list: its copy adds the list style to the main style sheet,
 // and the package gets the numbering part the footer's paragraph refers to.
 TEST(DocX, AFooterListOnAnotherStyleSheetKeepsItsNumbering) {
