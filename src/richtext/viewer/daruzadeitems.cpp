@@ -69,7 +69,12 @@ void TCustomDaruZade::AddTextNLW(const QString& s, int styleNo, int firstParaNo,
     paraNo = RVData->ItemCount() > 0 ? RVData->GetItemPara(RVData->ItemCount() - 1) : 0;
   // A negative style asks for the paragraph's default text style, as the largest integer does.
   const int actual = RVData->GetActualStyleEx(styleNo < 0 ? rvsDefStyle : styleNo, paraNo);
-  if (actual >= 0 && actual < FStyle->TextStyles().Count() && FStyle->TextStyles().Items(actual)->Unicode)
+  // Lines of another paragraph may default to another style: the document data puts each line in its own
+  // style's form, where 8-bit bytes made for the first style would be read as UTF-16 by a Unicode one.
+  const bool oneStyle = !(styleNo < 0 || styleNo == rvsDefStyle) || otherParaNo < 0 ||
+                        RVData->GetActualStyleEx(rvsDefStyle, otherParaNo) == actual;
+  if (!oneStyle ||
+      (actual >= 0 && actual < FStyle->TextStyles().Count() && FStyle->TextStyles().Items(actual)->Unicode))
     return RVData->AddTextNLWRaw(bytes, styleNo, firstParaNo, otherParaNo, defAsSingleParagraph);
   const TRVAnsiString ansi = UnicodeToCodePage(RVData->GetStyleCodePage(actual), s);
   if (defAsSingleParagraph)

@@ -139,6 +139,33 @@ TEST(ViewerItems, ALineOfOneParagraphThatOpensWithABreakOrATabStaysALine) {
     }
 }
 
+// Text in the paragraphs' default styles, whose later paragraphs default to a style of the other form: each line
+// is kept in its own paragraph's style, Unicode or 8-bit, never 8-bit bytes read as UTF-16.
+TEST(ViewerItems, LaterParagraphsTakeTheirOwnDefaultStyleInItsForm) {
+  for (const bool firstUnicode : {true, false}) {
+    SCOPED_TRACE(firstUnicode ? "Unicode, then 8-bit" : "8-bit, then Unicode");
+    TViewer v;
+    v.StyleSheet->ParaStyles().Add();
+    v.StyleSheet->TextStyles().GetItem(0)->Unicode = true;
+    TFontInfo* latin = v.StyleSheet->TextStyles().GetItem(1);
+    latin->Unicode = false;
+    latin->Charset = 0;  // code page 1252
+    v.StyleSheet->ParaStyles().Items(0)->DefStyleNo = firstUnicode ? 0 : 1;
+    v.StyleSheet->ParaStyles().Items(1)->DefStyleNo = firstUnicode ? 1 : 0;
+    v.AddTextNLW(QStringLiteral("中a\r\n中b"), rvsDefStyle, 0, 1, false);
+    ASSERT_EQ(v.ItemCount(), 2);
+    const struct {
+      bool unicode;
+      const char* text;
+    } expected[] = {{firstUnicode, firstUnicode ? "中a" : "?a"}, {!firstUnicode, firstUnicode ? "?b" : "中b"}};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(v.GetItemStyle(i), expected[i].unicode ? 0 : 1) << i;
+      EXPECT_EQ(bool(v.GetItem(i)->ItemOptions & rvioUnicode), expected[i].unicode) << i;
+      EXPECT_EQ(v.GetItemText(i), QString::fromUtf8(expected[i].text)) << i;
+    }
+  }
+}
+
 TEST(ViewerItems, TheDefaultStyleOfAnEmptyDocumentIsLookedUpInParagraphZero) {
   TViewer v(true);
   v.StyleSheet->TextStyles().GetItem(1)->Unicode = false;
