@@ -1,6 +1,7 @@
 // The viewer's document-building and item API: the values it fills in and the few operations of its own.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QLineEdit>
 
 #include "richtext/base/rvbitmap.h"
@@ -106,37 +107,48 @@ TEST(ViewerItems, LinesAddedAsOneParagraphAreLineBreaksInEveryStyle) {
     }
 }
 
-// A later line of text added as one paragraph keeps its own line also when the text opens with the line break or
-// the line with a tab: "cd" never joins the line before it.
+// A later line of text added or loaded as one paragraph keeps its own line also when the text opens with the line
+// break or the line with a tab: "cd" never joins the line before it.
 TEST(ViewerItems, ALineOfOneParagraphThatOpensWithABreakOrATabStaysALine) {
   struct {
     const char* text;
     const char* before;  // the text of the item on the line before "cd"
   } const rows[] = {{"\r\ncd", "x"}, {"ab\r\n\tcd", "ab"}, {"ab\n\tcd\n\tef", "ab"}};
+  enum { Add, Load8Bit, LoadUTF16 };
   for (const auto& row : rows)
-    for (const bool unicode : {true, false}) {
-      SCOPED_TRACE(testing::Message() << QByteArray(row.text).toPercentEncoding().constData() << ", "
-                                      << (unicode ? "Unicode" : "8-bit"));
-      TViewer v;
-      TFontInfo* style = v.StyleSheet->TextStyles().GetItem(1);
-      style->Unicode = unicode;
-      style->Charset = 0;  // code page 1252 for the 8-bit style
-      v.AddNL(QStringLiteral("x"), 1, 0);
-      v.AddTextNLW(QString::fromLatin1(row.text), 1, -1, -1, true);
-      int cd = -1, before = -1;
-      for (int i = 0; i < v.ItemCount(); ++i) {
-        if (v.GetItemText(i) == QStringLiteral("cd")) cd = i;
-        if (v.GetItemText(i) == QLatin1String(row.before)) before = i;
+    for (const bool unicode : {true, false})
+      for (const int route : {Add, Load8Bit, LoadUTF16}) {
+        SCOPED_TRACE(testing::Message() << QByteArray(row.text).toPercentEncoding().constData() << ", "
+                                        << (unicode ? "Unicode" : "8-bit") << ", route " << route);
+        TViewer v;
+        TFontInfo* style = v.StyleSheet->TextStyles().GetItem(1);
+        style->Unicode = unicode;
+        style->Charset = 0;  // code page 1252 for the 8-bit style
+        v.AddNL(QStringLiteral("x"), 1, 0);
+        const QString text = QString::fromLatin1(row.text);
+        QByteArray bytes = route == Load8Bit ? text.toLatin1() : StringToRawUnicode(text);
+        QBuffer file(&bytes);
+        file.open(QIODevice::ReadOnly);
+        if (route == Add)
+          v.AddTextNLW(text, 1, -1, -1, true);
+        else if (route == Load8Bit)
+          ASSERT_TRUE(v.LoadTextFromStream(file, 1, -1, true, 1252));
+        else
+          ASSERT_TRUE(v.LoadTextFromStreamW(file, 1, -1, true));
+        int cd = -1, before = -1;
+        for (int i = 0; i < v.ItemCount(); ++i) {
+          if (v.GetItemText(i) == QStringLiteral("cd")) cd = i;
+          if (v.GetItemText(i) == QLatin1String(row.before)) before = i;
+        }
+        ASSERT_GT(cd, before);
+        int lines = 0;
+        for (int i = before + 1; i <= cd; ++i) {
+          EXPECT_FALSE(v.IsParaStart(i)) << i;
+          lines += v.IsFromNewLine(i);
+        }
+        EXPECT_EQ(lines, 1) << "\"cd\" is on the line after \"" << row.before << "\"";
+        for (int i = 1; i < v.ItemCount(); ++i) EXPECT_EQ(v.GetItemPara(i), 0) << i;
       }
-      ASSERT_GT(cd, before);
-      int lines = 0;
-      for (int i = before + 1; i <= cd; ++i) {
-        EXPECT_FALSE(v.IsParaStart(i)) << i;
-        lines += v.IsFromNewLine(i);
-      }
-      EXPECT_EQ(lines, 1) << "\"cd\" is on the line after \"" << row.before << "\"";
-      for (int i = 1; i < v.ItemCount(); ++i) EXPECT_EQ(v.GetItemPara(i), 0) << i;
-    }
 }
 
 // Text in the paragraphs' default styles, whose later paragraphs default to a style of the other form: each line
