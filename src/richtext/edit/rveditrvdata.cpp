@@ -349,7 +349,10 @@ void TRVEditRVData::Reformat(bool fullFormat, bool forceFormat, bool noScroll, i
 
 void TRVEditRVData::ReformatEx(bool fullFormat, bool forceFormat, bool noScroll, int itemNo, bool updateView,
                                int selStartNo, int selStartOffs, int selEndNo, int selEndOffs) {
-  const int caretItem = GetCurItemNo(), caretItemOffs = GetOffsetInCurItem();
+  const int caretItem = GetCurItemNo();
+  int caretItemOffs = GetOffsetInCurItem();
+  // The caret's item may just have been cut short: the caret stays at its new end, not in whatever follows.
+  if (caretItem >= 0 && caretItem < ItemCount()) caretItemOffs = std::min(caretItemOffs, GetOffsAfterItem(caretItem));
   bool formatted = false;
   if (fullFormat) {
     formatted = Format_(true, forceFormat, noScroll, 0, GetFormatCanvas(), false, false, false, false, false);

@@ -184,6 +184,28 @@ TEST_F(RVCurItem, AShorterTextPullsASelectionEndToTheItemsNewEnd) {
   EXPECT_EQ(Changes, 1);
 }
 
+// The item that ends its paragraph made shorter under the caret: the caret, alone or ending a selection, stays at
+// the item's new end instead of jumping into the next paragraph (where typing would replace the paragraph break).
+TEST_F(RVCurItem, AShorterTextAtTheParagraphsEndKeepsTheCaretInItsItem) {
+  struct Case {
+    const char* name;
+    int startNo, startOffs, endOffs;  // the selection, ending in "ghi" (item 2)
+  } cases[] = {{"caret alone", 2, 3, 3}, {"caret at the item's end", 2, 4, 4}, {"selection from before", 0, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    Build();
+    ed.Select(c.startNo, c.startOffs, 2, c.endOffs);
+    ed.SetItemTextEd(2, "g");
+    int startNo = 0, startOffs = 0, endNo = 0, endOffs = 0;
+    ed.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+    EXPECT_EQ(std::make_pair(endNo, endOffs), std::make_pair(2, 2));
+    EXPECT_EQ(std::make_pair(startNo, startOffs),
+              c.startNo == 2 ? std::make_pair(2, 2) : std::make_pair(c.startNo, c.startOffs));
+    EXPECT_EQ(std::make_pair(ed.CurItemNo(), ed.OffsetInCurItem()), std::make_pair(2, 2));
+  }
+}
+
 TEST_F(RVCurItem, TheVerticalAlignmentOfTextRaisesBeforeAnyGroup) {
   Build();
   EXPECT_EQ(ErrorOf([&] { ed.SetItemVAlignEd(0, rvvaMiddle); }),
