@@ -27,6 +27,12 @@ bool InsertTextBracketed(TCustomDaruZadeEdit& ed, bool keepCurTag, bool unicode,
   return insert(data);
 }
 
+// A file that cannot be read fails before the insertion opens: the selection must not go for nothing.
+bool Readable(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly);
+}
+
 }  // namespace
 
 void TCustomDaruZadeEdit::InsertTextA(const TRVAnsiString& text, bool caretBefore) {
@@ -54,6 +60,7 @@ void TCustomDaruZadeEdit::InsertRawUnicodeText(const TRVRawByteString& text) {
 
 bool TCustomDaruZadeEdit::InsertTextFromFile(const QString& fileName, TRVCodePage codePage) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertTextFromFile(fileName, codePage);
+  if (!Readable(fileName)) return false;
   return InsertTextBracketed(*this, true, false, [&](TRVEditRVData& data) {
     return data.InsertTextFromFile(fileName, false, false, codePage);
   });
@@ -61,6 +68,7 @@ bool TCustomDaruZadeEdit::InsertTextFromFile(const QString& fileName, TRVCodePag
 
 bool TCustomDaruZadeEdit::InsertOEMTextFromFile(const QString& fileName) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertOEMTextFromFile(fileName);
+  if (!Readable(fileName)) return false;
   return InsertTextBracketed(*this, false, false, [&](TRVEditRVData& data) {
     return data.InsertTextFromFile(fileName, true, true, CP_ACP);
   });
@@ -68,6 +76,7 @@ bool TCustomDaruZadeEdit::InsertOEMTextFromFile(const QString& fileName) {
 
 bool TCustomDaruZadeEdit::InsertTextFromFileW(const QString& fileName) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertTextFromFileW(fileName);
+  if (!Readable(fileName)) return false;
   return InsertTextBracketed(*this, true, true, [&](TRVEditRVData& data) {
     return data.InsertTextFromFileW(fileName, true);
   });

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
 
 #include "rvedithost.h"
 
@@ -87,6 +89,37 @@ TEST_F(RVInsertTextApi, ARefusedChangeInsertsNothingButIsNoReadingFailure) {
   ed.InsertText(QStringLiteral("no"));
   EXPECT_TRUE(ed.InsertTextFromFile(File("a.txt", "text"), 0));
   EXPECT_EQ(ed.SaveRVF(), before);
+}
+
+// A text file that cannot be read answers False and leaves the document as it was: the selection it would have
+// replaced stays, with no undo step, the redo steps and no change notice, as for the other files and documents.
+TEST_F(RVInsertTextApi, AFileThatCannotBeReadLeavesTheSelectionAlone) {
+  const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+  const std::pair<const char*, std::function<bool()>> inserts[] = {
+      {"8-bit", [&] { return ed.InsertTextFromFile(missing, 0); }},
+      {"OEM", [&] { return ed.InsertOEMTextFromFile(missing); }},
+      {"UTF-16", [&] { return ed.InsertTextFromFileW(missing); }},
+      {"UTF-8", [&] { return ed.InsertTextFromFileUTF8(missing); }},
+      {"by encoding", [&] { return ed.InsertTextFileAutoEncoding(missing); }},
+      {"RVF", [&] { return ed.InsertRVFFromFileEd(missing); }},
+      {"RTF", [&] { return ed.InsertRTFFromFileEd(missing); }},
+  };
+  QTest::keyClicks(&ed, "x");
+  ed.Undo();
+  ASSERT_EQ(ed.RedoAction(), rvutTyping);
+  int changes = 0;
+  ed.OnChange = [&](TCustomDaruZadeEdit*) { ++changes; };
+  ed.Modified = false;
+  for (const auto& [name, insert] : inserts) {
+    SCOPED_TRACE(name);
+    ed.Select(0, 2, 0, 5);
+    EXPECT_FALSE(insert());
+    EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+    EXPECT_TRUE(ed.Data().UndoList->Empty());
+    EXPECT_EQ(ed.RedoAction(), rvutTyping);
+    EXPECT_FALSE(ed.Modified);
+    EXPECT_EQ(changes, 0);
+  }
 }
 
 }  // namespace
