@@ -275,7 +275,11 @@ bool TCustomDaruZadeEdit::PasteGraphicFiles(bool fileNamesAsNames, bool storeFil
   // All the pictures undo in one step.
   BeginUndoGroup(rvutInsert);
   SetUndoGroupMode(true);
-  const auto groupOff = qScopeGuard([&] { SetUndoGroupMode(false); });
+  // No picture inserted: no undo step may stand for the paste.
+  const auto groupOff = qScopeGuard([&] {
+    SetUndoGroupMode(false);
+    EditData().UndoList->PopIfEmpty();
+  });
   bool result = false;
   for (const QString& file : files) {
     try {

@@ -304,6 +304,30 @@ TEST(EditorPaste, PictureFilesAsOneStep) {
   EXPECT_FALSE(ed.CanPaste()) << QGuiApplication::clipboard()->mimeData()->formats().join(u',').toStdString();
 }
 
+// A file list without a picture pastes nothing and leaves nothing to undo: the Undo command stays as it was.
+TEST(EditorPaste, AFileListWithoutAPictureLeavesNoUndoStep) {
+  const QString dir = tavrino::test::TempRoot() + QStringLiteral("/paste-no-picture");
+  QDir().mkpath(dir);
+  QFile text(dir + QStringLiteral("/c.txt"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture");
+  text.close();
+  for (const bool direct : {true, false}) {
+    SCOPED_TRACE(direct ? "PasteGraphicFiles" : "Paste");
+    TPasteEditor ed;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(dir + QStringLiteral("/c.txt"))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    if (direct)
+      EXPECT_FALSE(ed.PasteGraphicFiles(false, false));
+    else
+      ed.Paste();
+    EXPECT_EQ(ed.SaveRVF(), ed.Before);
+    EXPECT_EQ(ed.UndoAction(), rvutNone);
+    EXPECT_FALSE(ed.EMCanUndo());
+  }
+}
+
 TEST(EditorPaste, OnPasteReadOnlyAndCanPaste) {
   TPasteEditor ed;
   SetClipboard({}, QStringLiteral("text"));
