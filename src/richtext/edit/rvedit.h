@@ -209,7 +209,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // insertion is refused (they are then freed).
   // Opens an insertion: False (with a beep) when the selection may not go or the change is refused.
   bool BeforeInserting();
-  void AfterInserting();
+  // Changed False: the insertion was refused and changed nothing, so no change is told (the redo steps stay).
+  void AfterInserting(bool changed = true);
   bool InsertItemR(const TRVRawByteString& name, std::unique_ptr<TCustomRVItemInfo> item);
   // The name in the item's raw form: UTF-16 with rvioUnicode, else 8-bit in the item's code page.
   bool InsertItem(const QString& name, std::unique_ptr<TCustomRVItemInfo> item);

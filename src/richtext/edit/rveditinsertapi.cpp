@@ -42,11 +42,11 @@ bool TCustomDaruZadeEdit::BeforeInserting() {
   return true;
 }
 
-void TCustomDaruZadeEdit::AfterInserting() {
+void TCustomDaruZadeEdit::AfterInserting(bool changed) {
   TRVEditRVData& data = EditData();
   data.SetUndoGroupMode(false);
   data.UndoList->PopIfEmpty();
-  data.Change();
+  if (changed) data.Change();
   data.Refresh();
   viewport()->update();
 }
@@ -58,7 +58,9 @@ template <class TMake>
 bool InsertMadeItem(TCustomDaruZadeEdit& editor, const TRVRawByteString& name, TMake make) {
   if (!editor.BeforeInserting()) return false;
   TRVEditRVData& data = editor.EditData();
-  const auto close = qScopeGuard([&] { editor.AfterInserting(); });
+  // A refused item changed nothing (a deleted selection told of itself).
+  bool refused = false;
+  const auto close = qScopeGuard([&] { editor.AfterInserting(!refused); });
   std::unique_ptr<TCustomRVItemInfo> item = make(data);
   if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item.get())) {
     if (const TRVStyle* style = data.GetRVStyle(); style && style->Units == rvstuTwips)
@@ -66,7 +68,8 @@ bool InsertMadeItem(TCustomDaruZadeEdit& editor, const TRVRawByteString& name, T
     picture->UpdatePaletteInfo(data.GetDoInPaletteMode(), true);
   }
   TRVRawByteString s = name, splitText;
-  return data.InsertSomething(std::move(item), s, splitText, false, false, true);
+  refused = !data.InsertSomething(std::move(item), s, splitText, false, false, true);
+  return !refused;
 }
 
 }  // namespace
@@ -178,24 +181,28 @@ int SpacesInTab(TRVEditRVData& data) {
 bool TCustomDaruZadeEdit::InsertStringWTag(const QString& s, const TRVTag& tag) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringWTag(s, tag);
   if (!BeforeInserting()) return false;
-  const auto close = qScopeGuard([&] { AfterInserting(); });
+  bool refused = false;
+  const auto close = qScopeGuard([&] { AfterInserting(!refused); });
   BeforeUnicode();
   TRVEditRVData& data = EditData();
   TRVRawByteString text = ExpandTabsRawW(StringToRawUnicode(s), SpacesInTab(data));
   std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, true, tag);
   TRVRawByteString splitText;
-  return data.InsertSomething(std::move(item), text, splitText, false, false, true);
+  refused = !data.InsertSomething(std::move(item), text, splitText, false, false, true);
+  return !refused;
 }
 
 bool TCustomDaruZadeEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag& tag) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringATag(s, tag);
   if (!BeforeInserting()) return false;
-  const auto close = qScopeGuard([&] { AfterInserting(); });
+  bool refused = false;
+  const auto close = qScopeGuard([&] { AfterInserting(!refused); });
   TRVEditRVData& data = EditData();
   TRVRawByteString text = ExpandTabsA(s, SpacesInTab(data));
   std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, false, tag);
   TRVRawByteString splitText;
-  return data.InsertSomething(std::move(item), text, splitText, false, false, true);
+  refused = !data.InsertSomething(std::move(item), text, splitText, false, false, true);
+  return !refused;
 }
 
 }  // namespace tavrino::rv

@@ -101,6 +101,7 @@ bool TRVTextInserter::Add(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteStr
         itemNo < 0) {
       D.Beep();
       Stopped = true;
+      D.FTextRefused = true;
       return false;
     }
     ItemsAdded += added;

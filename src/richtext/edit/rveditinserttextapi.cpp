@@ -22,9 +22,14 @@ bool InsertTextBracketed(TCustomDaruZadeEdit& ed, bool keepCurTag, bool unicode,
     if (setTagFlag) data.State &= ~TRVStates(rvstDoNotClearCurTag);
   });
   if (!ed.BeforeInserting()) return true;
-  const auto close = qScopeGuard([&] { ed.AfterInserting(); });
+  // Text refused at the caret changed nothing (a deleted selection told of itself).
+  data.FTextRefused = false;
+  bool refused = false;
+  const auto close = qScopeGuard([&] { ed.AfterInserting(!refused); });
   if (unicode) ed.BeforeUnicode();
-  return insert(data);
+  const bool result = insert(data);
+  refused = data.FTextRefused;
+  return result;
 }
 
 // A file that cannot be read fails before the insertion opens: the selection must not go for nothing.

@@ -71,6 +71,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   int CaretHeight = 0;
   QRect CaretRect;  // where the caret is drawn, document coordinates
   bool FRVFInserted = false;
+  // Set when a text insertion was refused at the caret before anything went in.
+  bool FTextRefused = false;
 
   // The editor control, null while the document belongs to none.
   TCustomDaruZadeEdit* Editor() const;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "rvedithost.h"
+#include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvbulletitem.h"
 #include "richtext/document/rvcontrolitem.h"
@@ -124,6 +128,59 @@ TEST_F(RVInsertApi, AProtectedPlaceRefusesTheItemAndFreesIt) {
   EXPECT_FALSE(ed.InsertPicture("p", std::make_unique<TProbeGraphic>(&freed), rvvaBaseline));
   EXPECT_TRUE(freed);
   EXPECT_EQ(ed.ItemCount(), 1);
+}
+
+// Whatever the program inserts at a place inside protected text is refused with a beep and changes nothing: no
+// undo step, no change notice, the document not modified and the redo steps kept.
+TEST_F(RVInsertApi, AnInsertionRefusedInsideProtectedTextTellsNoChange) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("a.txt"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("text");
+  }
+  struct Case {
+    const char* name;
+    std::function<bool()> insert;
+    bool answer;  // the file operations answer True for a refusal: only a failed read answers False
+  };
+  const Case cases[] = {
+      {"picture", [&] { return ed.InsertPicture("p", Picture(4, 4), rvvaBaseline); }, false},
+      {"item", [&] { return ed.InsertItem("i", std::make_unique<TRVGraphicItemInfo>(&data, Picture(4, 4), rvvaBaseline)); },
+       false},
+      {"tab", [&] { return ed.InsertTab(); }, false},
+      {"tagged string", [&] { return ed.InsertStringTag("x", int32_t{1}); }, false},
+      {"8-bit tagged string", [&] { return ed.InsertStringATag("x", int32_t{1}); }, false},
+      {"text", [&] { ed.InsertText(QStringLiteral("x\ny")); return false; }, false},
+      {"8-bit text", [&] { ed.InsertTextA("x\ny"); return false; }, false},
+      {"raw text", [&] { ed.InsertRawUnicodeText(StringToRawUnicode(QStringLiteral("xy"))); return false; }, false},
+      {"text file", [&] { return ed.InsertTextFromFile(file, 0); }, true},
+      {"OEM text file", [&] { return ed.InsertOEMTextFromFile(file); }, true},
+      {"UTF-16 text file", [&] { return ed.InsertTextFromFileW(file); }, true},
+  };
+  data.AddNL("abcdef", 0, 0);
+  data.AddNL("ghi", 1, 0);
+  ed.Text(0)->Protection.Include(rvprModifyProtect);
+  ed.Format();
+  ed.Caret(1, 4);
+  QTest::keyClicks(&ed, "x");
+  ed.Undo();
+  ASSERT_EQ(ed.RedoAction(), rvutTyping);
+  const QByteArray before = ed.SaveRVF();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.Modified = false;
+    Changes = Beeps = 0;
+    ed.Caret(0, 3);
+    EXPECT_EQ(c.insert(), c.answer);
+    EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+    EXPECT_GE(Beeps, 1);
+    EXPECT_TRUE(data.UndoList->Empty());
+    EXPECT_EQ(ed.RedoAction(), rvutTyping);
+    EXPECT_FALSE(ed.Modified);
+    EXPECT_EQ(Changes, 0);
+  }
 }
 
 TEST_F(RVInsertApi, ABreakWiderThanAByteIsTheWidest) {
