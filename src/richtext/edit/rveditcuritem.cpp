@@ -222,7 +222,10 @@ void TCustomDaruZadeEdit::SplitAtCaret() {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->SplitAtCaret();
   // A split changes the document (undoably) like any edit, so read-only and the owner's veto apply.
   if (!BeforeChange(false)) return;
+  // A caret at an item's edge, or in protected text, splits nothing: nothing is told.
+  const int count = ItemCount();
   EditData().SplitAtCaret();
+  if (ItemCount() == count) return;
   EditData().Change();
   viewport()->update();
 }

@@ -34,9 +34,12 @@ void TCustomDaruZadeEdit::RemoveCurrentPageBreak() {
   TRVEditRVData& data = EditData();
   const int itemNo = data.GetCurItemNo(), offs = data.GetOffsetInCurItem();
   if (itemNo < 0 || !BeforeChange(false)) return;
+  // The break is the paragraph's: it sits on its first item, wherever in the paragraph the caret is. A paragraph
+  // without one has nothing to remove, and nothing is told.
+  const int first = data.GetFirstParaItem(itemNo);
+  if (!data.GetItem(first)->PageBreakBefore()) return;
   data.BeginUndoSequence(rvutRemovePageBreak, true);
-  // The break is the paragraph's: it sits on its first item, wherever in the paragraph the caret is.
-  data.Do_PageBreak(data.GetFirstParaItem(itemNo), false);
+  data.Do_PageBreak(first, false);
   data.EndUndoSequence();
   Format();
   data.CaretToItemPos(itemNo, offs, false);

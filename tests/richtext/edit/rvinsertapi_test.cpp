@@ -282,5 +282,47 @@ TEST_F(RVInsertApi, RemovingThePageBreakTakesTheCaretParagraphsBreak) {
   }
 }
 
+// Removing the page break of a paragraph that has none, and splitting at an item's edge or inside protected text,
+// change nothing: no undo step, no change notice, the redo steps kept.
+TEST_F(RVInsertApi, APageBreakRemovalOrASplitThatFindsNothingTellsNoChange) {
+  data.AddNL("abcdef", 0, 0);
+  data.AddNL("ghi", 1, 0);
+  ed.Text(1)->Protection.Include(rvprModifyProtect);
+  ed.Format();
+  ed.Caret(0, 4);
+  QTest::keyClicks(&ed, "x");
+  ed.Undo();
+  ASSERT_EQ(ed.RedoAction(), rvutTyping);
+  const QByteArray before = ed.SaveRVF();
+  struct Case {
+    const char* name;
+    int itemNo, offs;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"no page break", 1, 2, [&] { ed.RemoveCurrentPageBreak(); }},
+      {"split at the start", 0, 1, [&] { ed.SplitAtCaret(); }},
+      {"split at the end", 0, 7, [&] { ed.SplitAtCaret(); }},
+      {"split in protected text", 1, 2, [&] { ed.SplitAtCaret(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed.Modified = false;
+    Changes = 0;
+    ed.Caret(c.itemNo, c.offs);
+    c.command();
+    EXPECT_EQ(ed.SaveRVF(), before);
+    EXPECT_TRUE(data.UndoList->Empty());
+    EXPECT_EQ(ed.RedoAction(), rvutTyping);
+    EXPECT_FALSE(ed.Modified);
+    EXPECT_EQ(Changes, 0);
+  }
+  // A split inside the text still splits and is told.
+  ed.Caret(0, 3);
+  ed.SplitAtCaret();
+  EXPECT_EQ(ed.ItemCount(), 3);
+  EXPECT_EQ(Changes, 1);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
