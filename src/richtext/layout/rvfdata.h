@@ -566,7 +566,14 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual bool UsesTabNavigation() { return false; }
   virtual void AdjustFocus(int newFocusedItemNo, TCustomRVFormattedData* /*topLevelRVData*/,
                            int /*topLevelItemNo*/) {
+    LeaveFocusedItem(newFocusedItemNo);
     FocusedItemNo = newFocusedItemNo;
+  }
+  // The focus goes to another item: the one that had it (a table) forgets the cell and item it kept, or the
+  // next Tab into it would go on from there instead of from its first or last focusable item.
+  void LeaveFocusedItem(int newFocusedItemNo) {
+    if (FocusedItemNo >= 0 && FocusedItemNo < ItemCount() && FocusedItemNo != newFocusedItemNo)
+      GetItem(FocusedItemNo)->ClearFocus();
   }
   // The cursor the mouse shows when nothing else asks for one.
   virtual int GetNormalCursor();

@@ -489,6 +489,7 @@ bool TRVTableItemInfo::GetCellTo(int row, int col, TRVCellDirection dir, int& ne
 }
 
 void TRVTableItemInfo::SetFocusedCell(int row, int col, TCustomRVData* topLevelRVData, int topLevelItemNo) {
+  if (row != FocusedCellRow || col != FocusedCellCol) ClearFocus();
   FocusedCellRow = row;
   FocusedCellCol = col;
   if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData))

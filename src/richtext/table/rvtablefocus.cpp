@@ -110,10 +110,14 @@ bool TRVTableItemInfo::AdjustFocusToControl(const QObject* control, TCustomRVDat
                                             int& topLevelItemNo) {
   int row = -1, col = -1, itemNo = -1;
   if (!control || !GetCellWhichOwnsControl(control, row, col, itemNo)) return false;
+  if (row != FocusedCellRow || col != FocusedCellCol) ClearFocus();
   FocusedCellRow = row;
   FocusedCellCol = col;
   TCustomRVData* d = GetCell(row, col)->GetRVData();
-  if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(d)) formatted->FocusedItemNo = itemNo;
+  if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(d)) {
+    formatted->LeaveFocusedItem(itemNo);
+    formatted->FocusedItemNo = itemNo;
+  }
   TCustomRVItemInfo* item = d->GetItem(itemNo);
   item->AdjustFocusToControl(control, topLevelRVData, topLevelItemNo);
   if (item->GetBoolValue(rvbpImmediateControlOwner)) {

@@ -51,6 +51,7 @@ void TRVControlData::ClearFocus() {
 void TRVControlData::AdjustFocus(int newFocusedItemNo, TCustomRVFormattedData* topLevelRVData, int topLevelItemNo) {
   if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 && TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount())
     TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->ClearFocus();
+  LeaveFocusedItem(newFocusedItemNo);
   FocusedItemNo = newFocusedItemNo;
   TopLevelFocusedItemNo = topLevelItemNo;
   TopLevelFocusedRVData = topLevelRVData;
@@ -98,6 +99,7 @@ void TRVControlData::DoTabNavigation(bool shift, QWidget* prevCtrl) {
       if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 &&
           TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount())
         TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->ClearFocus();
+      LeaveFocusedItem(itemNo);
       FocusedItemNo = itemNo;
       // An item holding the control deeper inside (a table) names the innermost item that holds it.
       TCustomRVItemInfo* item = GetItem(itemNo);

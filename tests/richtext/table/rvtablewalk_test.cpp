@@ -80,6 +80,34 @@ TEST_F(RVTableWalk, TheFocusWalksTheFocusableItemsOfTheCellsInOrder) {
   EXPECT_EQ(data.TopLevelFocusedItemNo, 0);
 }
 
+// A click on a link outside the table takes the focus from the table: Tab and Shift+Tab then enter it again at
+// its first and its last link, not after the link that had the focus before the click.
+TEST_F(RVTableWalk, AfterAClickElsewhereTabEntersATableAtItsFirstOrLastLink) {
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "Shift+Tab from a link after the table" : "Tab from a link before the table");
+    data.Clear();
+    ed.Text(1)->Jump = true;
+    TRVTableItemInfo* t = Insert(1, 2, true, [](TRVTableItemInfo& table) {
+      SetCellText(table.GetCell(0, 0), QStringLiteral("a"), 1);
+      SetCellText(table.GetCell(0, 1), QStringLiteral("b"), 1);
+    });
+    data.GetItem(0)->StyleNo = 1;
+    data.AddNL("c", 1, 0);
+    ed.Format();
+    const int clicked = backward ? data.ItemCount() - 1 : 0;
+    data.TabNavigation = rvtnTab;
+    data.DoTabNavigation(false, &ed);
+    data.DoTabNavigation(false, &ed);
+    data.DoTabNavigation(false, &ed);
+    ASSERT_EQ(data.TopLevelFocusedRVData, t->GetCell(0, 1));
+    // The mouse focuses the clicked link so.
+    data.AdjustFocus(clicked, &data, clicked);
+    data.DoTabNavigation(backward, &ed);
+    EXPECT_EQ(data.TopLevelFocusedRVData, t->GetCell(0, backward ? 1 : 0));
+    EXPECT_EQ(data.TopLevelFocusedItemNo, 0);
+  }
+}
+
 TEST_F(RVTableWalk, ANestedTablesCellOpensItsParentCellFirst) {
   TRVTableItemInfo* inner = nullptr;
   TRVTableItemInfo* t = Insert(2, 2, true, [&inner](TRVTableItemInfo& table) {
