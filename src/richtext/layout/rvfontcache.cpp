@@ -148,7 +148,8 @@ TRVFontInfoCacheItem* TRVFontInfoCacheLowResource::GetStyleMetrics(int styleNo) 
     slot->FontInfo = FRVStyle->TextStyles().GetItem(styleNo);
   }
   TRVFontInfoCacheItem& item = *slot;
-  if (styleNo != LastTextStyle || item.LastBiDiMode != CurParaBiDiMode) {
+  // A new entry is measured on its own style even when its number is the -1 that means "none applied yet".
+  if (!existed || styleNo != LastTextStyle || item.LastBiDiMode != CurParaBiDiMode) {
     item.LastBiDiMode = CurParaBiDiMode;
     ApplyStyle(*FCanvas, styleNo, false, nullptr);
     LastTextStyle = styleNo;

@@ -175,3 +175,31 @@ TEST(RVFontCacheOutline, ScriptMetricsMeasuredInThePrecisionSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry of styles outside the sheet is measured in the sheet's stand-in style when -1 is the first number
+// a shared-canvas cache is asked for, not in whatever font the formatting canvas still holds.
+TEST(RVFontCacheOutline, AStyleOutsideTheSheetAskedFirstIsMeasuredInItsOwnFont) {
+  TRVStyle style;
+  style.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  while (style.TextStyles().Count() < 2) style.TextStyles().Add();
+  for (int i = 0; i < 2; ++i) style.TextStyles().Items(i)->FontName = QStringLiteral("DejaVu Sans");
+  style.TextStyles().Items(0)->Size = 10;
+  style.TextStyles().Items(1)->Size = 40;
+  TTestFormattedData data(&style);
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  int standIn = 0;
+  {
+    TRVFontInfoCacheLowResource cache(&data, &style, canvas.get(), canvas.get(), false);
+    cache.GetStyleMetrics(1);
+    standIn = cache.GetStyleMetrics(-1)->TextMetric.tmHeight;
+    cache.GetStyleMetrics(1);
+  }
+  // The last pass left the 40 pt font on the canvas.
+  TRVFontInfoCacheLowResource cache(&data, &style, canvas.get(), canvas.get(), false);
+  EXPECT_EQ(cache.GetStyleMetrics(-1)->TextMetric.tmHeight, standIn);
+  EXPECT_LT(standIn, cache.GetStyleMetrics(1)->TextMetric.tmHeight);
+}
+
+}  // namespace
