@@ -230,6 +230,13 @@ void TRVEditRVData::DoOnSelection(bool allowScrolling) {
   ResetAniBackground();
 }
 
+void TRVEditRVData::Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent) {
+  TDaruZadeRVData::Deselect(newPartiallySelected, makeEvent);
+  // Nothing is selected now, so no item is selected whole; a program that drops the selection would otherwise
+  // leave handles that still resize the picture.
+  DestroyResizer();
+}
+
 void TRVEditRVData::SetPartialSelectedItem(TCustomRVItemInfo* item) {
   const bool changed = item != FPartialSelectedItem;
   TDaruZadeRVData::SetPartialSelectedItem(item);

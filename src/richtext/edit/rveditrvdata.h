@@ -121,6 +121,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void GetSelBounds(int& startNo, int& endNo, int& startOffs, int& endOffs, bool normalize) override;
   void GetSelectionBoundsEx(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs, bool normalize);
   void DoOnSelection(bool allowScrolling) override;
+  // With the selection go the handles of the picture it held.
+  void Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent) override;
   void SetPartialSelectedItem(TCustomRVItemInfo* item) override;
   void DeselectPartiallySelectedItem(TCustomRVItemInfo* item) override;
   // Sticking neighbours may not be separated; the editor's callback may add its own pairs.

@@ -388,6 +388,36 @@ TEST_F(RVEditorResize, APressWithoutAMoveLeavesNoStepAndReadOnlyShowsNoHandles) 
   EXPECT_FALSE(data.FResizer);
 }
 
+// The handles stand only around a picture that is selected: a program that drops the selection takes them away,
+// so no drag can start there and resize a picture nothing selects.
+TEST_F(RVEditorResize, DroppingTheSelectionTakesTheHandlesAway) {
+  const struct {
+    const char* name;
+    std::function<void(TEditor&)> deselect;
+  } rows[] = {
+      {"Deselect", [](TEditor& e) { e.Deselect(); }},
+      {"an empty EM_SETSEL", [](TEditor& e) { e.EMSetSel(-1, 0); }},
+  };
+  Document();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ed.Select(1, 0, 1, 1);
+    ASSERT_TRUE(data.FResizer);
+    const QPoint corner = Handle(rvrhRightBottom);
+    row.deselect(ed);
+    EXPECT_FALSE(data.SelectionExists(false, false));
+    EXPECT_FALSE(data.FResizer);
+    Hover(corner);
+    EXPECT_NE(ed.ShownCursor(), -8) << "no sizing cursor over the corner";
+    QTest::mousePress(ed.viewport(), Qt::LeftButton, {}, corner);
+    EXPECT_FALSE(data.XorImageDrawn) << "no frame";
+    MoveHeld(corner + QPoint(40, 20));
+    QTest::mouseRelease(ed.viewport(), Qt::LeftButton, {}, corner + QPoint(40, 20));
+    EXPECT_EQ(StoredSize(), QSize(0, 0)) << "the picture keeps its own size";
+    EXPECT_TRUE(Resizes.empty());
+  }
+}
+
 // The handles of a selected picture go when the editor turns read-only, so no drag can start there to end in a
 // refused resize, and come back when it may change again.
 TEST_F(RVEditorResize, TurningReadOnlyTakesTheHandlesAwayAndBack) {
