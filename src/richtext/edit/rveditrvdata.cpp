@@ -231,10 +231,10 @@ void TRVEditRVData::DoOnSelection(bool allowScrolling) {
 }
 
 void TRVEditRVData::Deselect(TCustomRVItemInfo* newPartiallySelected, bool makeEvent) {
-  TDaruZadeRVData::Deselect(newPartiallySelected, makeEvent);
-  // Nothing is selected now, so no item is selected whole; a program that drops the selection would otherwise
-  // leave handles that still resize the picture.
+  // No item stays selected whole, so its handles go (a program that drops the selection would otherwise leave
+  // handles that still resize the picture); first, so that a selection the select event makes keeps its own.
   DestroyResizer();
+  TDaruZadeRVData::Deselect(newPartiallySelected, makeEvent);
 }
 
 void TRVEditRVData::SetPartialSelectedItem(TCustomRVItemInfo* item) {

@@ -416,6 +416,15 @@ TEST_F(RVEditorResize, DroppingTheSelectionTakesTheHandlesAway) {
     EXPECT_EQ(StoredSize(), QSize(0, 0)) << "the picture keeps its own size";
     EXPECT_TRUE(Resizes.empty());
   }
+  // A program that selects the picture again as the selection goes gets its handles.
+  bool reselect = true;
+  ed.OnSelect = [&](TCustomDaruZade*) {
+    if (!std::exchange(reselect, false)) return;
+    ed.Select(1, 0, 1, 1);
+  };
+  ed.Deselect();
+  ed.OnSelect = nullptr;
+  EXPECT_TRUE(data.FResizer);
 }
 
 // The handles of a selected picture go when the editor turns read-only, so no drag can start there to end in a
