@@ -114,7 +114,9 @@ void TRVLineFormatter::ApplyTextStyle(int styleNo, int paraNo) {
   S.HyphenWidth = m->HyphenWidth;
   S.CurTextStyle = styleNo;
   const TFontInfo* font = m->FontInfo;
-  if (Sad.ppixScreen != Sad.ppixDevice || Sad.ppiyScreen != Sad.ppiyDevice)
+  // Text with a direction, its own or its paragraph's, has no character spacing, as the cache's font says.
+  if ((Sad.ppixScreen != Sad.ppixDevice || Sad.ppiyScreen != Sad.ppiyDevice) &&
+      S.FontCache->CurParaBiDiMode == rvbdUnspecified)
     font->ApplyDeviceCharSpacing(*S.Canvas, Style, Sad, S.Precision);
 }
 

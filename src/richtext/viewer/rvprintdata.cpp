@@ -173,8 +173,10 @@ void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, i
   const TRVDrawLineInfo* dli = (*DrawItems)[drawItemNo];
   const TCustomRVItemInfo* item = GetItem(dli->ItemNo);
   const int styleNo = GetActualStyle(const_cast<TCustomRVItemInfo*>(item));
-  style->ApplyStyle(canvas, styleNo, GetBiDiMode(), (GetFlags() & rvflCanUseCustomPPI) != 0, false, nullptr, false,
-                    false);
+  // In the paragraph's own direction, as the line was measured and as the screen draws it: a paragraph with a
+  // direction of its own has no character spacing.
+  const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemParaSkippingInvisible(dli->ItemNo));
+  style->ApplyStyle(canvas, styleNo, paraBiDi, (GetFlags() & rvflCanUseCustomPPI) != 0, false, nullptr, false, false);
   if (style->TextBackgroundKind != rvtbkSimple) {
     style->ApplyStyleTextColor(canvas, styleNo, {}, true, GetColorMode());
     canvas.Brush.Style = bsClear;
@@ -182,11 +184,11 @@ void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, i
     style->ApplyStyleColor(canvas, styleNo, {}, true, GetColorMode());
   }
   // As the line was measured: the spacing in this canvas's pixels, not the screen's.
-  if (GetParaBiDiMode(item->ParaNo) == rvbdUnspecified)
+  if (paraBiDi == rvbdUnspecified)
     style->TextStyles().GetItem(styleNo)->ApplyDeviceCharSpacing(canvas, *style, FDrawSad, false);
   style->DrawStyleText(DrawItemDisplayText(drawItemNo, false), canvas, dli->ItemNo,
                        dli->Offs, styleNo, this, dli->GetSpaceAtLeft(), left, top, dli->Width, dli->Height, 0, {},
-                       true, preview && correction, false, GetColorMode(), GetBiDiMode(), nullptr);
+                       true, preview && correction, false, GetColorMode(), paraBiDi, nullptr);
 }
 
 bool TCustomPrintableRVData::IsJumpItem(const TCustomRVItemInfo* item) {

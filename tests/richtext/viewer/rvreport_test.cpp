@@ -538,6 +538,41 @@ TEST(ReportHelper, CharacterSpacingIsDrawnInTheDevicePixelsItWasLaidOutIn) {
   }
 }
 
+// Text with a direction, its paragraph's or the document's, has no character spacing: the page draws it as
+// narrow as the line was laid out, at the screen's resolution and at the printer's, previewed or not. Without a
+// direction the spacing stays (the test above).
+TEST(ReportHelper, SpacedTextWithADirectionIsDrawnAsWideAsItWasLaidOut) {
+  struct Case {
+    TRVBiDiMode doc, para;
+  };
+  const Case cases[] = {{rvbdUnspecified, rvbdLeftToRight},
+                        {rvbdUnspecified, rvbdRightToLeft},
+                        {rvbdRightToLeft, rvbdUnspecified},
+                        {rvbdLeftToRight, rvbdUnspecified}};
+  for (const int dpi : {96, 600})
+    for (const bool preview : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi, preview " << preview << ", document " << int(c.doc)
+                                        << ", paragraph " << int(c.para));
+        TReport r;
+        r.StyleSheet->TextStyles().GetItem(0)->CharSpacing = 3;
+        r.StyleSheet->ParaStyles().Items(0)->BiDiMode = c.para;
+        r.Helper.DaruZade().SetBiDiMode(c.doc);
+        r.Data().AddNL(QStringLiteral("abcd"), 0, 0);
+        QImage page(900, 300, QImage::Format_RGB888);
+        page.fill(Qt::white);
+        TCanvas canvas(&page);
+        canvas.SetResolution(dpi, dpi);
+        r.Helper.Init(&canvas, 900);
+        while (r.Helper.FormatNextPage(300)) {
+        }
+        const TRVDrawLineInfo* dli = (*r.Helper.DaruZade().RVData->DrawItems)[0];
+        EXPECT_EQ(dli->Width, 4 * 8) << "laid out without spacing";
+        r.Helper.DrawPage(1, canvas, preview, 300);
+        EXPECT_EQ(InkBox(page, page.rect()).width(), 3 * 8 + 7) << "drawn without spacing";
+      }
+}
+
 // The rows of the image that hold ink, as bands of adjacent rows: one band per drawn line of text.
 std::vector<QRect> InkLines(const QImage& image) {
   std::vector<QRect> lines;
