@@ -368,9 +368,14 @@ void TCustomPrintableRVData::DrawPage(int pgNo, TCanvas& canvas, bool preview, b
     if (n == endNo && n != startNo && SplitItem(n) && SplitItem(n)->PartCount() > 0) partIndex = 0;
     const bool partOnTop = partIndex > 0 || (partIndex == 0 && n == startNo);
     TCustomRVItemInfo* item = GetItem(dli->ItemNo);
-    if (IsJumpItem(item))
+    if (IsJumpItem(item)) {
+      // A split item's link covers the piece drawn on this page, where it is drawn.
+      const TRVMultiDrawItemInfo* multi = partIndex >= 0 ? SplitItem(n) : nullptr;
+      const TRVMultiDrawItemPart* piece = multi ? multi->Part(partIndex) : nullptr;
       DoOnDrawHyperlink(GetSourceDataForPrinting(), dli->ItemNo,
-                        QRect(dli->Left + l, dli->Top - t, dli->Width, dli->Height));
+                        QRect(dli->Left + l, partOnTop ? -t : dli->Top - t, dli->Width,
+                              piece ? piece->Height : dli->Height));
+    }
     if (item->Checkpoint && (n == 0 || (*DrawItems)[n - 1]->ItemNo != dli->ItemNo) && partIndex <= 0) {
       FItemTop = partOnTop ? -t : dli->Top - t;
       DoOnDrawCheckpoint(GetSourceDataForPrinting(), dli->ItemNo, dli->Left + l, FItemTop);

@@ -125,6 +125,40 @@ TEST(PageSplit, PictureSplitsWithTheRoomLeftAndItsRestStartsTheNextPage) {
   EXPECT_EQ(p1, r.Draw(1, 143)) << "the same pixels twice";
 }
 
+// A link picture split over two pages tells the hyperlink callback the piece each page shows, where it shows
+// it: 120 px under the first line on page 1, the other 280 px at the top of page 2; its checkpoint only where
+// it begins.
+TEST(PageSplit, ALinkPictureSplitOverPagesReportsThePieceEachPageShows) {
+  test::TFakeReport r;
+  TCustomRVData& data = *r.Helper.DaruZade().RVData;
+  data.AddNL(QStringLiteral("top"), 0, 0);
+  data.AddHotPicture("link", Striped(40, 400), 0, rvvaBaseline);
+  auto* picture = static_cast<TRVGraphicItemInfo*>(data.GetItem(1));
+  picture->Spacing = 0;
+  picture->SetExtraIntProperty(rvepMinHeightOnPage, 50);
+  data.SetCheckpointInfo(1, int32_t{0}, QStringLiteral("here"), false);
+  data.AddNL(QStringLiteral("end"), 0, 0);
+  r.Helper.Init(r.Canvas.get(), 100);
+  ASSERT_TRUE(r.Helper.FormatNextPage(143));
+  ASSERT_TRUE(r.Helper.FormatNextPage(320));
+  ASSERT_FALSE(r.Helper.FormatNextPage(320));
+  std::vector<QRect> links;
+  std::vector<QPoint> checkpoints;
+  r.Helper.OnDrawHyperlink = [&](TRVReportHelper*, TCustomRVData*, int itemNo, const QRect& rect) {
+    if (itemNo == 1) links.push_back(rect);
+  };
+  r.Helper.OnDrawCheckpoint = [&](TRVReportHelper*, TCustomRVData*, int, int x, int y) { checkpoints.emplace_back(x, y); };
+  const int x = (*r.Helper.DaruZade().RVData->DrawItems)[picture->DrawItemNo]->Left;
+  r.DrawPage(1, 100, 143);
+  EXPECT_EQ(links, (std::vector<QRect>{QRect(x, 5 + 13, 40, 120)}));
+  EXPECT_EQ(checkpoints, (std::vector<QPoint>{QPoint(x, 5 + 13)}));
+  links.clear();
+  checkpoints.clear();
+  r.DrawPage(2, 100, 320);
+  EXPECT_EQ(links, (std::vector<QRect>{QRect(x, 5, 40, 280)}));
+  EXPECT_TRUE(checkpoints.empty());
+}
+
 TEST(PageSplit, TooLittleRoomMovesThePictureWholeToTheNextPage) {
   TSplitReport r;
   // 53 px less the margins leaves 30 px under the first line: less than the least piece.
