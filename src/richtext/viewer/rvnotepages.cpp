@@ -267,6 +267,8 @@ TCustomMainPtblRVData& TRVEndnotePtblRVData::Main() const {
 
 TCustomRVData* TRVEndnotePtblRVData::GetParentData() const { return &Main(); }
 
+bool TRVEndnotePtblRVData::IgnorePageBreaks() { return Main().IgnorePageBreaks(); }
+
 TCanvas* TRVEndnotePtblRVData::GetCanvas() { return Main().GetCanvas(); }
 
 TRVColorMode TRVEndnotePtblRVData::GetColorMode() { return Main().GetColorMode(); }

@@ -70,6 +70,8 @@ class TRectPtblRVData : public TCustomMultiPagePtblRVData {
     FParentPrintData->DoOnDrawCheckpoint(rvData, itemNo, x, y);
   }
   bool IgnoreFootnotes() override { return FParentPrintData->IgnoreFootnotes(); }
+  // The print component's setting reaches a cell's or a note's text as it reaches the main text.
+  bool IgnorePageBreaks() override { return FParentPrintData->IgnorePageBreaks(); }
   TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* footnote) override {
     return FParentPrintData->GetFootnoteRVData(footnote);
   }
@@ -142,6 +144,7 @@ class TRVEndnotePtblRVData : public TCustomMultiPagePtblRVData {
   TRVDocParameters* GetDocParameters(bool) override { return nullptr; }
   TCustomRVData* GetSourceDataForPrinting() override;
   bool IgnoreFootnotes() override { return true; }
+  bool IgnorePageBreaks() override;
   bool AllowEmptyFirstPage() override { return false; }
   int GetPageTopCoord(int pageNo) override;
   int GetPageTopCoord2(int pageNo) override;

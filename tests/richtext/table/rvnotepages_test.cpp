@@ -208,6 +208,20 @@ TEST(NotePages, AnEndnoteWhoseKeptLinesDoNotFitStartsANewPage) {
   }
 }
 
+// A page break before a paragraph of an endnote's text starts a page, unless the print ignores page breaks, as
+// it does for one in the main text.
+TEST(NotePages, APageBreakInAnEndnoteIsIgnoredWhenThePrintIgnoresPageBreaks) {
+  for (const bool ignore : {false, true}) {
+    TNoteReport r;
+    r.Line("text");
+    auto* endnote = r.Note<TRVEndnoteItemInfo>(0);
+    for (const char* text : {"a", "b", "c"}) endnote->Document()->AddNL(text, 0, 0);
+    endnote->Document()->GetItem(1)->SetPageBreakBefore(true);
+    r.Helper.IgnorePageBreaks = ignore;
+    EXPECT_EQ(r.Paginate(200, 200), ignore ? 1 : 2) << ignore;
+  }
+}
+
 // A second endnote that starts on the text's last page has only the room above that page's footnotes, as
 // the first had.
 TEST(NotePages, EndnotesFollowingEachOtherOnTheLastPageStayAboveItsFootnotes) {

@@ -145,6 +145,27 @@ TEST(TablePrint, ARowWithPageBreakBeforeStartsAPage) {
   }
 }
 
+// A page break before a paragraph inside a cell cuts the table there, unless the print ignores page breaks, as
+// it does for one in the text around the table.
+TEST(TablePrint, APageBreakInsideACellIsIgnoredWhenThePrintIgnoresPageBreaks) {
+  for (const bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore);
+    TTableReport r;
+    r.Data().AddNL("before", 0, 0);
+    TRVTableItemInfo* t = r.AddTable(1, 1);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->Clear();
+    for (const char* text : {"a", "b", "c"}) cell->AddNL(text, 0, 0);
+    cell->GetItem(1)->SetPageBreakBefore(true);
+    r.Helper.IgnorePageBreaks = ignore;
+    ASSERT_EQ(r.Paginate(600, 400), ignore ? 1 : 2);
+    const auto texts = r.TextsByPage(600, 400);
+    EXPECT_TRUE(Contains(texts[0], "a"));
+    EXPECT_TRUE(Contains(texts.back(), "b"));
+    EXPECT_EQ(Contains(texts[0], "b"), ignore);
+  }
+}
+
 TEST(TablePrint, ARowTallerThanTheRoomSplitsInsideItsCells) {
   TTableReport r;
   TRVTableItemInfo* t = r.AddTable(3, 2);
