@@ -199,27 +199,30 @@ bool TCustomPrintableRVData::IsJumpItem(const TCustomRVItemInfo* item) {
 }
 
 void TCustomPrintableRVData::DrawRunBackgrounds(TCanvas& canvas, int a, int endNo, int startNo, int startPart,
-                                                int t, int l, const std::function<bool(int)>& inRange) {
+                                                const std::function<int(int)>& pageTop, int l,
+                                                const std::function<bool(int)>& inRange) {
   TRVStyle* style = GetRVStyle();
   const TRVDrawLineInfo* first = (*DrawItems)[a];
   if (!inRange(first->ItemNo)) return;
   // The run: up to the next draw item that may start a border.
   int last = a;
   while (last + 1 <= endNo && !StartsBorderRun(last + 1, startNo)) ++last;
-  // A part of a split item at the top of the page stands from the page top; the page's last split item shows
-  // only its first part.
+  // Where a draw item stands on the page. A part of a split item at the top of the page stands from the page
+  // top; the page's last split item shows only its first part. The draw items after a part that begins the
+  // page are measured from below that part, so each is placed by its own page top before they are joined.
   auto bounds = [&](int n, int& top, int& bottom) {
     const TRVDrawLineInfo* dli = (*DrawItems)[n];
     const TRVMultiDrawItemInfo* multi = SplitItem(n);
+    const int t = pageTop(n);
     if (n == startNo && startPart >= 0 && multi) {
-      top = 0;
-      bottom = multi->Part(startPart) ? multi->Part(startPart)->Height : dli->Height;
+      top = -t;
+      bottom = (multi->Part(startPart) ? multi->Part(startPart)->Height : dli->Height) - t;
       return;
     }
-    top = dli->Top - dli->GetExtraSpaceAbove();
-    bottom = dli->Top + dli->Height + dli->GetExtraSpaceBelow();
+    top = dli->Top - dli->GetExtraSpaceAbove() - t;
+    bottom = dli->Top + dli->Height + dli->GetExtraSpaceBelow() - t;
     if (n == endNo && n != startNo && multi && multi->PartCount() > 0)
-      bottom = dli->Top + multi->Part(0)->Height;
+      bottom = dli->Top + multi->Part(0)->Height - t;
   };
   const int paraNo = GetItemPara(first->ItemNo);
   const TParaInfo* para = style->ParaStyles().Items(paraNo);
@@ -238,7 +241,7 @@ void TCustomPrintableRVData::DrawRunBackgrounds(TCanvas& canvas, int a, int endN
     const int right = leftMargin + l + TextWidth - style->GetAsDevicePixelsX(para->RightIndent, &FDrawSad);
     // As on screen: the box as GDI has it, right and bottom one pixel in; the fill reaches one further, so the
     // background covers the lines exactly and stops short of the next paragraph.
-    const QRect rect(QPoint(left, top - t), QPoint(right - 2, bottom - t - 2));
+    const QRect rect(QPoint(left, top), QPoint(right - 2, bottom - 2));
     QRect back = rect;
     para->Background.PrepareDrawSaD(back, *style, FDrawSad);
     style->DrawParaBack(canvas, paraNo, back, true, GetColorMode());
@@ -271,13 +274,14 @@ void TCustomPrintableRVData::DrawRunBackgrounds(TCanvas& canvas, int a, int endN
       // The whole line's height, whatever each run's own.
       const int lineStart = LineStartOf(n);
       for (int m = lineStart; m < DrawItems->Count() && (m == lineStart || !(*DrawItems)[m]->FromNewLine); ++m) {
-        top = std::min(top, (*DrawItems)[m]->Top - (*DrawItems)[m]->GetExtraSpaceAbove());
-        bottom =
-            std::max(bottom, (*DrawItems)[m]->Top + (*DrawItems)[m]->Height + (*DrawItems)[m]->GetExtraSpaceBelow());
+        const int t = pageTop(m);
+        top = std::min(top, (*DrawItems)[m]->Top - (*DrawItems)[m]->GetExtraSpaceAbove() - t);
+        bottom = std::max(
+            bottom, (*DrawItems)[m]->Top + (*DrawItems)[m]->Height + (*DrawItems)[m]->GetExtraSpaceBelow() - t);
       }
     }
-    style->DrawTextBack(canvas, dli->ItemNo, styleNo, this, dli->Left + l, top - t, right - dli->Left, bottom - top,
-                        {}, true, GetColorMode());
+    style->DrawTextBack(canvas, dli->ItemNo, styleNo, this, dli->Left + l, top, right - dli->Left, bottom - top, {},
+                        true, GetColorMode());
     n = k;
   }
 }
@@ -355,7 +359,7 @@ void TCustomPrintableRVData::DrawPage(int pgNo, TCanvas& canvas, bool preview, b
   auto pageTop = [&](int n) { return n > startNo && part >= 0 ? GetPageTopCoord2(pgNo) : GetPageTopCoord(pgNo); };
   for (int n = startNo; n <= endNo; ++n)
     if (StartsBorderRun(n, startNo) && GetItem((*DrawItems)[n]->ItemNo)->StyleNo != rvsBreak)
-      DrawRunBackgrounds(canvas, n, endNo, startNo, n == startNo ? part : -1, pageTop(n), l, inRange);
+      DrawRunBackgrounds(canvas, n, endNo, startNo, n == startNo ? part : -1, pageTop, l, inRange);
   for (int n = startNo; n <= endNo; ++n) {
     const TRVDrawLineInfo* dli = (*DrawItems)[n];
     FDrawItem = dli;

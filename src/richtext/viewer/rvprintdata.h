@@ -129,7 +129,8 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
   TRVMultiDrawItemInfo* SplitItem(int drawItemNo) const;
   bool IsJumpItem(const TCustomRVItemInfo* item);
   bool StartsBorderRun(int drawItemNo, int startNo) const;
-  void DrawRunBackgrounds(TCanvas& canvas, int a, int endNo, int startNo, int startPart, int t, int l,
+  void DrawRunBackgrounds(TCanvas& canvas, int a, int endNo, int startNo, int startPart,
+                          const std::function<int(int)>& pageTop, int l,
                           const std::function<bool(int)>& inRange);
   void DrawItemBackAndBorder(TCanvas& canvas, const TCustomRVItemInfo* item, const TRVDrawLineInfo& dli, int left);
   void DrawNonTextItem(TCanvas& canvas, int drawItemNo, int partIndex, int left, bool preview, bool correction);

@@ -159,6 +159,45 @@ TEST(PageSplit, ALinkPictureSplitOverPagesReportsThePieceEachPageShows) {
   EXPECT_TRUE(checkpoints.empty());
 }
 
+// A red paragraph holds a split picture and, after a line break, a caption with a green text background; the
+// plain paragraphs "end" and "more" follow. On page 2 the rest of the picture stands at the top and the caption
+// right below it: the red box ends with the caption's line and the green one covers that line, however far
+// down the caption stands in the document.
+TEST(PageSplit, BackgroundsOfTheLinesAfterAPieceAtThePageTopStandWhereTheLinesAre) {
+  test::TFakeReport r;
+  r.StyleSheet->ParaStyles().Add();
+  r.StyleSheet->ParaStyles().Items(1)->Background.Color = tavrino::clRed;
+  r.StyleSheet->TextStyles().GetItem(1)->BackColor = tavrino::clLime;
+  TCustomRVData& data = *r.Helper.DaruZade().RVData;
+  data.AddNL(QStringLiteral("top"), 0, 0);
+  data.AddPictureEx("picture", Striped(40, 400), 1, rvvaBaseline);
+  auto* picture = static_cast<TRVGraphicItemInfo*>(data.GetItem(1));
+  picture->Spacing = 0;
+  picture->SetExtraIntProperty(rvepMinHeightOnPage, 50);
+  data.AddNL(QStringLiteral("caption"), 1, 1);
+  data.GetItem(2)->SetBR(true);
+  data.AddNL(QStringLiteral("end"), 0, 0);
+  data.AddNL(QStringLiteral("more"), 0, 0);
+  ASSERT_EQ(test::PaginateReport(r.Helper, *r.Canvas, 100, 360), 2);
+  ASSERT_EQ(r.Helper.DaruZade().MainData().Pages->Items(1)->StartPart, 2);
+  const QImage page = r.DrawPage(2, 100, 360);
+  page.save(tavrino::test::OutputPath(QStringLiteral("pagesplit_backgrounds.png")));
+  const auto& multi =
+      dynamic_cast<const TRVMultiDrawItemInfo&>(*(*r.Helper.DaruZade().RVData->DrawItems)[picture->DrawItemNo]);
+  ASSERT_EQ(multi.PartCount(), 2);
+  const int pieceBottom = 5 + multi.Part(1)->Height - 1;
+  QRect red, lime;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      if (page.pixel(x, y) == tavrino::ToQColor(tavrino::clRed).rgb()) red |= QRect(x, y, 1, 1);
+      if (page.pixel(x, y) == tavrino::ToQColor(tavrino::clLime).rgb()) lime |= QRect(x, y, 1, 1);
+    }
+  EXPECT_EQ(red.top(), 5);
+  EXPECT_EQ(red.bottom(), pieceBottom + 13) << "the paragraph ends with the caption's line";
+  EXPECT_EQ(lime.top(), pieceBottom + 1);
+  EXPECT_EQ(lime.height(), 13) << "the caption's line";
+}
+
 TEST(PageSplit, TooLittleRoomMovesThePictureWholeToTheNextPage) {
   TSplitReport r;
   // 53 px less the margins leaves 30 px under the first line: less than the least piece.
