@@ -270,6 +270,8 @@ class TCustomRVData {
   int FindLastSeqIndexByNames(int afterIndex, const QStringList& names);
 
   virtual bool ShareItems() const { return false; }
+  // Whether an RVF read into this document takes the margins and direction stored with it.
+  virtual bool CanLoadLayout() const { return true; }
   virtual void DestroyItemObject(TCustomRVItemInfo* item, bool clearing);
 
   // Items.

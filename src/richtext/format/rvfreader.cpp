@@ -639,7 +639,7 @@ bool TRVFReader::DocDataLine(QByteArrayView line) {
       if (lineNo == 1) return ReadCollection(FHeader.ExtraValue, block);
       return true;
     case 3:
-      if (lineNo == 1 && FAllowReplace && (FOptions & rvfoLoadLayout) && FLayout) {
+      if (lineNo == 1 && FAllowReplace && (FOptions & rvfoLoadLayout) && FLayout && FData.CanLoadLayout()) {
         FLayout->LoadBinary(block);
         if (FLayout->FirstMarkerListNo >= 0 && FListMapping && FLayout->FirstMarkerListNo < FListMapping->Count())
           FLayout->FirstMarkerListNo = (*FListMapping)[FLayout->FirstMarkerListNo];

@@ -31,6 +31,9 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TRVDocRotation GetRotation() override;
   // The cell's text, wherever it is held, never breaks a page: a form feed typed or pasted is plain text.
   bool SupportsPageBreaks() override { return false; }
+  // The editor's margins are the cell's paddings and its direction the outer editor's: a document loaded
+  // into it brings neither.
+  bool CanLoadLayout() const override { return false; }
   // Paginated while the cell is open, the text keeps its row together as the cell does.
   bool KeepTogether() override;
   // The breaks pagination gave the cell show in its editor.

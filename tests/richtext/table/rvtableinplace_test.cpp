@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -482,6 +484,50 @@ TEST_F(RVTableInplace, ALabelInTheUndoListBelongsToTheListsDocument) {
     remove();
     if (inCell) CloseEditor();
     EXPECT_EQ(label->ParentRVData(), &data);
+    CloseEditor();
+  }
+}
+
+// A document loaded into an open cell's editor brings its text, not the margins and direction it was saved
+// with: the editor's margins are the cell's paddings.
+TEST_F(RVTableInplace, LoadingADocumentIntoAnOpenCellKeepsTheCellsPaddingsAndDirection) {
+  TEditor other;
+  other.LeftMargin = 40;
+  other.TopMargin = 30;
+  other.RightMargin = 20;
+  other.BottomMargin = 10;
+  other.SetBiDiMode(rvbdRightToLeft);
+  other.Data().AddNL("loaded", 0, 0);
+  other.Format();
+  const QByteArray bytes = other.SaveRVF();
+  const QString file = tavrino::test::OutputPath(QStringLiteral("cell_layout.rvf"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  const std::vector<std::pair<const char*, std::function<bool(TRVTableInplaceEdit&)>>> routes = {
+      {"stream",
+       [&](TRVTableInplaceEdit& cell) {
+         QByteArray copy = bytes;
+         QBuffer in(&copy);
+         in.open(QIODevice::ReadOnly);
+         return cell.LoadRVFFromStream(in);
+       }},
+      {"file", [&](TRVTableInplaceEdit& cell) { return cell.LoadRVF(file); }},
+  };
+  TRVTableItemInfo* t = Insert(2, 2);
+  for (const auto& [name, load] : routes) {
+    SCOPED_TRACE(name);
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+    ASSERT_NE(cell, nullptr);
+    const QMargins before(cell->LeftMargin, cell->TopMargin, cell->RightMargin, cell->BottomMargin);
+    const TRVBiDiMode direction = cell->BiDiMode();
+    EXPECT_TRUE(load(*cell));
+    Settle();
+    EXPECT_TRUE(CellText(*t, 0, 0).contains("loaded")) << CellText(*t, 0, 0).toStdString();
+    EXPECT_EQ(QMargins(cell->LeftMargin, cell->TopMargin, cell->RightMargin, cell->BottomMargin), before);
+    EXPECT_EQ(cell->BiDiMode(), direction);
     CloseEditor();
   }
 }
