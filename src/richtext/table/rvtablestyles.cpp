@@ -175,7 +175,9 @@ void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnl
   });
   std::unique_ptr<TCustomDaruZadeEdit> temp = CreateTemporalEditor();
   if (!temp) return;
-  TRVUndoMultiCellsModify* record = AddMultiCellsModify(FRows->FMainRVData, GetItemNoForUndo(), false);
+  // Added with the first cell that records a change: cells that all had the style (or that the application
+  // keeps) leave no step that undoes nothing, as the main text records none.
+  TRVUndoMultiCellsModify* record = nullptr;
   auto* mainData = static_cast<TRVEditRVData*>(FRows->FMainRVData);
   if (TCustomDaruZadeEdit* main = mainData->Editor()) {
     temp->FCurStyleConversion = main->FCurStyleConversion;
@@ -183,6 +185,7 @@ void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnl
     if (convType == rvscTextStyleConversion) temp->OnStyleConversion = main->OnStyleConversion;
   }
   TRVEditRVData& tempData = temp->EditData();
+  TRVUndoList cellGroups(mainData->UndoList->FRVData);
   for (int r = 0; r < RowCount(); ++r)
     for (int c = 0; c < ColCount(); ++c) {
       TRVTableCellData* cell = GetCell(r, c);
@@ -201,12 +204,15 @@ void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnl
               tempData.ApplyStyleConversion_(userData, TRVEStyleConversionType(convType), true);
             }
           },
-          false, record ? record->UndoList.get() : nullptr);
+          false, &cellGroups);
+      if (groups > 0 && !record) record = AddMultiCellsModify(FRows->FMainRVData, GetItemNoForUndo(), false);
       if (record && groups > 0) {
+        while (!cellGroups.Empty()) record->UndoList->AddInfos(cellGroups.Extract(0));
         record->RowList.push_back(r);
         record->ColList.push_back(c);
         record->CountList.push_back(groups);
       }
+      cellGroups.Clear();
       Changed();
     }
   if (textKind) LaterSetBackLiveSpelling();

@@ -292,5 +292,30 @@ TEST_F(RVTableProps, RowsFilledInCodeAreEmptiedByOneUndo) {
   EXPECT_EQ(ed.SaveRVF(), filled);
 }
 
+
+// Selected cells that already have the style (or that the application keeps) leave no step behind, as the main
+// text does; a style that changes them is still one step that Ctrl+Z takes back.
+TEST_F(RVTableProps, AStyleTheSelectedCellsAlreadyHaveAddsNoUndoStep) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  const int groups = Groups();
+  t->Select(0, 0, 1, 1);
+  ed.ApplyTextStyle(0);
+  EXPECT_EQ(Groups(), groups) << "text style";
+  ed.ApplyParaStyle(0);
+  EXPECT_EQ(Groups(), groups) << "paragraph style";
+  t->OnCellEditing = [](TRVTableItemInfo*, int, int, bool, bool& allow) { allow = false; };
+  ed.ApplyTextStyle(1);
+  EXPECT_EQ(Groups(), groups) << "cells kept by the application";
+  t->OnCellEditing = nullptr;
+
+  const QByteArray before = ed.SaveRVF();
+  t->Select(0, 0, 1, 1);
+  ed.ApplyTextStyle(1);
+  ASSERT_EQ(Groups(), groups + 1);
+  const QByteArray after = ed.SaveRVF();
+  EXPECT_NE(after, before);
+  ExpectOneStep(before, after);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
