@@ -205,6 +205,15 @@ TEST_F(PlacementTest, ASpaceInRightToLeftTextPutsItsCaretOnItsLeft) {
   }
 }
 
+// Black text in the tests' font on white, on a canvas reading as align says.
+void UseTestFont(TCanvas& canvas, TRVWinGraphicInterface& win, uint32_t align) {
+  canvas.Font.Name = QStringLiteral("DejaVu Sans");
+  canvas.Font.SetSize(12);
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Color = clWhite;
+  win.SetTextAlign(canvas, align);
+}
+
 // A Hebrew word with a soft hyphen after its first letter, read right to left or on a left-to-right canvas:
 // the hyphen takes no room and stands between its letters, every letter keeps its own width, and a letter
 // drawn alone (a selected one) is drawn where the whole word shows it.
@@ -234,11 +243,7 @@ TEST_F(PlacementTest, ARightToLeftWordWithASoftHyphenKeepsEveryLetterInPlace) {
     auto paint = [&](int from, int to) {
       QImage image = tavrino::rv::test::WhiteImage(60, 24);
       TCanvas canvas(&image);
-      canvas.Font.Name = QStringLiteral("DejaVu Sans");
-      canvas.Font.SetSize(12);
-      canvas.Font.Color = clBlack;
-      canvas.Brush.Color = clWhite;
-      win.SetTextAlign(canvas, align);
+      UseTestFont(canvas, win, align);
       EXPECT_TRUE(DrawTextWithPlacement(4, 2, win, false, true, rvioUnicode, from, to, canvas, canvas, raw));
       return image;
     };
@@ -273,11 +278,7 @@ TEST_F(PlacementTest, AWordWithASoftHyphenIsDrawnAlikeByCharactersAndByGlyphs) {
       auto paint = [&](int from, int to, bool glyphs) {
         QImage image = tavrino::rv::test::WhiteImage(80, 24);
         TCanvas canvas(&image);
-        canvas.Font.Name = QStringLiteral("DejaVu Sans");
-        canvas.Font.SetSize(12);
-        canvas.Font.Color = clBlack;
-        canvas.Brush.Color = clWhite;
-        win.SetTextAlign(canvas, align);
+        UseTestFont(canvas, win, align);
         EXPECT_TRUE(DrawTextWithPlacement(4, 2, win, false, true, rvioUnicode, from, to, glyphs ? *measure : canvas,
                                           canvas, raw));
         return image;

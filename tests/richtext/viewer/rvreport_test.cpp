@@ -514,6 +514,15 @@ QRect InkBox(const QImage& image, const QRect& within) {
   return box;
 }
 
+// Lays the report out on a white page of its canvas's size, at the resolution given.
+void PaginateOnWhite(TReport& r, QImage& page, TCanvas& canvas, int dpi) {
+  page.fill(Qt::white);
+  canvas.SetResolution(dpi, dpi);
+  r.Helper.Init(&canvas, page.width());
+  while (r.Helper.FormatNextPage(page.height())) {
+  }
+}
+
 // Character spacing of 3 screen pixels is 19 device pixels at 600 dpi: the characters are drawn as far apart
 // as the line was laid out, at the screen's resolution and at the printer's.
 TEST(ReportHelper, CharacterSpacingIsDrawnInTheDevicePixelsItWasLaidOutIn) {
@@ -523,12 +532,8 @@ TEST(ReportHelper, CharacterSpacingIsDrawnInTheDevicePixelsItWasLaidOutIn) {
     r.StyleSheet->TextStyles().GetItem(0)->CharSpacing = 3;
     r.Data().AddNL(QStringLiteral("abcd"), 0, 0);
     QImage page(900, 300, QImage::Format_RGB888);
-    page.fill(Qt::white);
     TCanvas canvas(&page);
-    canvas.SetResolution(dpi, dpi);
-    r.Helper.Init(&canvas, 900);
-    while (r.Helper.FormatNextPage(300)) {
-    }
+    PaginateOnWhite(r, page, canvas, dpi);
     const TRVDrawLineInfo* dli = (*r.Helper.DaruZade().RVData->DrawItems)[0];
     const int advance = dli->Width / 4;
     EXPECT_EQ(advance, 8 + (dpi == 96 ? 3 : 19));
@@ -560,12 +565,8 @@ TEST(ReportHelper, SpacedTextWithADirectionIsDrawnAsWideAsItWasLaidOut) {
         r.Helper.DaruZade().SetBiDiMode(c.doc);
         r.Data().AddNL(QStringLiteral("abcd"), 0, 0);
         QImage page(900, 300, QImage::Format_RGB888);
-        page.fill(Qt::white);
         TCanvas canvas(&page);
-        canvas.SetResolution(dpi, dpi);
-        r.Helper.Init(&canvas, 900);
-        while (r.Helper.FormatNextPage(300)) {
-        }
+        PaginateOnWhite(r, page, canvas, dpi);
         const TRVDrawLineInfo* dli = (*r.Helper.DaruZade().RVData->DrawItems)[0];
         EXPECT_EQ(dli->Width, 4 * 8) << "laid out without spacing";
         r.Helper.DrawPage(1, canvas, preview, 300);
