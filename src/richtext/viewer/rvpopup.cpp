@@ -11,34 +11,71 @@
 
 namespace tavrino::rv {
 
+namespace {
+
+// The key code of a character key on the US layout, from the character typed with or without Shift: the
+// keyboard reports the character ("!" for Shift+1), a shortcut stores the key.
+int KeyOfCharacter(int key) {
+  static constexpr struct {
+    char plain, shifted;
+    uint8_t vk;
+  } keys[] = {
+      {'1', '!', 0x31}, {'2', '@', 0x32}, {'3', '#', 0x33}, {'4', '$', 0x34}, {'5', '%', 0x35},
+      {'6', '^', 0x36}, {'7', '&', 0x37}, {'8', '*', 0x38}, {'9', '(', 0x39}, {'0', ')', 0x30},
+      {';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD}, {'.', '>', 0xBE},
+      {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB}, {'\\', '|', 0xDC}, {']', '}', 0xDD},
+      {'\'', '"', 0xDE},
+  };
+  for (const auto& k : keys)
+    if (key == k.plain || key == k.shifted) return k.vk;
+  return 0;
+}
+
+// The keypad's own codes: its digits and operators are other keys than the main block's.
+int KeypadKey(int key) {
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x60 + (key - Qt::Key_0);
+  switch (key) {
+    case Qt::Key_Asterisk: return 0x6A;
+    case Qt::Key_Plus: return 0x6B;
+    case Qt::Key_Minus: return 0x6D;
+    case Qt::Key_Period:
+    case Qt::Key_Comma: return 0x6E;
+    case Qt::Key_Slash: return 0x6F;
+    default: return 0;
+  }
+}
+
+int MainKey(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // the letters share their codes
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+  if (key > 0x20 && key < 0x7F) return KeyOfCharacter(key);
+  switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 TShortCut ShortCutOfQtKey(int key, Qt::KeyboardModifiers shift) {
-  int vk = 0;
-  if (key >= Qt::Key_A && key <= Qt::Key_Z)
-    vk = key;  // the letters share their codes
-  else if (key >= Qt::Key_0 && key <= Qt::Key_9)
-    vk = key;
-  else if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-    vk = 0x70 + (key - Qt::Key_F1);
-  else
-    switch (key) {
-      case Qt::Key_Backspace: vk = 0x08; break;
-      case Qt::Key_Tab: vk = 0x09; break;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: vk = 0x0D; break;
-      case Qt::Key_Escape: vk = 0x1B; break;
-      case Qt::Key_Space: vk = 0x20; break;
-      case Qt::Key_PageUp: vk = 0x21; break;
-      case Qt::Key_PageDown: vk = 0x22; break;
-      case Qt::Key_End: vk = 0x23; break;
-      case Qt::Key_Home: vk = 0x24; break;
-      case Qt::Key_Left: vk = 0x25; break;
-      case Qt::Key_Up: vk = 0x26; break;
-      case Qt::Key_Right: vk = 0x27; break;
-      case Qt::Key_Down: vk = 0x28; break;
-      case Qt::Key_Insert: vk = 0x2D; break;
-      case Qt::Key_Delete: vk = 0x2E; break;
-      default: return 0;
-    }
+  int vk = (shift & Qt::KeypadModifier) ? KeypadKey(key) : 0;
+  if (vk == 0) vk = MainKey(key);
+  if (vk == 0) return 0;
   TShortCut result = TShortCut(vk);
   if (shift & Qt::ShiftModifier) result |= scShift;
   if (shift & Qt::ControlModifier) result |= scCtrl;

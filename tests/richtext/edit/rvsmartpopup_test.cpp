@@ -49,6 +49,63 @@ TEST(SmartPopup, AFreshControlHasTheDefaultSettings) {
   EXPECT_EQ(ShortCutOfQtKey(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier), p.ShortCut());
 }
 
+// A shortcut names a key, not the character it types: Qt reports Shift+1 as "!" and the keypad's digits as
+// digits, so each must come back to the key the shortcut stores.
+TEST(SmartPopup, AShortcutIsTheKeyWhateverCharacterItTypes) {
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers shift;
+    TShortCut expected;
+  };
+  const Qt::KeyboardModifiers none, shift = Qt::ShiftModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  const Case cases[] = {
+      {Qt::Key_1, none, 0x31},
+      {Qt::Key_Exclam, shift, scShift | 0x31},
+      {Qt::Key_ParenRight, ctrlShift, scCtrl | scShift | 0x30},
+      {Qt::Key_At, shift, scShift | 0x32},
+      {Qt::Key_Semicolon, none, 0xBA},
+      {Qt::Key_Colon, shift, scShift | 0xBA},
+      {Qt::Key_Equal, none, 0xBB},
+      {Qt::Key_Plus, shift, scShift | 0xBB},
+      {Qt::Key_Comma, Qt::ControlModifier, scCtrl | 0xBC},
+      {Qt::Key_Less, shift, scShift | 0xBC},
+      {Qt::Key_Minus, none, 0xBD},
+      {Qt::Key_Underscore, shift, scShift | 0xBD},
+      {Qt::Key_Period, none, 0xBE},
+      {Qt::Key_Question, shift, scShift | 0xBF},
+      {Qt::Key_QuoteLeft, none, 0xC0},
+      {Qt::Key_AsciiTilde, shift, scShift | 0xC0},
+      {Qt::Key_BracketLeft, none, 0xDB},
+      {Qt::Key_Bar, shift, scShift | 0xDC},
+      {Qt::Key_BraceRight, shift, scShift | 0xDD},
+      {Qt::Key_Apostrophe, none, 0xDE},
+      {Qt::Key_QuoteDbl, shift, scShift | 0xDE},
+      {Qt::Key_5, Qt::KeypadModifier, 0x65},
+      {Qt::Key_Asterisk, Qt::KeypadModifier, 0x6A},
+      {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},
+      {Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier, scCtrl | 0x6D},
+      {Qt::Key_Slash, Qt::KeypadModifier, 0x6F},
+      {Qt::Key_Down, Qt::KeypadModifier | ctrlShift, 0x6028},
+      {Qt::Key_Shift, shift, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.key);
+    EXPECT_EQ(ShortCutOfQtKey(c.key, c.shift), c.expected);
+  }
+
+  TEditor ed;
+  QMenu menu;
+  WithWordAndMenu(ed, menu);
+  ed.SmartPopupProperties()->SetMenu(nullptr);
+  ed.SmartPopupProperties()->SetShortCut(scCtrl | scShift | 0x31);
+  ed.ShowSmartPopup();
+  int clicks = 0;
+  ed.OnSmartPopupClick = [&](TCustomDaruZade*, QWidget*) { ++clicks; };
+  QTest::keyClick(&ed, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(clicks, 1) << "Ctrl+Shift+1 as the keyboard reports it";
+}
+
 TEST(SmartPopup, TheButtonWidensWhileHotUnlessItIsSimple) {
   struct Case {
     TRVSmartPopupType type;
@@ -138,7 +195,7 @@ TEST(SmartPopup, CtrlShiftDownOpensTheMenuAndAClickWithoutOneFiresTheCallback) {
 }
 
 // A shortcut of 0 is none: no key opens the button then, not even one without a code of its own (a modifier
-// alone, a punctuation key).
+// alone).
 TEST(SmartPopup, WithoutAShortcutNoKeyClicksTheButton) {
   TEditor ed;
   QMenu menu;
