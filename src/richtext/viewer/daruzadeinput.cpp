@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "richtext/style/rvstyle.h"
@@ -368,7 +370,7 @@ void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift
   // The handlers below may free this control or its root: nothing of them is touched once they are gone.
   QPointer<TCustomDaruZade> self(this), root(RootControl());
   root->Flags |= rvflIgnoreMouseLeave;
-  const auto restore = qScopeGuard([root] {
+  auto restore = qScopeGuard([root] {
     if (root) root->Flags &= ~TRVFlags(rvflIgnoreMouseLeave);
   });
   if (button != Qt::RightButton) return;
@@ -381,7 +383,24 @@ void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift
   QMenu* menu = nullptr;
   for (QWidget* w = this; w && !menu; w = w->parentWidget())
     if (auto* viewer = dynamic_cast<TCustomDaruZade*>(w)) menu = viewer->PopupMenu;
-  if (menu) menu->popup(screen);
+  if (!menu) return;
+  menu->popup(screen);
+  if (!menu->isVisible()) return;
+  // The menu opens without waiting for its choice, and the pointer going onto it is no leaving of the link
+  // it was opened on: the flag stays while the menu shows. When it closes with the pointer elsewhere, the
+  // leave it held back is made good.
+  restore.dismiss();
+  auto hidden = std::make_shared<QMetaObject::Connection>(), destroyed = std::make_shared<QMetaObject::Connection>();
+  auto closed = [self, root, hidden, destroyed] {
+    QObject::disconnect(*hidden);
+    QObject::disconnect(*destroyed);
+    if (!root) return;
+    root->Flags &= ~TRVFlags(rvflIgnoreMouseLeave);
+    if (self && !self->viewport()->rect().contains(self->viewport()->mapFromGlobal(QCursor::pos())))
+      self->RVData->MouseLeave();
+  };
+  *hidden = QObject::connect(menu, &QMenu::aboutToHide, root, closed);
+  *destroyed = QObject::connect(menu, &QObject::destroyed, root, closed);
 }
 
 void TCustomDaruZade::KeyDown(int key, Qt::KeyboardModifiers shift) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -147,6 +148,40 @@ TEST(ViewerHover, ALitLinkGoesDarkWhenTheMouseGoesOntoAControlInTheText) {
   EXPECT_EQ(v.RVData->LastJumpDIMovedAboveFirst, -1);
   EXPECT_FALSE(v.RVData->State & rvstDrawHover);
   EXPECT_EQ(moves, (std::vector<int>{0, -1}));
+}
+
+// The right button's menu belongs to the link under the mouse: the link stays lit while the menu shows, though
+// the mouse leaves the viewer for the menu, and goes dark when the menu closes with the mouse elsewhere.
+TEST(ViewerHover, ALinkStaysLitWhileTheRightButtonsMenuShows) {
+  for (const bool backOverTheViewer : {false, true}) {
+    SCOPED_TRACE(backOverTheViewer ? "menu closed over the viewer" : "menu closed elsewhere");
+    TMouseViewer v;
+    v.StyleSheet->TextStyles().GetItem(1)->HoverColor = tavrino::clRed;
+    v.AddNL(QStringLiteral("ab "), 0, 0);
+    v.AddNL(QStringLiteral("link"), 1, -1);
+    v.Format();
+    v.resize(300, 200);
+    v.show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    v.PopupMenu = &menu;
+    v.Move(v.At(1, 1));
+    ASSERT_EQ(v.RVData->LastJumpDIMovedAboveFirst, 1);
+    v.Press(v.At(1, 1), Qt::RightButton);
+    v.Release(v.At(1, 1), Qt::RightButton);
+    ASSERT_TRUE(menu.isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&v, &leave);
+    EXPECT_EQ(v.RVData->LastJumpDIMovedAboveFirst, 1) << "lit while the menu shows";
+    QCursor::setPos(backOverTheViewer ? v.viewport()->mapToGlobal(v.At(1, 1)) : QPoint(5000, 5000));
+    menu.hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(v.Flags & rvflIgnoreMouseLeave);
+    EXPECT_EQ(v.RVData->LastJumpDIMovedAboveFirst, backOverTheViewer ? 1 : -1);
+    // Once the menu is gone, leaving is leaving again.
+    QCoreApplication::sendEvent(&v, &leave);
+    EXPECT_EQ(v.RVData->LastJumpDIMovedAboveFirst, -1);
+  }
 }
 
 // A text item that counts how often the mouse left it.
