@@ -281,11 +281,29 @@ void TRVTableItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCustomRV
 
 namespace {
 
+// The grid lines between cells that write no borders of their own: one colour, the table's cell border colour.
+QByteArray DocXInsideBorders(const TLengths& len, const TRVTableItemInfo& table) {
+  const TRVTableBorderStyle cs = table.CellBorderStyle();
+  const bool uniform =
+      cs == rvtbColor || (IsRaisedOrLoweredColor(cs) && table.CellBorderColor() == table.CellBorderLightColor());
+  if (table.CellBorderWidth() <= 0 || table.CellBorderColor() == clNone || !uniform) return {};
+  const QByteArray cellSz = Num(RoundEven(len.Twips(table.CellBorderWidth()) * 8 / 20.0));
+  const QByteArray hex = ColorToOOXMLHex(ColorToRGB(table.CellBorderColor()));
+  QByteArray s;
+  for (const char* inside : {"insideH", "insideV"})
+    s += QByteArray("<w:") + inside + " w:val=\"single\" w:sz=\"" + cellSz + "\" w:color=\"" + hex + "\"/>";
+  return s;
+}
+
 QByteArray DocXBorders(const TLengths& len, TRVStyleLength width, TRVTableBorderStyle style, TColor color,
                        TColor light, bool isTable, const TRVBooleanRect* visible, const TRVTableItemInfo& table) {
   static const char* const kSide[] = {"left", "top", "right", "bottom"};
   if (width <= 0) {
-    if (isTable) return {};
+    // Inner cells rely on the inside borders for their grid lines, with or without a border around the table.
+    if (isTable) {
+      const QByteArray inside = DocXInsideBorders(len, table);
+      return inside.isEmpty() ? QByteArray() : "<w:tblBorders>" + inside + "</w:tblBorders>";
+    }
     QByteArray s = "<w:tcBorders>";
     for (const char* side : kSide) s += QByteArray("<w:") + side + " w:val=\"nil\"/>";
     return s + "</w:tcBorders>";
@@ -308,17 +326,7 @@ QByteArray DocXBorders(const TLengths& len, TRVStyleLength width, TRVTableBorder
       s += name + " w:val=\"single\" w:sz=\"" + Num(sz) + "\" w:color=\"" + ColorToOOXMLHex(ColorToRGB(colors[size_t(i)])) +
            "\"/>";
   }
-  if (isTable) {
-    const TRVTableBorderStyle cs = table.CellBorderStyle();
-    const bool uniform = cs == rvtbColor ||
-                         (IsRaisedOrLoweredColor(cs) && table.CellBorderColor() == table.CellBorderLightColor());
-    if (table.CellBorderWidth() > 0 && table.CellBorderColor() != clNone && uniform) {
-      const QByteArray cellSz = Num(RoundEven(len.Twips(table.CellBorderWidth()) * 8 / 20.0));
-      const QByteArray hex = ColorToOOXMLHex(ColorToRGB(table.CellBorderColor()));
-      for (const char* inside : {"insideH", "insideV"})
-        s += QByteArray("<w:") + inside + " w:val=\"single\" w:sz=\"" + cellSz + "\" w:color=\"" + hex + "\"/>";
-    }
-  }
+  if (isTable) s += DocXInsideBorders(len, table);
   return s + (isTable ? "</w:tblBorders>" : "</w:tcBorders>");
 }
 
@@ -400,11 +408,12 @@ void TRVTableItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int i
           const bool edge = r == 0 || c == 0 || r + main->RowSpan() >= rows || c + main->ColSpan() >= cols;
           const bool allVisible = main->VisibleBorders().IsAllEqual(true);
           bool needed = edge || !allVisible || hasInside;
+          // Against the colour of the inside borders that draw an inner cell's lines otherwise.
           if (!needed && FCellBorderStyle == rvtbColor)
-            needed = main->FBorderColor != clNone && main->FBorderColor != FBorderColor;
+            needed = main->FBorderColor != clNone && main->FBorderColor != FCellBorderColor;
           if (!needed && IsRaisedOrLoweredColor(FCellBorderStyle))
-            needed = (main->FBorderColor != clNone && main->FBorderColor != FBorderColor) ||
-                     (main->FBorderLightColor != clNone && main->FBorderLightColor != FBorderLightColor);
+            needed = (main->FBorderColor != clNone && main->FBorderColor != FCellBorderColor) ||
+                     (main->FBorderLightColor != clNone && main->FBorderLightColor != FCellBorderLightColor);
           if (needed)
             tc += DocXBorders(len, FCellBorderWidth, FCellBorderStyle,
                               main->FBorderColor == clNone ? FCellBorderColor : main->FBorderColor,

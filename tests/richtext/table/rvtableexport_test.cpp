@@ -390,6 +390,67 @@ TEST_F(TableExport, DocXBordersOnlyWhereCellsNeedThem) {
       << doc.constData();
 }
 
+// The grid lines between inner cells, which write no borders of their own, come from the table's inside
+// borders: they are there without an outer border too, and a cell whose colour differs from them writes its own.
+TEST_F(TableExport, DocXGridLinesBetweenInnerCellsKeepTheirColour) {
+  const QByteArray red = "FF0000", blue = "0000FF", green = "00FF00";
+  auto inside = [](const QByteArray& hex) {
+    QByteArray s;
+    for (const char* side : {"insideH", "insideV"})
+      s += QByteArray("<w:") + side + " w:val=\"single\" w:sz=\"6\" w:color=\"" + hex + "\"/>";
+    return s;
+  };
+  const struct {
+    const char* Name;
+    TRVTableBorderStyle CellStyle;
+    TRVStyleLength BorderWidth;
+    TColor CellColor, CellLight;  // of the table
+    TColor OwnColor, OwnLight;    // of the middle cell
+    QByteArray Inside;            // the table's inside borders
+    QByteArray Middle;            // the colour of the middle cell's own borders, or empty for none
+  } cases[] = {
+      {"no outer border", rvtbColor, 0, clRed, clNone, clNone, clNone, inside(red), {}},
+      {"no outer border, two-colour style of one colour", rvtbLoweredColor, 0, clRed, clRed, clNone, clNone,
+       inside(red), {}},
+      {"own colour as the outer border's", rvtbColor, 1, clRed, clNone, clBlue, clNone, inside(red), blue},
+      {"own colour as the grid's", rvtbColor, 1, clRed, clNone, clRed, clNone, inside(red), {}},
+      {"own light colour as the outer border's", rvtbRaisedColor, 1, clRed, clRed, clNone, clLime, inside(red),
+       green},
+      {"own colour without an outer border", rvtbColor, 0, clRed, clNone, clBlue, clNone, inside(red), blue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    v.Clear();
+    v.AddNL(QStringLiteral("before"), 0, 0);
+    TRVTableItemInfo* t = Add(3, 3, {"a", "b", "c", "d", "e", "f", "g", "h", "i"});
+    t->SetBorderStyle(rvtbColor);
+    t->SetBorderWidth(c.BorderWidth);
+    t->SetBorderColor(clBlue);
+    t->SetBorderLightColor(clLime);
+    t->SetCellBorderStyle(c.CellStyle);
+    t->SetCellBorderWidth(1);
+    t->SetCellBorderColor(c.CellColor);
+    t->SetCellBorderLightColor(c.CellLight);
+    t->Cells(1, 1)->FBorderColor = c.OwnColor;
+    t->Cells(1, 1)->FBorderLightColor = c.OwnLight;
+    Finish();
+    const QByteArray xml = DocX();
+    const QRegularExpression tblBorders(QStringLiteral("<w:tblBorders>(.*)</w:tblBorders>"));
+    const QString table = tblBorders.match(QString::fromUtf8(xml)).captured(1);
+    EXPECT_TRUE(table.endsWith(QString::fromUtf8(c.Inside))) << xml.constData();
+    EXPECT_EQ(table.contains(QStringLiteral("<w:left ")), c.BorderWidth > 0);
+    QList<QByteArray> cells;
+    for (qsizetype at = xml.indexOf("<w:tc>"); at >= 0; at = xml.indexOf("<w:tc>", at + 1))
+      cells << xml.mid(at, xml.indexOf("</w:tc>", at) - at);
+    ASSERT_EQ(cells.size(), 9);
+    for (int i = 0; i < 9; ++i)
+      EXPECT_EQ(cells[i].contains("<w:tcBorders>"), i != 4 || !c.Middle.isEmpty()) << i;
+    if (!c.Middle.isEmpty()) {
+      EXPECT_TRUE(cells[4].contains("w:color=\"" + c.Middle + "\"")) << cells[4].constData();
+    }
+  }
+}
+
 // RTF colours go through the colour table: the cell shading and a colour border name their entries.
 TEST_F(TableExport, RTFCellShadingAndBordersUseTheColourTable) {
   TRVTableItemInfo* t = Add(1, 2, {"red", "plain"});
