@@ -374,7 +374,8 @@ void TRVTableItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int i
     TRVTableRow* row = FRows->GetItem(r);
     QByteArray props;
     if (r < FHeadingRowCount) props += "<w:tblHeader/>";
-    if (row->KeepTogether()) props += "<w:cantSplit/>";
+    // As in RTF, rows that may not split over pages are each kept together.
+    if (row->KeepTogether() || !(FPrintOptions & rvtoRowsSplit)) props += "<w:cantSplit/>";
     if (row->GetBestHeight() > 0)
       props += "<w:trHeight w:val=\"" + Num(len.Twips(row->GetBestHeight())) + "\" w:hRule=\"atLeast\"/>";
     if (hidden) props += "<w:hidden/>";

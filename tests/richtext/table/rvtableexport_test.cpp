@@ -608,8 +608,6 @@ TEST_F(TableExport, TextOfSelectedCells) {
   EXPECT_EQ(RawUnicodeToString(v.RVData->GetSelTextR(true)), QStringLiteral("e|f/h|i/"));
 }
 
-// The rows' properties in DOCX: heading rows repeat, kept rows do not split, a wanted height is the least, and a
-// hidden table hides every row; the same rows in RTF.
 // Cells selected inside a table are written by the forms that can write a part of a table (text above, RVF);
 // RTF and DOCX write nothing of the table rather than the whole of it.
 TEST_F(TableExport, RTFAndDocXOfSelectedCellsHoldNothingOfTheTable) {
@@ -627,12 +625,15 @@ TEST_F(TableExport, RTFAndDocXOfSelectedCellsHoldNothingOfTheTable) {
   EXPECT_TRUE(DocX().contains("<w:tbl>"));
 }
 
+// The rows' properties in DOCX: heading rows repeat, kept rows do not split (every row, when the table's rows may
+// not split), a wanted height is the least, and a hidden table hides every row; the same rows in RTF.
 TEST_F(TableExport, DocXRowPropertiesOfHeadingKeptTallAndHiddenRows) {
   const struct {
     const char* Name;
     int Headings;
     bool Hidden;
     std::vector<QByteArray> Rows;  // each row's properties, without <w:trPr>
+    bool RowsSplit = true;
   } cases[] = {
       {"plain", 0, false, {"", "<w:cantSplit/>", "", "<w:cantSplit/>", "<w:trHeight w:val=\"450\" w:hRule=\"atLeast\"/>"}},
       {"two heading rows",
@@ -650,6 +651,12 @@ TEST_F(TableExport, DocXRowPropertiesOfHeadingKeptTallAndHiddenRows) {
        false,
        {"<w:tblHeader/>", "<w:tblHeader/><w:cantSplit/>", "<w:tblHeader/>", "<w:tblHeader/><w:cantSplit/>",
         "<w:tblHeader/><w:trHeight w:val=\"450\" w:hRule=\"atLeast\"/>"}},
+      {"rows that may not split",
+       1,
+       false,
+       {"<w:tblHeader/><w:cantSplit/>", "<w:cantSplit/>", "<w:cantSplit/>", "<w:cantSplit/>",
+        "<w:cantSplit/><w:trHeight w:val=\"450\" w:hRule=\"atLeast\"/>"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -661,6 +668,7 @@ TEST_F(TableExport, DocXRowPropertiesOfHeadingKeptTallAndHiddenRows) {
     t->SetRowKeepTogether(true, 3);
     t->Cells(4, 1)->SetBestHeight(30);
     t->Hidden = c.Hidden;
+    if (!c.RowsSplit) t->SetPrintOptions(t->PrintOptions() & ~rvtoRowsSplit);
     Finish();
     const QByteArray xml = DocX();
     std::vector<QByteArray> rows;
@@ -673,7 +681,7 @@ TEST_F(TableExport, DocXRowPropertiesOfHeadingKeptTallAndHiddenRows) {
     ASSERT_EQ(defs.size(), 10) << "each row defined before and after its cells";
     for (int r = 0; r < 5; ++r) {
       EXPECT_EQ(defs[2 * r].contains("\\trhdr"), r < c.Headings) << "row " << r;
-      EXPECT_EQ(defs[2 * r].contains("\\trkeep\\"), r == 1 || r == 3) << "row " << r;
+      EXPECT_EQ(defs[2 * r].contains("\\trkeep\\"), !c.RowsSplit || r == 1 || r == 3) << "row " << r;
     }
     EXPECT_EQ(rtf.count("{\\v\\pard\\intbl"), c.Hidden ? 5 : 0);
   }
