@@ -199,7 +199,7 @@ void TRTFBodyWriter::TextCodes(int n) {
   if (n >= 0) {
     const TFontInfo& info = *styles.Items(n);
     info.SaveRTFToStream(FStream, FTables, FStyle, false);
-    if (FHiddenParent && !info.IsHidden()) W("\\v ");
+    if (FHiddenParent && !info.IsHidden()) W("\\v");
     W(FData.GetExtraRTFCode(rv_rtfs_TextStyle, &info, n, -1, false));
   }
   W(" ");

@@ -265,6 +265,50 @@ TEST_F(TableExport, RTFReaderGetsTheTablesBackAsWritten) {
   }
 }
 
+// A hidden table, with a table nested in a cell, read back with its hidden text: every cell holds what it held.
+TEST_F(TableExport, RTFOfAHiddenTableKeepsTheTextOfItsCells) {
+  TRVTableItemInfo* outer = Add(1, 2, {"", "right side"});
+  TRVTableCellData* host = outer->Cells(0, 0);
+  host->Clear();
+  host->AddNL(QStringLiteral("o1"), 0, 0);
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 2, host);
+  SetCellText(inner->Cells(0, 0), QStringLiteral("in a"));
+  SetCellText(inner->Cells(0, 1), QStringLiteral("in b"));
+  host->AddItem(QString(), std::move(inner));
+  host->AddNL(QStringLiteral("o2"), 0, 0);
+  outer->Hidden = true;
+  Finish();
+  const QByteArray rtf = RTF();
+  RVTableInitialize();
+  std::unique_ptr<TRVStyle> style = MakeImportStyle();
+  TImportRVData data(style.get());
+  TRVRTFReaderProperties props;
+  props.SetSkipHiddenText(false);
+  QBuffer in;
+  in.setData(rtf);
+  in.open(QIODevice::ReadOnly);
+  ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
+  const std::vector<TRVTableItemInfo*> tables = TablesOf(data);
+  ASSERT_EQ(tables.size(), 1u) << rtf.constData();
+  EXPECT_TRUE(tables[0]->Hidden);
+  // Each cell's texts, a nested table's cells in braces.
+  std::function<QString(TCustomRVData&)> texts = [&](TCustomRVData& d) {
+    QStringList parts;
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(d.GetItem(i))) {
+        QStringList cells;
+        for (int c = 0; c < t->ColCount(); ++c) cells << texts(*t->Cells(0, c));
+        parts << "{" + cells.join(u'|') + "}";
+      } else if (d.GetItemStyle(i) >= 0 && !d.GetItemTextW(i).isEmpty()) {
+        parts << d.GetItemTextW(i);
+      }
+    }
+    return parts.join(u'/');
+  };
+  EXPECT_EQ(texts(*tables[0]->Cells(0, 0)), QStringLiteral("o1/{in a|in b}/o2")) << rtf.constData();
+  EXPECT_EQ(texts(*tables[0]->Cells(0, 1)), QStringLiteral("right side"));
+}
+
 // Our own RTF marks each table's last row; a table that follows straight after it (no paragraph between) must
 // come back as a table of its own, not as more rows of the first.
 TEST_F(TableExport, RTFReaderKeepsAdjacentTablesApart) {
