@@ -340,8 +340,11 @@ void TRVTableRows::UndoMerge(int row, int col, TRVHTMLLength oldBestWidth, TRVUn
     GetItem(item.Row)->SetItem(item.Col, std::move(item.Cell));
     cell->MovingFromUndoList();
     const int first = std::max(k - item.ItemCount, 0);
-    for (int j = first; j < k; ++j)
+    for (int j = first; j < k; ++j) {
+      // A checkpoint leaves the merged cell's chain with its item; the returned cell chains it anew.
+      main->DetachCheckpoint(main->GetItem(j)->Checkpoint, true);
       cell->AddItemAsIsR(main->GetItemTextR(j), std::unique_ptr<TCustomRVItemInfo>(main->GetItem(j)));
+    }
     cell->FMinWidthStamp = 0;
     k = first;
   }

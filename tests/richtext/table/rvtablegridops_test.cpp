@@ -89,6 +89,41 @@ TEST_F(RVTableEdit, MergedItemsComeBackToTheirCellsOnUndo) {
   EXPECT_EQ(ed.SaveRVF(), after);
 }
 
+// The names of a document's checkpoints along its chain, and the count it keeps.
+QString Checkpoints(TCustomRVData* d) {
+  QStringList names;
+  for (TRVCPInfo* cp = d->GetFirstCheckpoint(); cp; cp = d->GetNextCheckpoint(cp)) names << cp->Name;
+  return names.join(',') + QStringLiteral(" (%1)").arg(d->CPCount);
+}
+
+// Checkpoints (RTF bookmarks read into cells) travel with their items into the merged cell and back on undo;
+// each cell's chain holds only its own again.
+TEST_F(RVTableEdit, MergedCheckpointsComeBackToTheirCellsOnUndo) {
+  TRVTableItemInfo* t = Insert(1, 3, false, [](TRVTableItemInfo& table) {
+    for (int c = 0; c < 3; ++c) {
+      TRVTableCellData* cell = table.GetCell(0, c);
+      cell->Clear();
+      for (const char* name : {"a", "b"}) {
+        cell->AddNamedCheckpointExTag(QStringLiteral("%1%2").arg(name).arg(c), false, TRVTag());
+        cell->AddNL(QStringLiteral("%1%2").arg(name).arg(c), 0, 0);
+      }
+    }
+  });
+  const QByteArray before = ed.SaveRVF();
+  t->MergeCells(0, 0, 3, 1, true);
+  Reformat(t);
+  EXPECT_EQ(Checkpoints(t->GetCell(0, 0)), "a0,b0,a1,b1,a2,b2 (6)");
+  const QByteArray after = ed.SaveRVF();
+  for (int round = 0; round < 2; ++round) {
+    ed.Undo();
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Checkpoints(t->GetCell(0, c)), QStringLiteral("a%1,b%1 (2)").arg(c)) << c;
+    EXPECT_EQ(ed.SaveRVF(), before);
+    ed.Redo();
+    EXPECT_EQ(Checkpoints(t->GetCell(0, 0)), "a0,b0,a1,b1,a2,b2 (6)");
+    EXPECT_EQ(ed.SaveRVF(), after);
+  }
+}
+
 TEST_F(RVTableEdit, MergedBestWidthFollowsTheRowSum) {
   struct TRow {
     int a, b, merged;
