@@ -206,11 +206,11 @@ std::vector<uint32_t> VisualOrder(QStringView text, bool rightToLeftBase = false
   return order;
 }
 
-// The base direction of text output: the right-to-left reading flag of the canvas, or of the one output,
-// counts for text that has right-to-left characters in it.
-bool RightToLeftBase(const TCanvas& canvas, QStringView text, uint32_t options = 0) {
-  return ((canvas.State.TextAlign & TA_RTLREADING) || (options & ETO_RTLREADING)) &&
-         std::any_of(text.begin(), text.end(), IsRightToLeft);
+// The base direction of text output: the right-to-left reading flag of the canvas, or of the one output, for
+// any text: the neutral characters at the ends of a Latin run read right to left too ("abc." shows ".abc"),
+// as they do when the line puts them in a draw item of their own.
+bool RightToLeftBase(const TCanvas& canvas, uint32_t options = 0) {
+  return (canvas.State.TextAlign & TA_RTLREADING) || (options & ETO_RTLREADING);
 }
 
 // Letters of the scripts that join (Arabic, Syriac, Thaana, N'Ko and the Arabic presentation forms): their
@@ -381,11 +381,11 @@ void OutputText(TCanvas& canvas, int x, int y, uint32_t options, const QRect* re
     return (u >= 0x0590 && u <= 0x10FF) || (u >= 0x1780 && u <= 0x18AF);
   });
   const bool perCharacter = dx || canvas.State.CharExtra != 0 || !laidOutWhole;
-  if (!joining && (glyphs || std::none_of(str.begin(), str.end(), IsRightToLeft))) {
+  const bool rightToLeftBase = !glyphs && RightToLeftBase(canvas, options);
+  if (!joining && (glyphs || (!rightToLeftBase && std::none_of(str.begin(), str.end(), IsRightToLeft)))) {
     canvas.ExtTextOut(x, y, options, rect, str, dx);
     return;
   }
-  const bool rightToLeftBase = !glyphs && RightToLeftBase(canvas, str, options);
   if (!joining && !perCharacter) {
     // Shaped in one piece: the painter's layout direction is the base direction.
     QPainter& painter = canvas.Painter();
@@ -587,7 +587,7 @@ uint32_t PlaceCharacters(TCanvas& canvas, QStringView str, TGCPResults& results,
   if (hideInvisible)
     for (size_t i = 0; i < n; ++i)
       if (IsInvisibleChar(str[static_cast<qsizetype>(i)].unicode())) adv[i] = 0;
-  const bool rightToLeftBase = RightToLeftBase(canvas, str);
+  const bool rightToLeftBase = RightToLeftBase(canvas);
   std::vector<uint32_t> order = VisualOrder(str, rightToLeftBase);
   int width = 0;
   for (int a : adv) width += a;

@@ -530,9 +530,9 @@ TEST_F(GraphicInterfaceTest, RightToLeftTextKeepsItsOrderWithAdvances) {
   }
 }
 
-// The right-to-left reading flag makes right-to-left the base direction of text that has right-to-left
-// characters: the neutral characters at its ends, and the order of its runs, follow it in drawing and in the
-// order character placement reports alike.
+// The right-to-left reading flag makes right-to-left the base direction of any text, Latin alone included:
+// the neutral characters at its ends, and the order of its runs, follow it in drawing and in the order
+// character placement reports alike.
 TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
   struct Case {
     const char* name;
@@ -549,7 +549,10 @@ TEST_F(GraphicInterfaceTest, RightToLeftReadingSetsTheBaseDirection) {
        {4, 5, 6, 3, 2, 1, 0}, QStringLiteral("\u05D2")},
       {"number read right to left", QStringLiteral("\u05D0\u05D1 12"), TA_RTLREADING, {4, 3, 2, 0, 1},
        QStringLiteral("1")},
-      {"latin only read right to left", QStringLiteral("abc."), TA_RTLREADING, {0, 1, 2, 3}, QStringLiteral("a")},
+      {"latin only", QStringLiteral("abc."), 0, {0, 1, 2, 3}, QStringLiteral("a")},
+      {"latin only read right to left", QStringLiteral("abc."), TA_RTLREADING, {1, 2, 3, 0}, QStringLiteral(".")},
+      {"latin in brackets read right to left", QStringLiteral("(abc)"), TA_RTLREADING, {4, 1, 2, 3, 0},
+       QStringLiteral("(")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1123,6 +1123,46 @@ TEST(ViewerPaint, AWordWithASoftHyphenInsideALineIsDrawnAsWideAsItIsLaidOut) {
   EXPECT_EQ(hyphenated, picture(QStringLiteral("abcdef")));
 }
 
+// A Latin sentence in a right-to-left paragraph reads from a right-to-left base, as the line orders it when its
+// punctuation stands in items of its own: "abc." shows ".abc", and the brackets of "(abc)" face their word,
+// whether the text is one item or cut into items at the punctuation (another style, the same font).
+TEST(ViewerPaint, ALatinSentenceInARightToLeftParagraphShowsAsItsPiecesInItemsOfTheirOwnDo) {
+  auto picture = [](const std::vector<QString>& items) {
+    TViewer v;
+    v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+    for (int i = 0; i < 2; ++i) {
+      TFontInfo* font = v.StyleSheet->TextStyles().Items(i);
+      font->FontName = QStringLiteral("DejaVu Sans");
+      font->Size = 14;
+      font->Color = clBlack;
+      font->Style = {};
+      font->Jump = false;
+    }
+    TParaInfo* para = v.StyleSheet->ParaStyles().Items(0);
+    para->BiDiMode = rvbdRightToLeft;
+    para->Alignment = rvaRight;
+    for (size_t i = 0; i < items.size(); ++i) v.RVData->AddNL(items[i], static_cast<int>(i % 2), i == 0 ? 0 : -1);
+    v.Format();
+    QImage image = White(200, 40);
+    tavrino::rv::TCanvas canvas(&image);
+    v.RVData->PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+    return image;
+  };
+  struct Case {
+    const char* name;
+    QString whole;
+    std::vector<QString> pieces;
+  };
+  for (const Case& c : {Case{"full_stop", QStringLiteral("abc."), {QStringLiteral("abc"), QStringLiteral(".")}},
+                        Case{"brackets", QStringLiteral("(abc)"),
+                             {QStringLiteral("("), QStringLiteral("abc"), QStringLiteral(")")}}}) {
+    SCOPED_TRACE(c.name);
+    const QImage whole = picture({c.whole});
+    whole.save(OutputPath(QStringLiteral("viewer_rtl_latin_%1.png").arg(QLatin1String(c.name))));
+    EXPECT_EQ(whole, picture(c.pieces));
+  }
+}
+
 TEST(ViewerSelection, TheSelectionRectangleJoinsTheSelectedDrawItemsInTheViewAndOnTheScreen) {
   TViewer v;
   v.move(30, 40);
