@@ -1,5 +1,6 @@
 // Putting text styles on a canvas and drawing runs of text with them.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "richtext/base/rvdraw.h"
@@ -22,6 +23,17 @@ QString RunText(const QByteArray& s) { return RawUnicodeToString(s); }
 
 int CharCode(const QByteArray& s, const QString& text, bool unicode, int i) {
   return unicode ? text[i].unicode() : static_cast<unsigned char>(s[i]);
+}
+
+// The extent of the run after each of its count characters, as the layout measured it: a soft hyphen inside
+// the line (or another invisible character) takes no room.
+std::vector<int> RunExtents(TCanvas& canvas, const QByteArray& s, bool unicode, int count, TRVGraphicInterface& gi) {
+  std::vector<int> extents(static_cast<size_t>(count), 0);
+  QSize size;
+  int fit = 0;
+  GetTextFit(canvas, s, gi, size, unicode ? TRVItemOptions(rvioUnicode) : TRVItemOptions(0), extents.data(), fit,
+             INT_MAX);
+  return extents;
 }
 
 }  // namespace
@@ -267,12 +279,7 @@ void TFontInfo::DrawSpecialCharacters(const QByteArray& s, const QString& text, 
     }
   }
   if (!placed) {
-    std::vector<int> cumulative(static_cast<size_t>(count), 0);
-    QSize size;
-    if (Unicode)
-      gi.GetTextExtentExPoint_W(canvas, text, 0, nullptr, cumulative.data(), size);
-    else
-      gi.GetTextExtentExPoint_A(canvas, s, 0, nullptr, cumulative.data(), size);
+    const std::vector<int> cumulative = RunExtents(canvas, s, Unicode, count, gi);
     for (int i = 0; i < count; ++i) {
       lefts[static_cast<size_t>(i)] = i == 0 ? 0 : cumulative[static_cast<size_t>(i - 1)];
       widths[static_cast<size_t>(i)] = cumulative[static_cast<size_t>(i)] - lefts[static_cast<size_t>(i)];
@@ -316,12 +323,7 @@ void TFontInfo::Draw(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int 
   const QString text = Unicode ? RunText(s) : QString();
   const int count = Unicode ? static_cast<int>(text.size()) : static_cast<int>(s.size());
   auto measure = [&](TCanvas& c, std::vector<int>& dx) {
-    dx.assign(static_cast<size_t>(count), 0);
-    QSize size;
-    if (Unicode)
-      gi.GetTextExtentExPoint_W(c, text, 0, nullptr, dx.data(), size);
-    else
-      gi.GetTextExtentExPoint_A(c, s, 0, nullptr, dx.data(), size);
+    dx = RunExtents(c, s, Unicode, count, gi);
     for (int i = count - 1; i > 0; --i) dx[static_cast<size_t>(i)] -= dx[static_cast<size_t>(i - 1)];
   };
   auto output = [&](const int* dx) {

@@ -1123,6 +1123,46 @@ TEST(ViewerPaint, AWordWithASoftHyphenInsideALineIsDrawnAsWideAsItIsLaidOut) {
   EXPECT_EQ(hyphenated, picture(QStringLiteral("abcdef")));
 }
 
+// The same word drawn in place on another canvas than the one that measured it (its advances taken from the
+// measuring canvas), and with its spaces marked (the marks placed by the measured advances): the soft hyphen
+// takes no room there either, so letters and marks stand where they stand without it.
+TEST(ViewerPaint, AWordWithASoftHyphenIsDrawnInPlaceAndWithItsSpacesMarkedAsWithoutIt) {
+  const TRVSpecialCharacters saved = RVShownSpecialCharacters;
+  RVShownSpecialCharacters = rvscSpace;  // the soft hyphen itself not shown
+  auto picture = [](const QString& text, bool inplace, bool marks) {
+    TViewer v;
+    v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+    for (int i = 0; i < 2; ++i) {
+      TFontInfo* font = v.StyleSheet->TextStyles().Items(i);
+      font->FontName = QStringLiteral("DejaVu Sans");
+      font->Size = 14;
+      font->Color = clBlack;
+      font->Style = {};
+      font->Jump = false;
+    }
+    if (marks) v.Options |= rvoShowSpecialCharacters;
+    v.RVData->AddNL(text, 0, 0);
+    v.RVData->AddNL(QStringLiteral("X"), 1, -1);
+    v.Format();
+    QImage image = White(200, 40);
+    tavrino::rv::TCanvas canvas(&image);
+    v.RVData->PaintTo(canvas, QRect(), false, false, inplace, false, true, 0, 0, 0, v.ItemCount() - 1);
+    return image;
+  };
+  struct Case {
+    const char* name;
+    bool inplace, marks;
+  };
+  for (const Case& c : {Case{"in_place", true, false}, Case{"spaces_marked", false, true},
+                        Case{"in_place_spaces_marked", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const QImage hyphenated = picture(QStringLiteral("ab\u00ADcd ef"), c.inplace, c.marks);
+    hyphenated.save(OutputPath(QStringLiteral("viewer_inner_soft_hyphen_%1.png").arg(QLatin1String(c.name))));
+    EXPECT_EQ(hyphenated, picture(QStringLiteral("abcd ef"), c.inplace, c.marks));
+  }
+  RVShownSpecialCharacters = saved;
+}
+
 // A Latin sentence in a right-to-left paragraph reads from a right-to-left base, as the line orders it when its
 // punctuation stands in items of its own: "abc." shows ".abc", and the brackets of "(abc)" face their word,
 // whether the text is one item or cut into items at the punctuation (another style, the same font).

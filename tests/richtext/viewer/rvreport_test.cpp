@@ -745,6 +745,46 @@ TEST(ReportHelper, AWordBrokenAtASoftHyphenEndsItsLineWithAHyphenOnThePage) {
   EXPECT_GE(lines[0].right(), d[0]->Left + d[0]->Width - hyphen.width()) << "ink in the hyphen's cell";
 }
 
+// A soft hyphen inside a line takes no room on a page either, as the area renderer draws its pages: with the
+// preview correction the run is spread to its laid-out width by measured advances, and those leave the hyphen
+// out, so the word shows as it does without the hyphen instead of with a gap and squeezed letters.
+TEST(ReportHelper, AWordWithASoftHyphenInsideALineIsDrawnOnThePageAsWithoutIt) {
+  auto page = [](const QString& word, TRVBiDiMode biDi, bool correction) {
+    TRVStyle style;
+    for (int i = 0; i < 2; ++i) {
+      TFontInfo* font = i == 0 ? style.TextStyles().Items(0) : style.TextStyles().Add();
+      font->FontName = QStringLiteral("DejaVu Sans");
+      font->Size = 14;
+      font->Color = tavrino::clBlack;
+    }
+    style.ParaStyles().Items(0)->BiDiMode = biDi;
+    TRVReportHelper helper;
+    helper.PreviewCorrection = correction;
+    helper.DaruZade().SetStyle(&style);
+    helper.DaruZade().RVData->AddNL(word, 0, 0);
+    helper.DaruZade().RVData->AddNL(QStringLiteral("X"), 1, -1);
+    QImage image(200, 40, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    EXPECT_EQ(test::PaginateReport(helper, canvas, image.width(), image.height()), 1);
+    EXPECT_EQ(helper.DaruZade().RVData->DrawItems->Count(), 2) << "one line";
+    helper.DrawPage(1, canvas, true, image.height());
+    return image;
+  };
+  struct Case {
+    const char* name;
+    TRVBiDiMode biDi;
+    bool correction;
+  };
+  for (const Case& c : {Case{"corrected", rvbdUnspecified, true}, Case{"uncorrected", rvbdUnspecified, false},
+                        Case{"left_to_right", rvbdLeftToRight, true}}) {
+    SCOPED_TRACE(c.name);
+    const QImage hyphenated = page(QStringLiteral("ab\u00ADcdef"), c.biDi, c.correction);
+    hyphenated.save(tavrino::test::OutputPath(QStringLiteral("report_inner_soft_hyphen_%1.png").arg(QLatin1String(c.name))));
+    EXPECT_EQ(hyphenated, page(QStringLiteral("abcdef"), c.biDi, c.correction));
+  }
+}
+
 // A list marker drawn in a report takes the style sheet's custom resolution only when the report may use
 // one, as the text does: its digit is about four times as tall at 288 dpi.
 TEST(ReportHelper, ListMarkersFollowWhetherTheReportMayUseACustomResolution) {
