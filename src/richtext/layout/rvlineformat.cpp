@@ -50,6 +50,7 @@ class TRVLineFormatter {
   int ClusterLength(const QString& u, int from) const;
   int FindBreak(const QString& u, const QByteArray& a, bool unicode, int from, int remaining, int fit, bool retry);
   bool ContinuesFromPrevious(int itemNo);
+  bool WordRunsOn(int itemNo);
   int RunWidthAfter(int itemNo, int& chars);
   void AddTextPiece(int itemNo, int offs, int length, const QString& u, const QByteArray& a, bool unicode,
                     bool fromNewLine, bool justify);
@@ -220,6 +221,14 @@ int TRVLineFormatter::FindBreak(const QString& u, const QByteArray& a, bool unic
   for (int k = last; k >= 0; --k)
     if (a[from - 1 + k] == ' ') return k;
   return -1;
+}
+
+// Whether the word that ends item itemNo runs on into the next shown item (a break between them not allowed).
+bool TRVLineFormatter::WordRunsOn(int itemNo) {
+  if (Style.LineWrapMode != rvWrapNormal) return false;
+  int runItem = itemNo, runOffs = 0;
+  D.FindUnbreakableRunEnd(runItem, runOffs);
+  return runItem > itemNo;
 }
 
 bool TRVLineFormatter::ContinuesFromPrevious(int itemNo) {
@@ -868,6 +877,12 @@ void TRVLineFormatter::FormatText(const TRVRawByteString& displayText, int itemN
       // A word that fills the line exactly keeps the space after it, as in ANSI text: the space is dropped at
       // the wrap instead of beginning the next line.
       if (unicode && (k < 0 || (k == fit - 1 && !isSpaceAt(k))) && fit < remaining - 1 && isSpaceAt(fit)) k = fit;
+      // So does the item's last space when the line goes on with a new word in the next item, which wraps
+      // anyway: the space is dropped at that wrap as one inside the item is. Only a space that ends its line
+      // for good, or one the next item's word runs on from, keeps its room on the line.
+      if (k < fit && fit == remaining - 1 && isSpaceAt(fit) && !D.IsLineEndSkippingInvisible(itemNo) &&
+          !WordRunsOn(itemNo))
+        k = fit;
       if (k >= 0) {
         applyBreak(k);
       } else if (trim && isSpaceAt(fit) &&

@@ -505,6 +505,45 @@ TEST_F(RVLineFormatting, AnItemOfSpacesAfterAPictureOrAn8BitWordLetsTheNextWordW
   }
 }
 
+// An item's last space that alone passes the line's end breaks the line as a space inside the item does when the
+// paragraph goes on with a new word in the next item: "xx ab " + "cd" wraps as "xx ab cd" does, whatever the
+// alignment, direction or kind of text (the space dropped at the wrap). A space that ends its paragraph keeps
+// its room on the line, so the word before it wraps; so does one the next item's word runs on from ("?" may
+// not begin a line).
+TEST_F(RVLineFormatting, AnItemsLastSpacePastTheLineEndBreaksAsASpaceInsideTheItem) {
+  const int ansi = style->TextStyles().Count();
+  style->TextStyles().Add()->Unicode = false;
+  // Every draw item as its text and its extent, by lines.
+  auto layout = [&](const std::vector<QString>& texts, bool ansiText) {
+    data.Clear();
+    for (size_t i = 0; i < texts.size(); ++i)
+      Text(texts[i], ansiText ? ansi : static_cast<int>(i % 2), i == 0 ? 0 : -1);
+    Format(44);  // "xx ab" is 40 px, its space 8 more
+    std::vector<QString> lines;
+    for (int i = 0; i < Count(); ++i) {
+      if (DI(i)->FromNewLine) lines.emplace_back();
+      lines.back() += QStringLiteral("[%1 %2..%3]").arg(Shown(i)).arg(DI(i)->Left).arg(DI(i)->Left + DI(i)->Width);
+    }
+    return lines;
+  };
+  for (const bool ansiText : {false, true})
+    for (const TRVAlignment align : {rvaLeft, rvaRight, rvaJustify})
+      for (const TRVBiDiMode biDi : {rvbdUnspecified, rvbdRightToLeft}) {
+        SCOPED_TRACE(testing::Message() << "8-bit " << ansiText << ", alignment " << align << ", bidi " << biDi);
+        Para()->Alignment = align;
+        Para()->BiDiMode = biDi;
+        const std::vector<QString> whole = layout({"xx ab cd"}, ansiText);
+        ASSERT_EQ(whole.size(), 2u);
+        EXPECT_EQ(layout({"xx ab ", "cd"}, ansiText), whole);
+      }
+  Para()->Alignment = rvaLeft;
+  Para()->BiDiMode = rvbdUnspecified;
+  layout({"xx ab "}, false);
+  EXPECT_EQ(Lines(), (std::vector<QString>{"xx", "ab "})) << "the paragraph's last space";
+  layout({"xx ab ", "?"}, false);
+  EXPECT_EQ(Lines(), (std::vector<QString>{"xx", "ab |?"})) << "no break before the next item";
+}
+
 TEST_F(RVLineFormatting, AnAbsolutelyAlignedItemTallerThanTheLinePushesTheNextLineDown) {
   struct Case {
     TRVLineSpacingType type;
