@@ -640,19 +640,22 @@ bool TRVTableItemInfo::CanDeletePartiallySelected() const {
   auto* self = const_cast<TRVTableItemInfo*>(this);
   int top = 0, left = 0, cs = 0, rs = 0;
   if (!self->GetNormalizedSelectionBounds(false, top, left, cs, rs) || !IsInEditor()) return true;
-  for (int r = top; r < top + rs; ++r)
-    for (int c = left; c < left + cs; ++c)
-      if (TRVTableCellData* cell = GetCell(r, c); cell && !HasNoDeleteProtectedItems(cell)) return false;
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c);
+          cell && self->IsCellSelected(r, c) && !HasNoDeleteProtectedItems(cell))
+        return false;
   return true;
 }
 
 void TRVTableItemInfo::DeletePartiallySelected() {
   int top = 0, left = 0, cs = 0, rs = 0;
   if (!GetNormalizedSelectionBounds(false, top, left, cs, rs) || !CanChange()) return;
+  // Every highlighted cell, also a merged one reaching into the selection from outside its corners.
   std::vector<int> rows, cols;
-  for (int r = top; r < top + rs; ++r)
-    for (int c = left; c < left + cs; ++c) {
-      if (!GetCell(r, c)) continue;
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      if (!GetCell(r, c) || !IsCellSelected(r, c)) continue;
       bool allow = true;
       if (OnCellEditing) OnCellEditing(this, r, c, true, allow);
       if (!allow) continue;

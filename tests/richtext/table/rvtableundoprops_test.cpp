@@ -276,6 +276,38 @@ TEST_F(RVTableProps, CellsTheProgramKeepsOrProtectsAreNotCleared) {
   EXPECT_EQ(ed.SaveRVF(), before);
 }
 
+// Selected from (1,0) to (2,2), the cell merged over rows 0 and 1 of column 1 reaches into the selection from
+// outside its corners: it is highlighted, so Delete empties it (and a protected item in it keeps everything).
+TEST_F(RVTableProps, DeleteReachesAMergedCellHighlightedFromOutsideTheCorners) {
+  for (const bool protectedItem : {false, true}) {
+    SCOPED_TRACE(protectedItem ? "protected item in the merged cell" : "plain");
+    data.Clear();
+    ed.Text(3)->Protection.Include(rvprDeleteProtect);
+    TRVTableItemInfo* t = Insert(3, 3, [protectedItem](TRVTableItemInfo& table) {
+      if (protectedItem) SetCellText(table.GetCell(0, 1), "keep", 3);
+      table.Rows().MergeCells(0, 1, 1, 2, true);
+    });
+    const QByteArray before = ed.SaveRVF();
+    const int beeps = Beeps;
+    t->Select(1, 0, 1, 2);
+    ASSERT_TRUE(t->IsCellSelected(0, 1));
+    EXPECT_EQ(t->CanDeletePartiallySelected(), !protectedItem);
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    ed.Format();
+    if (protectedItem) {
+      EXPECT_EQ(Beeps, beeps + 1);
+      EXPECT_EQ(ed.SaveRVF(), before);
+      continue;
+    }
+    EXPECT_EQ(CellText(t, 0, 1), "");
+    EXPECT_EQ(CellText(t, 1, 0), "");
+    EXPECT_EQ(CellText(t, 2, 2), "");
+    EXPECT_EQ(CellText(t, 0, 0), "0.0") << "not selected";
+    EXPECT_EQ(CellText(t, 0, 2), "0.2") << "not selected";
+    ExpectOneStep(before, ed.SaveRVF());
+  }
+}
+
 TEST_F(RVTableProps, RowsFilledInCodeAreEmptiedByOneUndo) {
   TRVTableItemInfo* t = Insert(3, 2);
   for (int r = 1; r < 3; ++r)
