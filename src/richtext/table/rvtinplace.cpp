@@ -76,6 +76,16 @@ ulong LastMousePressTime() { return PressClock().Last; }
 
 TRVTableCellData* TRVTableInplaceRVData::Cell() const { return Owner ? Owner->FCell : nullptr; }
 
+void TRVTableInplaceRVData::Clear() {
+  TRVEditRVData::Clear();
+  // Emptied as the editor goes, or as the document holding it is cleared, nothing of the cell is replaced.
+  if (!Owner || Owner->FBeingDestroyed || Owner->FClearing || !Cell() || !Owner->FRVData) return;
+  TCustomRVData* root = Owner->FRVData->GetAbsoluteRootData();
+  if (!root || (root->State & rvstClearing)) return;
+  auto* rootData = dynamic_cast<TRVEditRVData*>(root);
+  if (TCustomDaruZadeEdit* rootEditor = rootData ? rootData->Editor() : nullptr) rootEditor->ClearUndo();
+}
+
 bool TRVTableInplaceRVData::KeepTogether() {
   TRVTableCellData* cell = Cell();
   return cell && cell->KeepTogether();

@@ -24,6 +24,9 @@ class TRVTableInplaceRVData : public TRVEditRVData {
 
 
   TRVTableCellData* Cell() const;
+  // Emptied while it edits its cell (a load, Clear), the cell's text is replaced: the steps recorded on the
+  // old text, in this editor and in those holding it, go, as they do when the whole document is replaced.
+  void Clear() override;
   TCustomRVData* GetSourceRVData() override;
   TCustomRVData* GetAbsoluteParentData() const override;
   TCustomRVData* GetAbsoluteRootData() override;

@@ -532,6 +532,86 @@ TEST_F(RVTableInplace, LoadingADocumentIntoAnOpenCellKeepsTheCellsPaddingsAndDir
   }
 }
 
+// A document loaded into an open cell, or the cell's editor cleared, replaces the text the cell's steps were
+// recorded on: as a load into the editor itself, it leaves no step that would undo those edits on the new text.
+TEST_F(RVTableInplace, LoadingIntoAnOpenCellLeavesNoStepsOfTheTextItReplaced) {
+  TEditor other;
+  for (const char* line : {"AAAA", "BBBB", "CCCC"}) other.Data().AddNL(line, 0, 0);
+  other.Format();
+  const QByteArray rvf = other.SaveRVF();
+  const QString file = tavrino::test::OutputPath(QStringLiteral("cell_history.rvf"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(rvf);
+  }
+  const auto fromBytes = [](QByteArray bytes, const std::function<void(QIODevice&)>& read) {
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    read(in);
+  };
+  struct Route {
+    const char* name;
+    std::function<void(TRVTableInplaceEdit&)> load;
+    QString text;  // what the cell holds then
+  };
+  const std::vector<Route> routes = {
+      {"RVF stream",
+       [&](TRVTableInplaceEdit& e) { fromBytes(rvf, [&](QIODevice& in) { EXPECT_TRUE(e.LoadRVFFromStream(in)); }); },
+       "AAAA|BBBB|CCCC"},
+      {"RVF file", [&](TRVTableInplaceEdit& e) { EXPECT_TRUE(e.LoadRVF(file)); }, "AAAA|BBBB|CCCC"},
+      {"any format, RVF",
+       [&](TRVTableInplaceEdit& e) { fromBytes(rvf, [&](QIODevice& in) { EXPECT_TRUE(e.LoadFromStream(in, rvynaAuto)); }); },
+       "AAAA|BBBB|CCCC"},
+      {"any format, text",
+       [&](TRVTableInplaceEdit& e) { fromBytes("AAAA\r\nBBBB\r\nCCCC", [&](QIODevice& in) { e.LoadFromStream(in, rvynaNo); }); },
+       "AAAA|BBBB|CCCC"},
+      {"cleared", [](TRVTableInplaceEdit& e) { e.Clear(); }, ""},
+  };
+  for (const bool nested : {false, true}) {
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(route.name) + (nested ? ", nested cell" : ""));
+      data.Clear();
+      TRVTableItemInfo* t = Insert(2, 2);
+      // Steps of the cell's text: some handed to the document when the cell closed, one still the cell's own.
+      TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+      ASSERT_NE(cell, nullptr);
+      Key(cell, Qt::Key_End);
+      Key(cell, Qt::Key_Return);
+      Type(cell, "yy");
+      CloseEditor();
+      cell = OpenCell(t, 0, 0);
+      ASSERT_NE(cell, nullptr);
+      TRVTableInplaceEdit* target = cell;
+      TRVTableItemInfo* holder = t;
+      Key(cell, Qt::Key_End);
+      if (nested) {
+        auto table = std::make_unique<TRVTableItemInfo>(1, 1, &cell->EditData());
+        SetCellText(table->GetCell(0, 0), QStringLiteral("in"));
+        holder = table.get();
+        ASSERT_TRUE(cell->InsertItem(QString(), std::move(table)));
+        Settle();
+        holder->EditCell(0, 0);
+        target = Editor(holder);
+        ASSERT_NE(target, nullptr);
+        Key(target, Qt::Key_End);
+      }
+      Type(target, "z");
+      route.load(*target);
+      Settle();
+      EXPECT_EQ(CellText(*holder, 0, 0), route.text);
+      CloseEditor();
+      EXPECT_EQ(ed.UndoAction(), rvutNone);
+      EXPECT_EQ(ed.RedoAction(), rvutNone);
+      const QByteArray loaded = ed.SaveRVF();
+      Key(&ed, Qt::Key_Z, Qt::ControlModifier);
+      CloseEditor();
+      EXPECT_EQ(ed.SaveRVF(), loaded) << "an undo after the load changed the document";
+      EXPECT_EQ(CellText(*holder, 0, 0), route.text);
+    }
+  }
+}
+
 TEST_F(RVTableInplace, SavingWhileACellIsEditedSavesItsContent) {
   TRVTableItemInfo* t = Insert(2, 2);
   const QByteArray before = ed.SaveRVF();
