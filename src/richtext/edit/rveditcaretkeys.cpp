@@ -278,7 +278,8 @@ bool TRVEditRVData::OnUpPress(bool shift, bool ctrl) {
   int l = first - 1;
   if (GetDrawItemStyleNo(l) == rvsListMarker && l > 0) --l;
   int no = -1, offs = 0;
-  FindDrawItemForSel(x, (*DrawItems)[l]->Top + 1, no, offs, false);
+  // The caret's column and the line's top are this document's own coordinates: a turned cell turns nothing.
+  FindDrawItemForSel(x, (*DrawItems)[l]->Top + 1, no, offs, false, false, true);
   if (no < 0 || (!shift && OfferCaretAt(no, x, rvedBottom))) return false;
   CaretToDrawItemOffs(no, offs);
   FinishCaretMove(shift);
@@ -317,7 +318,7 @@ bool TRVEditRVData::OnDownPress(bool shift, bool ctrl) {
   }
   const TRVDrawLineInfo* next = (*DrawItems)[last + 1];
   int no = -1, offs = 0;
-  FindDrawItemForSel(x, next->Top - next->GetExtraSpaceAbove() + 1, no, offs, false);
+  FindDrawItemForSel(x, next->Top - next->GetExtraSpaceAbove() + 1, no, offs, false, false, true);
   if (no < 0 || (!shift && OfferCaretAt(no, x, rvedTop))) return false;
   CaretToDrawItemOffs(no, offs);
   FinishCaretMove(shift);

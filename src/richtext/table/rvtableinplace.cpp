@@ -549,7 +549,7 @@ bool TRVTableItemInfo::EnterItem(int from, int coord) {
     const int x = coord - Fmt->ColStarts[size_t(col)];
     const int y = top ? 0 : ed.DocumentHeight;
     int drawNo = -1, drawOffs = 0;
-    ed.FindDrawItemForSel(x, y, drawNo, drawOffs, false);
+    ed.FindDrawItemForSel(x, y, drawNo, drawOffs, false, false, true);
     if (drawNo >= 0) {
       int itemNo = 0, offs = 0;
       ed.DrawItem2Item(drawNo, drawOffs, itemNo, offs);

@@ -515,7 +515,7 @@ void TRVTableInplaceEdit::MoveTo(TRVCellDirection direction) {
         if (x != 2147483647 && col != newCol && std::max(col, newCol) < int(starts.size()))
           x += starts[size_t(col)] - starts[size_t(newCol)];
         int drawNo = -1, drawOffs = 0, itemNo2 = 0, offs2 = 0;
-        nd.FindDrawItemForSel(x, line->Top + line->Height / 2, drawNo, drawOffs, false);
+        nd.FindDrawItemForSel(x, line->Top + line->Height / 2, drawNo, drawOffs, false, false, true);
         if (drawNo >= 0) {
           nd.DrawItem2Item(drawNo, drawOffs, itemNo2, offs2);
           nd.SetSelectionBounds(itemNo2, offs2, itemNo2, offs2);

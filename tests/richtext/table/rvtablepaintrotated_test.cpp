@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <map>
 
 #include "platform/base/colors.h"
 #include "richtext/style/rvstyle.h"
@@ -390,6 +391,101 @@ TEST_F(RVTableEdit, AnXorImageInATurnedCellsEditorIsDrawnUnderTheMouse) {
     data.Clear();
   }
   ASSERT_TRUE(turns.save(tv::test::OutputPath("table_rotated_xor.png")));
+}
+
+
+// The line keys move the caret of a turned cell's editor along the cell's own lines, at the same place along the
+// line, at every turn and alignment: within the cell, when the caret comes from the cell above or below, and
+// when it enters the table from the line above or below it. The keys are the screen keys that run up and down
+// the turned lines (a quarter turn: Right goes up, Left down).
+TEST_F(RVTableEdit, TheLineKeysMoveATurnedCellsCaretToTheSamePlaceOnTheLineBeforeOrAfter) {
+  UsePlainFixedMetrics(ed);
+  struct Turn {
+    TRVDocRotation rotation;
+    Qt::Key down, up;
+  };
+  const Turn turns[] = {{rvrotNone, Qt::Key_Down, Qt::Key_Up},
+                        {rvrot90, Qt::Key_Left, Qt::Key_Right},
+                        {rvrot180, Qt::Key_Up, Qt::Key_Down},
+                        {rvrot270, Qt::Key_Right, Qt::Key_Left}};
+  // Rows 0 and 2 turned with three lines, row 1 plain, a line of text above and below the table.
+  const int above = 0, below = 2;
+  struct Move {
+    const char* name;
+    int fromRow;  // -1: the line above the table, 3: the line below it
+    int itemNo, offs;
+    bool down;
+    int toRow;  // -1: the caret left the table
+    QString caret;  // item:offset in the cell reached; empty: as the unturned cell gives
+  };
+  const std::vector<Move> moves = {
+      {"down a line in the cell", 0, 1, 3, true, 0, "2:3"},
+      {"up a line in the cell", 2, 1, 3, false, 2, "0:3"},
+      {"up from the cell below", 1, 0, 3, false, 0, "2:3"},
+      {"down from the cell above", 1, 0, 3, true, 2, "0:3"},
+      {"down into the table", -1, above, 3, true, 0, ""},
+      {"up into the table", 3, below, 3, false, 2, ""},
+  };
+  std::map<std::string, QString> unturned;
+  for (const Turn& turn : turns)
+    for (const TRVCellVAlign va : {rvcTop, rvcMiddle, rvcBottom}) {
+      data.Clear();
+      data.AddNL("abcd", 0, 0);
+      auto table = std::make_unique<TRVTableItemInfo>(3, 1, &data);
+      table->SetBorderWidth(0);
+      table->SetCellBorderWidth(0);
+      table->SetCellPadding(2);
+      for (int r = 0; r < 3; ++r) {
+        TRVTableCellData* cell = table->GetCell(r, 0);
+        cell->Clear();
+        for (const char* line : {"abcd", "efgh", "ijkl"})
+          if (r != 1 || line[0] == 'a') cell->AddNL(line, 0, 0);
+        cell->SetBestWidth(60);
+        if (r != 1) {
+          cell->FRotation = turn.rotation;
+          cell->SetVAlign(va);
+          cell->SetBestHeight(90);
+        }
+      }
+      TRVTableItemInfo* t = table.get();
+      data.AddItem(QString(), std::move(table));
+      data.AddNL("abcd", 0, 0);
+      ed.Format();
+      for (const Move& move : moves) {
+        SCOPED_TRACE(std::string(move.name) + ", turn " + std::to_string(int(turn.rotation)) + ", alignment " +
+                     std::to_string(int(va)));
+        QWidget* target = &ed;
+        bool turned = false;
+        if (move.fromRow == -1 || move.fromRow == 3) {
+          ed.Caret(move.itemNo, move.offs);
+        } else {
+          TRVTableInplaceEdit* cell = OpenCell(t, move.fromRow, 0);
+          ASSERT_NE(cell, nullptr);
+          cell->EditData().SetSelectionBounds(move.itemNo, move.offs, move.itemNo, move.offs);
+          target = cell;
+          turned = move.fromRow != 1;
+        }
+        const Qt::Key key = turned ? (move.down ? turn.down : turn.up) : (move.down ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(target, key);
+        Settle();
+        int row = -1, col = -1;
+        TRVTableInplaceEdit* reached = Editor(t, &row, &col);
+        ASSERT_NE(reached, nullptr);
+        EXPECT_EQ(row, move.toRow);
+        const QString caret =
+            QStringLiteral("%1:%2").arg(reached->EditData().GetCurItemNo()).arg(reached->EditData().GetOffsetInCurItem());
+        if (!move.caret.isEmpty()) {
+          EXPECT_EQ(caret, move.caret);
+        }
+        if (turn.rotation == rvrotNone && va == rvcTop) {
+          unturned[move.name] = caret;
+        } else {
+          EXPECT_EQ(caret, unturned[move.name]) << "the unturned cell's caret";
+        }
+        data.DestroyInplaceEditor();
+        Settle();
+      }
+    }
 }
 
 }  // namespace
