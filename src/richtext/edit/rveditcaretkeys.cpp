@@ -336,7 +336,8 @@ bool TRVEditRVData::OnPgUpPress(bool shift) {
   const int caretDI = CharEnds[size_t(CaretOffs)].DrawItemNo;
   for (int y = GetVOffs() - GetHeight() * 3 / 4; y > 0; y -= PageStep()) {
     int no = -1, offs = 0;
-    FindDrawItemForSel(x, y, no, offs, false);
+    // Points down this document's own lines: a turned cell turns nothing.
+    FindDrawItemForSel(x, y, no, offs, false, false, true);
     if (no >= 0 && no < caretDI) {
       CaretToDrawItemOffs(no, offs);
       FinishCaretMove(shift);
@@ -353,7 +354,7 @@ bool TRVEditRVData::OnPgDownPress(bool shift) {
   const int caretDI = CharEnds[size_t(CaretOffs)].DrawItemNo;
   for (int y = GetVOffs() + GetHeight() * 3 / 4; y < DocumentHeight; y += PageStep()) {
     int no = -1, offs = 0;
-    FindDrawItemForSel(x, y, no, offs, false);
+    FindDrawItemForSel(x, y, no, offs, false, false, true);
     if (no > caretDI) {
       CaretToDrawItemOffs(no, offs);
       if (shift) UpdateSelectionEnd();

@@ -488,4 +488,34 @@ TEST_F(RVTableEdit, TheLineKeysMoveATurnedCellsCaretToTheSamePlaceOnTheLineBefor
     }
 }
 
+// PageDown in a turned cell's editor goes three quarters of its height down the cell's own lines, as in an
+// unturned cell.
+TEST_F(RVTableEdit, PageDownInATurnedCellGoesDownItsOwnLines) {
+  UsePlainFixedMetrics(ed);
+  const TRVDocRotation turns[] = {rvrotNone, rvrot90, rvrot180, rvrot270};
+  TRVTableItemInfo* t = Insert(1, 4, false, [&](TRVTableItemInfo& table) {
+    table.SetCellPadding(4);
+    for (int c = 0; c < 4; ++c) {
+      TRVTableCellData* cell = table.GetCell(0, c);
+      cell->Clear();
+      for (int i = 0; i < 8; ++i) cell->AddNL("abcd", 0, 0);
+      cell->FRotation = turns[c];
+    }
+  });
+  ed.resize(600, 400);
+  for (int c = 0; c < 4; ++c) {
+    SCOPED_TRACE(int(turns[c]));
+    TRVTableInplaceEdit* cell = OpenCell(t, 0, c);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->EditData().GetHeight(), cell->EditData().DocumentHeight) << "the editor as high as its text";
+    cell->EditData().SetSelectionBounds(0, 3, 0, 3);
+    QTest::keyClick(cell, Qt::Key_PageDown);
+    Settle();
+    ASSERT_EQ(Editor(t), cell);
+    EXPECT_EQ(QStringLiteral("%1:%2").arg(cell->CurItemNo()).arg(cell->OffsetInCurItem()), "6:3");
+    data.DestroyInplaceEditor();
+    Settle();
+  }
+}
+
 }  // namespace
