@@ -125,7 +125,13 @@ void TCellPtblRVData::ResetPages(TRVFootnoteRefList*& footnotes, int& releasedHe
   }
   if (DrawItems)
     for (int n = 0; n < DrawItems->Count(); ++n)
-      if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>((*DrawItems)[n])) multi->ResetPages();
+      if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>((*DrawItems)[n])) {
+        // An item the last page ended inside placed notes of its own on that page.
+        if (Pages && Splitting && n == DrawItemNo && !inHeader)
+          multi->ResetPages(footnotes, releasedHeight, changeHeight);
+        else
+          multi->ResetPages();
+      }
   Pages.reset();
   DrawItemNo = StartAt = StartY = Y = EndAt = CurPageNo = 0;
   Splitting = false;

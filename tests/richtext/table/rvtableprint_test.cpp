@@ -361,6 +361,49 @@ TEST(TablePrint, AWholeTableCountsItsNotesWhenAskedWhetherItFits) {
   EXPECT_EQ(height, bottom + 40 - 26);
 }
 
+// A cell of a two-row table below "top" lines: "before", a nested table of `rows` rows "n<k>" (a two-line note
+// "noteN" in nested row noteRow, none for -1), then "after". The notes' pages come out as the page numbers of
+// each text drawn.
+struct TNestedInCell : TTableReport {
+  TNestedInCell(int topLines, int rows, int noteRow) {
+    Outer = AddTable(2, 1);
+    SetLines(Outer->Cells(0, 0), "top", topLines);
+    TRVTableCellData* cell = Outer->Cells(1, 0);
+    cell->Clear();
+    cell->AddNL("before", 0, 0);
+    auto nested = std::make_unique<TRVTableItemInfo>(rows, 1, cell);
+    Nested = nested.get();
+    for (int k = 0; k < rows; ++k) SetLines(Nested->Cells(k, 0), QStringLiteral("n%1").arg(k), 1);
+    if (noteRow >= 0) AddFootnote(*Nested->Cells(noteRow, 0), 2, "noteN");
+    cell->AddItem(QString(), std::move(nested));
+    cell->AddNL("after", 0, 0);
+  }
+  // The pages each text is drawn on.
+  std::map<QString, std::vector<int>> DrawnOn(int width, int height) {
+    std::map<QString, std::vector<int>> on;
+    const auto pages = TextsByPage(width, height);
+    for (size_t p = 0; p < pages.size(); ++p)
+      for (const QString& text : pages[p]) on[text].push_back(int(p) + 1);
+    return on;
+  }
+  TRVTableItemInfo* Outer = nullptr;
+  TRVTableItemInfo* Nested = nullptr;
+};
+
+// A row that cannot begin at the page bottom (its wanted height is too large) is tried there first; the trial
+// meets a note inside a nested table in the row's cell. The note goes with the row to the next page and is not
+// printed on the page the row left.
+TEST(TablePrint, ANoteMetInANestedTableGoesWithTheRowMovedToTheNextPage) {
+  TNestedInCell r(10, 60, 2);
+  r.Outer->Cells(1, 0)->SetBestHeight(300);
+  r.Paginate(600, 400);
+  const auto on = r.DrawnOn(600, 400);
+  ASSERT_EQ(on.at("n2").size(), 1u);
+  EXPECT_EQ(on.at("n2").front(), 2) << "the row moved";
+  EXPECT_EQ(on.at("noteN"), (std::vector<int>{2, 2})) << "the note's two lines, with its reference only";
+  EXPECT_FALSE(r.Main().Pages->Items(0)->FootnoteRVDataList);
+}
+
 TEST(TablePrint, ATransparentCellDrawsTheItemsOwnBackgroundUnderIt) {
   TTableReport r;
   TRVTableItemInfo* outer = r.AddTable(1, 1);
