@@ -153,6 +153,16 @@ void TCellPtblRVData::UnformatLastPage(TRVFootnoteRefList*& footnotes, int& rele
       if (std::find(before.begin(), before.end(), note) == before.end()) lastPage.push_back(note);
     RemoveNotesFromList(lastPage, footnotes, releasedHeight, changeHeight, *this);
   }
+  // Split items give back what they placed on the page: the one it began inside its last part, the ones it
+  // started all of theirs.
+  if (DrawItems)
+    for (int n = PrevPageInfo.DrawItemNo; n <= DrawItemNo && n < DrawItems->Count(); ++n)
+      if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>((*DrawItems)[n])) {
+        if (n == PrevPageInfo.DrawItemNo && PrevPageInfo.Splitting)
+          multi->UnformatLastPage(footnotes, releasedHeight, changeHeight);
+        else if (n < DrawItemNo || Splitting)
+          multi->ResetPages(footnotes, releasedHeight, changeHeight);
+      }
   DrawItemNo = PrevPageInfo.DrawItemNo;
   StartAt = PrevPageInfo.StartAt;
   StartY = PrevPageInfo.StartY;
@@ -625,10 +635,12 @@ void TRVTablePrintInfo::UnformatLastPage(TRVFootnoteRefList*& footnotes, int& re
       if (!cell || mc != c) continue;
       TCellPtblRVData* doc = CellDoc(mr, mc);
       if (!doc) continue;
-      // Cells continued into the part give back its page; the others start again.
-      if (r == first && part.FTableTopCutLine && (*part.FTableTopCutLine)[size_t(c)] > 1)
+      // Cells continued into the part give back its page, cells complete before it keep theirs; the others
+      // start again.
+      const int cut = r == first && part.FTableTopCutLine ? (*part.FTableTopCutLine)[size_t(c)] : -1;
+      if (cut > 0)
         doc->UnformatLastPage(footnotes, releasedHeight, changeHeight);
-      else if (mr >= first)
+      else if (cut < 0 && mr >= first)
         doc->ResetPages(footnotes, releasedHeight, changeHeight, false);
     }
   if (index > 0)

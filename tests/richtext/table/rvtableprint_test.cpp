@@ -404,6 +404,129 @@ TEST(TablePrint, ANoteMetInANestedTableGoesWithTheRowMovedToTheNextPage) {
   EXPECT_FALSE(r.Main().Pages->Items(0)->FootnoteRVDataList);
 }
 
+// The row holding the nested table runs over the page ends; a note in a nested row on the second or third page
+// shortens that page, so the cell lays that page out again: the nested table takes back the part it had placed
+// there (and its note), and no nested row is lost or drawn twice.
+TEST(TablePrint, ANestedTableInACellRunningOverPagesKeepsEveryRowWhenANoteShortensAPage) {
+  for (const int noteRow : {-1, 5, 30, 45, 55}) {
+    SCOPED_TRACE(noteRow);
+    TNestedInCell r(1, 60, noteRow);
+    ASSERT_EQ(r.Paginate(600, 400), 3);
+    const auto on = r.DrawnOn(600, 400);
+    for (int k = 0; k < 60; ++k) {
+      const QString text = QStringLiteral("n%1").arg(k);
+      ASSERT_EQ(on.count(text) ? on.at(text).size() : 0u, 1u) << text.toStdString();
+      EXPECT_EQ(r.Helper.GetPageNo(r.Nested->Cells(k, 0), 0, 1), on.at(text).front()) << text.toStdString();
+    }
+    EXPECT_EQ(on.at("after").size(), 1u);
+    if (noteRow >= 0) {
+      const int page = on.at(QStringLiteral("n%1").arg(noteRow)).front();
+      EXPECT_EQ(on.at("noteN"), (std::vector<int>{page, page}));
+    }
+  }
+}
+
+// A nested row runs over three pages in its first column; its second column ends on the second. A note on the
+// third page makes the outer cell lay that page out again: the nested part taken back leaves the second
+// column's pages alone, so its lines stay on the pages they were drawn on.
+TEST(TablePrint, ACellCompleteBeforeANestedPartTakenBackKeepsItsPages) {
+  for (const bool note : {false, true}) {
+    SCOPED_TRACE(note);
+    TTableReport r;
+    TRVTableCellData* cell = r.AddTable(1, 1)->Cells(0, 0);
+    cell->Clear();
+    auto owned = std::make_unique<TRVTableItemInfo>(3, 2, cell);
+    TRVTableItemInfo* nested = owned.get();
+    TTableReport::Fill(nested);
+    TTableReport::SetLines(nested->Cells(1, 0), "long", 75);
+    TTableReport::SetLines(nested->Cells(1, 1), "side", 40);
+    if (note) AddFootnote(*nested->Cells(2, 0), 2, "noteN");
+    cell->AddItem(QString(), std::move(owned));
+    ASSERT_EQ(r.Paginate(600, 400), 3);
+    const auto texts = r.TextsByPage(600, 400);
+    // The second column's lines: a first run on page 1, the rest on page 2, each once.
+    int onFirst = 0;
+    while (onFirst < 40 && Contains(texts[0], QStringLiteral("side_%1").arg(onFirst))) ++onFirst;
+    EXPECT_GT(onFirst, 20);
+    for (int k = 0; k < 40; ++k) {
+      const QString line = QStringLiteral("side_%1").arg(k);
+      EXPECT_EQ(Contains(texts[0], line), k < onFirst) << line.toStdString();
+      EXPECT_EQ(Contains(texts[1], line), k >= onFirst) << line.toStdString();
+      EXPECT_FALSE(Contains(texts[2], line)) << line.toStdString();
+    }
+    EXPECT_EQ(std::count(texts[2].begin(), texts[2].end(), QStringLiteral("noteN")), note ? 2 : 0);
+  }
+}
+
+// Through the API: a part taken back (UnformatLastPage) and cut again at the same height is the part it was,
+// its cells at the same pages and its notes again in the list.
+TEST(TablePrint, APartTakenBackAndCutAgainIsTheSame) {
+  struct Case {
+    const char* name;
+    bool headingNote, continued;
+  } cases[] = {{"body notes", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTableReport r;
+    TRVTableItemInfo* t = r.AddTable(12, 2);
+    TTableReport::Fill(t);
+    t->SetHeadingRowCount(1);
+    TRVTableCellData* cut = t->Cells(3, 0);
+    TTableReport::SetLines(cut, "long", 60);
+    AddFootnote(*cut, 2, "noteA");
+    for (int k = 60; k < 70; ++k) cut->AddNL(QStringLiteral("long_%1").arg(k), 0, 0);
+    TTableReport::SetLines(t->Cells(3, 1), "side", 20);
+    if (c.headingNote) AddFootnote(*t->Cells(0, 1), 1, "noteH");
+    if (c.continued) t->SetPrintOptions(t->PrintOptions() | rvtoContinue);
+    r.Paginate(600, 400);
+    TRVTablePrintInfo* info = r.Info();
+    ASSERT_TRUE(info);
+    const TRVScreenAndDevice sad = info->sad;
+    info->ResetPages();
+    ASSERT_TRUE(info->InitSplit(sad, false));
+    struct TState {
+      std::vector<int> RowStarts, RowIndices, Top, Bottom, CellPages;
+      bool RowFinished = false;
+      int Height = 0, MaxHeight = 0, Notes = 0, PartCount = 0;
+      bool More = false;
+      bool operator==(const TState&) const = default;
+    };
+    auto cutPart = [&](TRVFootnoteRefList*& notes) {
+      TState s;
+      s.MaxHeight = 300;
+      s.More = info->SplitAt(300, sad, true, notes, s.MaxHeight, true, false);
+      const TRVTablePrintPart* part = info->RealPart(info->RealPartCount() - 1);
+      s.RowStarts = part->FRowStarts;
+      s.RowIndices = part->FRowIndices;
+      s.Top = part->FTableTopCutLine.value_or(std::vector<int>{});
+      s.Bottom = part->FTableBottomCutLine.value_or(std::vector<int>{});
+      s.RowFinished = part->FRowFinished;
+      s.Height = part->Height;
+      s.Notes = notes ? notes->Count() : 0;
+      s.PartCount = info->PartCount();
+      info->ForEachCellDoc([&](int, int, TCellPtblRVData& doc) {
+        s.CellPages.push_back(doc.CurPageNo);
+        s.CellPages.push_back(doc.DrawItemNo);
+      });
+      return s;
+    };
+    bool more = true;
+    for (int page = 1; more && page < 10; ++page) {
+      SCOPED_TRACE(page);
+      TRVFootnoteRefList* notes = nullptr;
+      const TState first = cutPart(notes);
+      int released = 0;
+      info->UnformatLastPage(notes, released, true);
+      EXPECT_FALSE(notes) << "the part's notes leave the list";
+      EXPECT_EQ(released, first.Notes ? 300 - first.MaxHeight : 0) << "and give their room back";
+      EXPECT_EQ(cutPart(notes), first);
+      more = first.More;
+      delete notes;
+    }
+    EXPECT_FALSE(more);
+  }
+}
+
 TEST(TablePrint, ATransparentCellDrawsTheItemsOwnBackgroundUnderIt) {
   TTableReport r;
   TRVTableItemInfo* outer = r.AddTable(1, 1);
