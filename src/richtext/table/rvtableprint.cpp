@@ -258,6 +258,8 @@ int TRVTablePrintInfo::HeadingRowsShown(bool firstPart) const {
   return firstPart && (FTable->PrintOptions() & rvtoContinue) ? 0 : FHeadingRowCount;
 }
 
+int TRVTablePrintInfo::HeadingNotesPart() const { return HeadingRowsShown(true) > 0 ? 0 : 1; }
+
 TCustomPrintableRVData* TRVTablePrintInfo::CollectRowNotes(int row0, int row1,
                                                            std::vector<TRVFootnotePtblRVData*>& notes) const {
   TCustomPrintableRVData* data = nullptr;
@@ -383,7 +385,7 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
   }
   const int headings = HeadingRowsShown(!prev);
   const int rowTop0 = Fmt.RowStarts[size_t(headings)] - m.CBW;
-  if (!prev && headings > 0) {
+  if (headings > 0 && RealPartCount() == HeadingNotesPart()) {
     int height = 0;
     AddFootnotesOfRows(0, headings, footnotes, height, footnotesChangeHeight);
     maxHeight += height;
@@ -643,6 +645,11 @@ void TRVTablePrintInfo::UnformatLastPage(TRVFootnoteRefList*& footnotes, int& re
       else if (cut < 0 && mr >= first)
         doc->ResetPages(footnotes, releasedHeight, changeHeight, false);
     }
+  if (FHeadingRowCount > 0 && RealPartCount() - 1 == HeadingNotesPart()) {
+    std::vector<TRVFootnotePtblRVData*> notes;
+    if (TCustomPrintableRVData* data = CollectRowNotes(0, FHeadingRowCount, notes))
+      RemoveNotesFromList(notes, footnotes, releasedHeight, changeHeight, *data);
+  }
   if (index > 0)
     if (auto* prev = static_cast<TRVTablePrintPart*>(PartsList[size_t(index - 1)].get()))
       prev->FTableBottomCutLine = std::move(part.FTableTopCutLine);

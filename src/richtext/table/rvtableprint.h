@@ -113,6 +113,8 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
   int BestHeight(const TRVTableCellData* cell) const;
   // Heading rows shown on a part.
   int HeadingRowsShown(bool firstPart) const;
+  // The real part whose page takes the notes of the heading rows: the first that shows them.
+  int HeadingNotesPart() const;
   // Notes of the cells of rows [row0, row1) join the list.
   void AddFootnotesOfRows(int row0, int row1, TRVFootnoteRefList*& footnotes, int& height, bool changeHeight);
   int FootnoteHeightOfRows(int row0, int row1, bool& pageHasFootnotes) const;

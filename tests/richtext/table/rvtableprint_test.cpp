@@ -458,13 +458,44 @@ TEST(TablePrint, ACellCompleteBeforeANestedPartTakenBackKeepsItsPages) {
   }
 }
 
+// A note in a heading row is printed once, on the first page that shows the heading rows: page 1, or page 2
+// when the first part leaves them out (rvtoContinue).
+TEST(TablePrint, ANoteInAHeadingRowIsPrintedOnTheFirstPageShowingTheRow) {
+  for (const bool continued : {false, true}) {
+    SCOPED_TRACE(continued);
+    TTableReport r;
+    TRVTableItemInfo* t = r.AddTable(60, 1);
+    TTableReport::Fill(t);
+    t->SetHeadingRowCount(1);
+    if (continued) t->SetPrintOptions(t->PrintOptions() | rvtoContinue);
+    AddFootnote(*t->Cells(0, 0), 2, "noteH");
+    ASSERT_EQ(r.Paginate(600, 400), 3);
+    const auto texts = r.TextsByPage(600, 400);
+    const size_t page = continued ? 1 : 0;
+    for (size_t p = 0; p < texts.size(); ++p) {
+      EXPECT_EQ(std::count(texts[p].begin(), texts[p].end(), QStringLiteral("noteH")), p == page ? 2 : 0) << p;
+      EXPECT_EQ(bool(r.Main().Pages->Items(int(p))->FootnoteRVDataList), p == page) << p;
+    }
+    std::set<int> rows;
+    for (const auto& onPage : texts)
+      for (int row : TTableReport::RowsOn(onPage)) {
+        if (row > 0) {
+          EXPECT_TRUE(rows.insert(row).second) << row;
+        }
+      }
+    EXPECT_EQ(rows.size(), 59u);
+  }
+}
+
 // Through the API: a part taken back (UnformatLastPage) and cut again at the same height is the part it was,
 // its cells at the same pages and its notes again in the list.
 TEST(TablePrint, APartTakenBackAndCutAgainIsTheSame) {
   struct Case {
     const char* name;
     bool headingNote, continued;
-  } cases[] = {{"body notes", false, false}};
+  } cases[] = {{"body notes", false, false},
+               {"a heading note", true, false},
+               {"a heading note, heading rows from the second part on", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TTableReport r;
