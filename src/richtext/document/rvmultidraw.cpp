@@ -39,6 +39,7 @@ bool TRVMultiImagePrintInfo::CanSplitFirst(int y, const TRVScreenAndDevice& sad,
 bool TRVMultiImagePrintInfo::InitSplit(const TRVScreenAndDevice& sad, bool) {
   if (FItem->MinHeightOnPage() == 0) return false;
   PartsList.clear();
+  FLastPageCut = false;
   auto part = std::make_unique<TRVImagePrintPart>();
   part->ImgTop = 0;
   part->ImgHeight = ContentHeight();
@@ -50,6 +51,7 @@ bool TRVMultiImagePrintInfo::InitSplit(const TRVScreenAndDevice& sad, bool) {
 bool TRVMultiImagePrintInfo::SplitAt(int y, const TRVScreenAndDevice& sad, bool, TRVFootnoteRefList*&, int&, bool,
                                      bool) {
   const int m = FItem->MinHeightOnPage();
+  FLastPageCut = false;
   if (m <= 0) return false;
   if (PartsList.empty()) throw EDaruZadeError(TRVError::InternalPrinting);
   TRVImagePrintPart* last = LastPart();
@@ -58,6 +60,7 @@ bool TRVMultiImagePrintInfo::SplitAt(int y, const TRVScreenAndDevice& sad, bool,
   const int room = ToScreenY(y, sad) - 2 * b;
   const int rest = last->ImgHeight - room;
   if (rest < m || room < m) return false;
+  FHeightBeforeCut = last->Height;
   last->ImgHeight = room;
   last->Height = ToDeviceY(room + 2 * b, sad);
   auto part = std::make_unique<TRVImagePrintPart>();
@@ -65,7 +68,17 @@ bool TRVMultiImagePrintInfo::SplitAt(int y, const TRVScreenAndDevice& sad, bool,
   part->ImgHeight = rest;
   part->Height = ToDeviceY(rest + 2 * b, sad);
   PartsList.push_back(std::move(part));
+  FLastPageCut = true;
   return true;
+}
+
+void TRVMultiImagePrintInfo::UnformatLastPage(TRVFootnoteRefList*&, int&, bool) {
+  if (!FLastPageCut || PartsList.size() < 2) return;
+  FLastPageCut = false;
+  const int rest = LastPart()->ImgHeight;
+  PartsList.pop_back();
+  LastPart()->ImgHeight += rest;
+  LastPart()->Height = FHeightBeforeCut;
 }
 
 }  // namespace tavrino::rv

@@ -73,6 +73,8 @@ class TRVMultiImagePrintInfo : public TRVMultiDrawItemInfo {
   bool InitSplit(const TRVScreenAndDevice& sad, bool ignorePageBreaks) override;
   bool SplitAt(int y, const TRVScreenAndDevice& sad, bool firstOnPage, TRVFootnoteRefList*& footnoteRVDataList,
                int& maxHeight, bool footnotesChangeHeight, bool ignorePageBreaks) override;
+  // A page laid out again (a cell's, when notes shortened it) joins the piece cut on it to the rest again.
+  void UnformatLastPage(TRVFootnoteRefList*& footnotes, int& releasedHeight, bool changeHeight) override;
 
  private:
   int BorderPixels() const;
@@ -80,6 +82,8 @@ class TRVMultiImagePrintInfo : public TRVMultiDrawItemInfo {
   TRVImagePrintPart* LastPart() const { return static_cast<TRVImagePrintPart*>(PartsList.back().get()); }
   TRVRectItemInfo* FItem;
   TCustomRVData* FRVData;
+  bool FLastPageCut = false;  // the last page placed cut a piece off, the rest going on
+  int FHeightBeforeCut = 0;   // of the piece that cut was made in
 };
 
 }  // namespace tavrino::rv

@@ -95,6 +95,30 @@ TEST_F(SplitPictureTest, BorderSpaceIsCarriedByEveryPieceAndDeviceSizesScale) {
   EXPECT_EQ(dli->PartsList[1]->Height, 560);
 }
 
+// A page taken back joins the piece cut on it to the rest again; a page on which the picture ended cut nothing,
+// so taking it back leaves the pieces as they are.
+TEST_F(SplitPictureTest, APageTakenBackJoinsItsPieceToTheRest) {
+  item.Spacing = 5;
+  auto dli = DrawItem();
+  ASSERT_TRUE(dli);
+  ASSERT_TRUE(dli->InitSplit(sad, false));
+  TRVFootnoteRefList* notes = nullptr;
+  int maxHeight = 0, released = 0;
+  ASSERT_TRUE(dli->SplitAt(130, sad, false, notes, maxHeight, false, false));
+  ASSERT_TRUE(dli->SplitAt(210, sad, true, notes, maxHeight, false, false));
+  ASSERT_EQ(Pieces(*dli), (std::vector<std::pair<int, int>>{{0, 120}, {120, 200}, {320, 80}}));
+  dli->UnformatLastPage(notes, released, false);
+  EXPECT_EQ(Pieces(*dli), (std::vector<std::pair<int, int>>{{0, 120}, {120, 280}}));
+  EXPECT_EQ(dli->PartsList[1]->Height, 290);
+  // Laid out again on a shorter page.
+  ASSERT_TRUE(dli->SplitAt(110, sad, true, notes, maxHeight, false, false));
+  EXPECT_EQ(Pieces(*dli), (std::vector<std::pair<int, int>>{{0, 120}, {120, 100}, {220, 180}}));
+  EXPECT_FALSE(dli->SplitAt(400, sad, true, notes, maxHeight, false, false)) << "the rest ends on this page";
+  dli->UnformatLastPage(notes, released, false);
+  EXPECT_EQ(Pieces(*dli), (std::vector<std::pair<int, int>>{{0, 120}, {120, 100}, {220, 180}}));
+  EXPECT_EQ(dli->PartsList[2]->Height, 190);
+}
+
 TEST_F(SplitPictureTest, OnlyUnstretchedPicturesWithALeastPieceAreSplit) {
   EXPECT_TRUE(DrawItem());
   item.SetExtraIntProperty(rvepMinHeightOnPage, 0);

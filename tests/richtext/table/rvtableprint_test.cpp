@@ -487,6 +487,44 @@ TEST(TablePrint, ANoteInAHeadingRowIsPrintedOnTheFirstPageShowingTheRow) {
   }
 }
 
+// A picture split over pages in one cell, text running on in the other cell of the row, and a note in that
+// text on the second page: the row's second page is laid out again, shorter, and the picture's piece cut there
+// goes back to its rest first, so every row of the picture is drawn once.
+TEST(TablePrint, ASplitPictureInACellLaidOutAgainIsDrawnWhole) {
+  for (const bool note : {false, true}) {
+    SCOPED_TRACE(note);
+    TTableReport r;
+    TRVTableItemInfo* t = r.AddTable(1, 2);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->Clear();
+    // Picture row y has the colour (0, y / 4, 255 - y / 4).
+    QImage image(40, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(0, y / 4, 255 - y / 4));
+    cell->AddPictureEx("picture", std::make_unique<TBitmap>(image), 0, rvvaBaseline);
+    auto* picture = static_cast<TRVGraphicItemInfo*>(cell->GetItem(0));
+    picture->Spacing = 0;
+    picture->SetExtraIntProperty(rvepMinHeightOnPage, 50);
+    TRVTableCellData* text = t->Cells(0, 1);
+    TTableReport::SetLines(text, "line", 40);
+    if (note) AddFootnote(*text, 3, "noteX");
+    for (int k = 40; k < 80; ++k) text->AddNL(QStringLiteral("line_%1").arg(k), 0, 0);
+    const int pages = r.Paginate(600, 400);
+    ASSERT_EQ(pages, 3);
+    std::map<int, int> drawn;  // picture row / 4 -> times drawn
+    for (int p = 1; p <= pages; ++p) {
+      const QImage page = r.DrawPage(p, 600, 400);
+      std::set<int> rows;
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < 100; ++x)
+          if (const QRgb c = page.pixel(x, y); qRed(c) == 0 && qBlue(c) > 0 && qGreen(c) + qBlue(c) == 255)
+            rows.insert(qGreen(c));
+      for (int row : rows) ++drawn[row];
+    }
+    for (int row = 0; row < 250; ++row) EXPECT_EQ(drawn[row], 1) << "picture rows " << 4 * row;
+  }
+}
+
 // Through the API: a part taken back (UnformatLastPage) and cut again at the same height is the part it was,
 // its cells at the same pages and its notes again in the list.
 TEST(TablePrint, APartTakenBackAndCutAgainIsTheSame) {
