@@ -1,5 +1,6 @@
 #include "richtext/table/rvtinplace.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -247,7 +248,9 @@ TRVTableInplaceEdit::~TRVTableInplaceEdit() {
   FBeingDestroyed = true;
   QWidget* parent = parentWidget();
   QWidget* outer = parent ? parent->parentWidget() : nullptr;
-  const bool refocus = !FClearing && outer && (hasFocus() || outer->hasFocus());
+  // The keyboard may be in the editor of a table nested in this cell, which is freed with this one.
+  const bool refocus =
+      !FClearing && outer && (hasFocus() || isAncestorOf(QApplication::focusWidget()) || outer->hasFocus());
   if (auto* nested = dynamic_cast<TRVTableInplaceEdit*>(InplaceEditEditor())) {
     if (FClearing) nested->SetClearingState();
     delete nested;

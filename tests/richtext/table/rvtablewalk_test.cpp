@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <functional>
 
 #include "richtext/document/rvdatatypes.h"
 #include "richtext/table/rvtinplace.h"
@@ -138,6 +140,51 @@ TEST_F(RVTableWalk, ANestedTablesCellOpensItsParentCellFirst) {
   Settle();
   EXPECT_EQ(ed.InplaceEditEditor(), nullptr);
   EXPECT_EQ(CellText(*inner, 1, 0), "n10!");
+}
+
+// Whatever closes the cell editors while the user types in a cell (Ctrl+Z reaching a step of the document, a
+// search that finds text after the table, Select All) hands the keyboard back to the editor: also from a cell of
+// a table nested in a cell, whose editor lies in the outer cell's editor.
+TEST_F(RVTableWalk, ClosingTheCellEditorsGivesTheKeyboardBackToTheEditor) {
+  const struct {
+    const char* name;
+    std::function<void(TRVTableInplaceEdit* typing)> close;
+  } routes[] = {
+      {"Ctrl+Z", [](TRVTableInplaceEdit* typing) { QTest::keyClick(typing, Qt::Key_Z, Qt::ControlModifier); }},
+      {"a search", [this](TRVTableInplaceEdit*) { ASSERT_TRUE(ed.SearchText("hit", rvseoDown)); }},
+      {"Select All", [this](TRVTableInplaceEdit*) { ed.SelectAll(); }}};
+  for (const bool nested : {false, true})
+    for (const auto& route : routes) {
+      SCOPED_TRACE(std::string(route.name) + (nested ? " in a nested table's cell" : " in a cell"));
+      data.Clear();
+      ed.setFocus();
+      TRVTableItemInfo* inner = nullptr;
+      TRVTableItemInfo* t = Insert(1, 2, true, [&inner](TRVTableItemInfo& table) {
+        TRVTableCellData* cell = table.GetCell(0, 0);
+        auto table2 = std::make_unique<TRVTableItemInfo>(1, 2, cell);
+        inner = table2.get();
+        cell->AddItem(QString(), std::move(table2));
+      });
+      // A step of the document after the table, for Ctrl+Z to reach.
+      data.AddNL("hit", 0, 0);
+      ed.Format();
+      const int last = data.ItemCount() - 1;
+      ed.Caret(last, 4);
+      QTest::keyClicks(&ed, "q");
+      Settle();
+      ASSERT_EQ(data.GetItemTextW(last), "hitq");
+      TRVTableItemInfo* typedIn = nested ? inner : t;
+      typedIn->EditCell(0, 1);
+      Settle();
+      TRVTableInplaceEdit* typing = Editor(typedIn);
+      ASSERT_NE(typing, nullptr);
+      ASSERT_TRUE(typing->hasFocus());
+      route.close(typing);
+      Settle();
+      ASSERT_EQ(Editor(t), nullptr) << "the cell editors closed";
+      QWidget* focused = QApplication::focusWidget();
+      EXPECT_EQ(focused, &ed) << (focused ? focused->metaObject()->className() : "no widget");
+    }
 }
 
 TEST_F(RVTableWalk, SearchFindsTextInACellAndSelectsItThere) {
