@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 
 #include "richtext/base/rvstrings.h"
@@ -30,9 +31,11 @@ void Unregister(TCustomRVData& data, TCustomRVItemInfo* item) {
     if (seq->GetIndexInList(data.GetSeqList(false)) >= 0) data.DeleteSeqFromList(item, false);
 }
 
-bool UnicodeStyle(TCustomRVData& data, int styleNo) {
+// Whether text of a style is UTF-16; nothing for a number the sheet does not hold.
+std::optional<bool> UnicodeStyle(TCustomRVData& data, int styleNo) {
   const TRVStyle* style = data.GetRVStyle();
-  return style && styleNo >= 0 && styleNo < style->TextStyles().Count() && style->TextStyles().GetItem(styleNo)->Unicode;
+  if (!style || styleNo < 0 || styleNo >= style->TextStyles().Count()) return std::nullopt;
+  return style->TextStyles().GetItem(styleNo)->Unicode;
 }
 
 }  // namespace
@@ -323,12 +326,13 @@ void TRVEditRVData::Do_StyleNo(int itemNo, int styleNo) {
     ui->ItemNo = itemNo;
     ui->WasStyleNo = item->StyleNo;
   }
-  const bool wasUnicode = UnicodeStyle(*this, GetActualStyle(item));
+  const std::optional<bool> wasUnicode = UnicodeStyle(*this, GetActualStyle(item));
   item->StyleNo = styleNo;
-  // Only the flag follows the style: a caller that changes the text's form records that change itself.
-  const bool unicode = UnicodeStyle(*this, GetActualStyle(item));
-  if (unicode != wasUnicode) {
-    if (unicode)
+  // Only the flag follows the style: a caller that changes the text's form records that change itself. A
+  // style outside the sheet tells nothing of the text's form, so the flag stays (and its undo finds it so).
+  const std::optional<bool> unicode = UnicodeStyle(*this, GetActualStyle(item));
+  if (wasUnicode && unicode && *unicode != *wasUnicode) {
+    if (*unicode)
       item->ItemOptions |= rvioUnicode;
     else
       item->ItemOptions &= ~TRVItemOptions(rvioUnicode);

@@ -230,6 +230,40 @@ TEST_F(RVPrimitives, EachPrimitiveUndoesAndRedoesByteForByte) {
   }
 }
 
+// A style number the sheet does not hold says nothing about the form of the text: the item keeps its Unicode
+// flag, so its text reads the same after the change, its undo and its redo.
+TEST_F(RVPrimitives, AStyleOutsideTheSheetLeavesTheTextsFormAlone) {
+  ed.Text(1)->Unicode = false;
+  struct TCase {
+    const char* name;
+    int from, to;
+  } cases[] = {
+      {"Unicode style to one outside the sheet", 0, 9},
+      {"outside the sheet to a Unicode style", 9, 0},
+      {"8-bit style to one outside the sheet", 1, 9},
+      {"outside the sheet to an 8-bit style", 9, 1},
+      {"outside the sheet to another outside it", 9, 12},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    data.AddNL("a", 0, 0);
+    data.AddNL("odd", c.from == 9 ? 0 : c.from, -1);
+    data.GetItem(1)->StyleNo = c.from;
+    const TRVItemOptions flag = data.GetItem(1)->ItemOptions & rvioUnicode;
+    Edit([&] { data.Do_StyleNo(1, c.to); });
+    EXPECT_EQ(data.GetItem(1)->StyleNo, c.to);
+    EXPECT_EQ(data.GetItem(1)->ItemOptions & rvioUnicode, flag);
+    EXPECT_EQ(data.GetItemTextW(1), "odd");
+    ed.Undo();
+    EXPECT_EQ(data.GetItem(1)->StyleNo, c.from);
+    EXPECT_EQ(data.GetItem(1)->ItemOptions & rvioUnicode, flag);
+    EXPECT_EQ(data.GetItemTextW(1), "odd");
+    data.UndoList->Clear();
+    data.RedoList->Clear();
+  }
+}
+
 TEST_F(RVPrimitives, AReplayedRecordOfAMissingOrWrongItemChangesNothing) {
   data.AddNL("abc", 0, 0);
   data.AddPictureEx("p", Picture(20, 10), -1, rvvaBaseline);
