@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
@@ -791,6 +792,17 @@ void TRVEditRVData::Do_ChangeSubDoc(const QByteArray& stream, TCustomRVData* sub
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   TColor color = clNone;
+  // Loading empties the document it loads into; this document's own history holds the group being replayed
+  // and the one recording its opposite, so it waits aside meanwhile.
+  std::unique_ptr<TRVUndoList> keptUndo, keptRedo;
+  if (subDoc == this) {
+    keptUndo = std::exchange(UndoList, std::make_unique<TRVUndoList>(this));
+    keptRedo = std::exchange(RedoList, std::make_unique<TRVUndoList>(this));
+  }
+  const auto restore = qScopeGuard([&] {
+    if (keptUndo) UndoList = std::move(keptUndo);
+    if (keptRedo) RedoList = std::move(keptRedo);
+  });
   LoadRVFFromStream(*subDoc, buffer, color, nullptr, nullptr);
   if (auto* viewerData = dynamic_cast<TDaruZadeRVData*>(subDoc)) viewerData->Format(false);
 }

@@ -264,6 +264,27 @@ TEST_F(RVPrimitives, AStyleOutsideTheSheetLeavesTheTextsFormAlone) {
   }
 }
 
+// The whole document remembered as a sub-document: loading it back clears the document, and must leave the
+// history that is being replayed.
+TEST_F(RVPrimitives, TheEditorsOwnDocumentRememberedComesBackByUndoAndRedo) {
+  data.AddNL("old", 0, 0);
+  ed.Format();
+  const QByteArray before = ed.SaveRVF();
+  data.Clear();
+  data.AddNL("new", 1, 0);
+  ed.Format();
+  data.RememberSubDoc(before, &data);
+  data.EndUndoSequence();
+  const QByteArray after = ed.SaveRVF();
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  EXPECT_EQ(ed.RedoAction(), rvutMiscTyping);
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), after);
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+}
+
 TEST_F(RVPrimitives, AReplayedRecordOfAMissingOrWrongItemChangesNothing) {
   data.AddNL("abc", 0, 0);
   data.AddPictureEx("p", Picture(20, 10), -1, rvvaBaseline);
