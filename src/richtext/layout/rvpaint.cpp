@@ -485,8 +485,8 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       }
       if (style->TextBackgroundKind == rvtbkLines) c.LineExtent(n, top, bottom);
       TRVTextDrawStates state = c.TextState;
-      if ((State & rvstDrawHover) && style->TextStyles().GetItem(styleNo)->Jump && n >= LastJumpDIMovedAboveFirst &&
-          n <= LastJumpDIMovedAboveLast)
+      if (!printMode && (State & rvstDrawHover) && style->TextStyles().GetItem(styleNo)->Jump &&
+          n >= LastJumpDIMovedAboveFirst && n <= LastJumpDIMovedAboveLast)
         state.Include(rvtsHover);
       style->DrawTextBack(canvas, d[n]->ItemNo, styleNo, this, left - c.XShift, top - c.YShift, right - left,
                           bottom - top, state, printMode, rvcmColor);
@@ -565,7 +565,8 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
     const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemParaSkippingInvisible(dli->ItemNo));
     style->ApplyStyle(canvas, styleNo, paraBiDi, customPPI, false, nullptr, false, false);
     c.LastStyle = styleNo;
-    const bool hover = (State & rvstDrawHover) && style->TextStyles().GetItem(styleNo)->Jump &&
+    // The mouse is not on paper: a printed link is never lit.
+    const bool hover = !printMode && (State & rvstDrawHover) && style->TextStyles().GetItem(styleNo)->Jump &&
                        n >= LastJumpDIMovedAboveFirst && n <= LastJumpDIMovedAboveLast;
     const TRVRawByteString text = DisplayText(c, n);
     const bool completely = (State & rvstCompletelySelected) != 0;

@@ -1039,6 +1039,29 @@ TEST(ViewerPaint, TextBackgroundsCoverRunsOfOneStyleOrTheWholeLineAndLightAHover
   }
 }
 
+// A hovered link is lit on the screen only: printing draws it, and its text background, as if the mouse were away.
+TEST(ViewerPaint, AHoveredLinkIsLitOnTheScreenButNotInPrint) {
+  TViewer v;
+  v.StyleSheet->TextBackgroundKind = rvtbkItems;
+  v.StyleSheet->TextStyles().GetItem(1)->Jump = true;
+  std::vector<bool> text, back;
+  v.StyleSheet->OnDrawStyleText = [&](TRVStyle*, const QByteArray&, tavrino::rv::TCanvas&, int, int, int, int, int,
+                                      int, TRVTextDrawStates state, bool&) { text.push_back(state.Has(rvtsHover)); };
+  v.StyleSheet->OnDrawTextBack = [&](TRVStyle*, tavrino::rv::TCanvas&, int, int, int, int, int,
+                                     TRVTextDrawStates state, bool&) { back.push_back(state.Has(rvtsHover)); };
+  v.RVData->AddNL("link", 1, 0);
+  v.Format();
+  v.RVData->State |= rvstDrawHover;
+  v.RVData->LastJumpDIMovedAboveFirst = v.RVData->LastJumpDIMovedAboveLast = 0;
+  for (const bool print : {false, true}) {
+    text.clear();
+    back.clear();
+    PaintDoc(v, QRect(), false, print);
+    EXPECT_EQ(text, std::vector<bool>{!print}) << print;
+    EXPECT_EQ(back, std::vector<bool>{!print}) << print;
+  }
+}
+
 // A word broken at a soft hyphen inside one text item ends its first line with "-" in the room the layout kept
 // for it, and a click on the hyphen's left half lands before it, where the hyphen is drawn.
 TEST(ViewerPaint, AWordBrokenAtASoftHyphenInsideItsItemEndsTheLineWithAHyphen) {
