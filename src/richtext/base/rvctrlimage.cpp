@@ -127,7 +127,10 @@ void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y) {
     canvas.DrawText(button->text(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     return;
   }
-  if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+  // Only the plain edit is drawn from its properties: an edit class of its own (a framed edit with its own
+  // border, colours and buttons) is another control and paints itself.
+  auto* edit = qobject_cast<QLineEdit*>(&control);
+  if (edit && control.metaObject() == &QLineEdit::staticMetaObject) {
     DrawEditFrame(canvas, r, FromQColor(edit->palette().color(QPalette::Base)), edit->hasFrame(), Ctl3D(control));
     AssignWidgetFont(canvas, control);
     canvas.Font.Color = FromQColor(edit->palette().color(QPalette::Text));

@@ -15,7 +15,7 @@ class TCanvas;
 // buttons, line and multi-line edits and panels are drawn from their properties, so the picture does not
 // depend on the control being on the screen; other widgets render themselves.
 //
-// Widgets stand in for the class library's controls: QPushButton for buttons, QLineEdit for edits,
+// Widgets stand in for the class library's controls: QPushButton for buttons, QLineEdit itself for edits,
 // QPlainTextEdit and QTextEdit for memos, a plain QFrame for panels, QLabel for the windowless controls.
 // Edits answer their 3D look and memos their alignment through the dynamic properties below.
 inline constexpr const char* kCtl3DProperty = "Ctl3D";          // bool, true when absent
