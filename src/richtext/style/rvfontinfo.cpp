@@ -864,11 +864,9 @@ void TFontInfos::SaveToINI(IniFile& ini, const QString& section) const {
     const TFontInfo& f = *Items(i);
     const QString fs = QStringLiteral("Font%s") + QString::number(i);
     f.SaveToINI(ini, section, fs, AllTextStyleProperties);
-    // Without "Jump" a loaded style takes the hyperlink flag and cursor of its position, which would
-    // turn a saved hyperlink into plain text; so the flag is stored whenever that default is wrong.
-    const bool jumpByDefault = i == 4 || i == 5;
-    if (f.Jump != jumpByDefault || f.JumpCursor != 101)
-      ini.WriteString(section, K(fs, "Jump"), f.Jump ? QStringLiteral("Yes") : QStringLiteral("No"));
+    // Without "Jump" a loaded style takes the hyperlink flag of its position and the cursor its loader
+    // passes (the sheet's), not its own; so the flag is always stored, as the loader itself writes it back.
+    ini.WriteString(section, K(fs, "Jump"), f.Jump ? QStringLiteral("Yes") : QStringLiteral("No"));
   }
 }
 

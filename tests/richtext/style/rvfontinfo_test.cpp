@@ -302,6 +302,30 @@ TEST(TextStyleIni, MissingJumpGivesStylesFourAndFiveHyperlinksAndIsWrittenBack) 
   }
 }
 
+TEST(TextStyleIni, HyperlinkFlagAndCursorComeBackWhateverCursorTheLoaderPasses) {
+  struct Case {
+    int Index;
+    bool Jump;
+    int16_t Cursor;
+  };
+  // Positions 4 and 5 are hyperlinks by default; 101 is a style's own default cursor.
+  const Case cases[] = {{0, false, 101}, {0, true, 101}, {0, true, 42}, {4, true, 101},
+                        {4, false, 101}, {4, true, 42},  {5, false, 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Index << ' ' << c.Jump << ' ' << c.Cursor);
+    TRVStyle sheet;
+    TFontInfo& f = *sheet.TextStyles().Items(c.Index);
+    f.Jump = c.Jump;
+    f.JumpCursor = c.Cursor;
+    IniFile ini;
+    sheet.TextStyles().SaveToINI(ini, QStringLiteral("S"));
+    TFontInfos loaded(nullptr);
+    loaded.LoadFromINI(ini, QStringLiteral("S"), 55);
+    EXPECT_EQ(loaded.Items(c.Index)->Jump, c.Jump);
+    EXPECT_EQ(loaded.Items(c.Index)->JumpCursor, c.Cursor);
+  }
+}
+
 TEST(TextStyleIni, BadValuesLoadTheDefaults) {
   IniFile ini;
   ini.SetText(QStringLiteral(

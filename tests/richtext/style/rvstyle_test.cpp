@@ -184,8 +184,10 @@ TEST(StyleSheetIni, FreshSheetWritesOnlyStyleKeysAndRoundTrips) {
   EXPECT_EQ(back.EndnoteNumbering, rvseqUpperAlpha);
   EXPECT_EQ(back.DefTabWidth, 30);
   EXPECT_EQ(back.TextStyles().Items(2)->Size, 30);
-  // Hyperlink styles take the sheet's cursor when the file says nothing about them.
-  EXPECT_EQ(back.TextStyles().Items(4)->JumpCursor, 120);
+  // A hyperlink style keeps its own cursor; the sheet's changed cursor does not replace it.
+  EXPECT_EQ(back.JumpCursor, 120);
+  EXPECT_TRUE(back.TextStyles().Items(4)->Jump);
+  EXPECT_EQ(back.TextStyles().Items(4)->JumpCursor, 101);
   EXPECT_EQ(back.ListStyles().Count(), 1);
 }
 
