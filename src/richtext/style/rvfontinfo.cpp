@@ -442,6 +442,8 @@ void TCustomRVFontInfo::LoadFromINI(IniFile& ini, const QString& section, const 
   BackColor = ri("BackColor", clNone);
   HoverBackColor = ri("HoverBackColor", clNone);
   HoverColor = ri("HoverColor", clNone);
+  // Read back here too, so a style template's text style keeps it; a collection's style settles it by "Jump".
+  JumpCursor = static_cast<int16_t>(rr("JumpCursor", 101, INT16_MIN, INT16_MAX));
   Charset = static_cast<uint8_t>(rr("Charset", DEFAULT_CHARSET, 0, 255));
   CharScale = ri("CharScale", 100);
   CharSpacing = ri("CharSpacing", 0);

@@ -379,6 +379,19 @@ TEST(StyleTemplates, IniKeysAndRoundTrip) {
   EXPECT_EQ(fromSheet.StyleTemplates().Count(), 3);
 }
 
+TEST(StyleTemplates, IniKeepsTheTextStylesHyperlinkCursor) {
+  TRVStyle sheet;
+  TRVStyleTemplate* t = sheet.StyleTemplates().Add();
+  t->ValidTextProperties = {rvfiJumpCursor};
+  t->TextStyle().JumpCursor = 42;
+  IniFile ini;
+  sheet.StyleTemplates().SaveToINI(ini, "S");
+  TRVStyle loaded;
+  loaded.StyleTemplates().LoadFromINI(ini, "S");
+  ASSERT_EQ(loaded.StyleTemplates().Count(), 1);
+  EXPECT_EQ(loaded.StyleTemplates()[0]->TextStyle().JumpCursor, 42);
+}
+
 TEST(StyleTemplates, BrokenIniLoadsBoundedAndAcyclic) {
   struct Case {
     const char* name;
