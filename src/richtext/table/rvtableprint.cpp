@@ -586,6 +586,8 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
     for (int cc = mc; cc < mc + cell->FColSpan && cc < cols; ++cc) bottomCut[size_t(cc)] = value;
     c = next;
   }
+  // A cut row that runs on begins the next part again: its cells that ended here are complete there.
+  if (unfinished) std::replace(bottomCut.begin(), bottomCut.end(), 1, 0);
   LayOutRemainingCells(part, cutRow, footnotes, false);
   if (mayBegin) {
     part.FRowStarts.push_back(unfinished ? std::max(y, rowEnd) : rowEnd);

@@ -230,6 +230,28 @@ TEST(TablePrint, AKeepTogetherRowMovesWholeUnlessFirstOnItsPage) {
   EXPECT_FALSE(w.Info()->RealPart(0)->FRowFinished);
 }
 
+// A cell spanning into a kept row that moves to the next page runs on over the page end; its short neighbour
+// ends on the first page. The next page shows the spanning cell's rest, and the neighbour is complete: drawn
+// once, not again at the top of every page the spanning cell runs on to.
+TEST(TablePrint, AShortCellBesideACellRunningIntoAMovedKeptRowIsDrawnOnce) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(2, 2);
+  TTableReport::Fill(t);
+  ASSERT_TRUE(t->Rows().MergeCells(0, 0, 1, 2, true));
+  TTableReport::SetLines(t->Cells(0, 0), "span", 80);
+  TTableReport::SetLines(t->Cells(1, 1), "kept", 40);
+  t->SetRowKeepTogether(true, 1);
+  const int pages = r.Paginate(600, 400);
+  ASSERT_GE(pages, 3);
+  std::map<QString, std::vector<int>> on;
+  const auto texts = r.TextsByPage(600, 400);
+  for (size_t p = 0; p < texts.size(); ++p)
+    for (const QString& text : texts[p]) on[text].push_back(int(p) + 1);
+  EXPECT_EQ(on["r0c1"], (std::vector<int>{1}));
+  for (int k = 0; k < 80; ++k) EXPECT_EQ(on[QStringLiteral("span_%1").arg(k)].size(), 1u) << k;
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(on[QStringLiteral("kept_%1").arg(k)].size(), 1u) << k;
+}
+
 TEST(TablePrint, PaginationEndsAtEveryPageHeight) {
   TTableReport r;
   TRVTableItemInfo* t = r.AddTable(12, 3);
