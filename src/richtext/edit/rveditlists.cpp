@@ -252,8 +252,8 @@ void TRVEditRVData::ApplyListStyle_(int aListNo, int aListLevel, int aStartFrom,
       marker->StartFrom = aStartFrom;
     }
     if (old) {
-      // The insertion records a copy of it.
-      marker->Checkpoint = oldCheckpoint.get();
+      // The insertion takes it over.
+      marker->Checkpoint = oldCheckpoint.release();
       marker->Tag = oldTag;
       marker->DeleteProtect = oldDeleteProtect;
     }

@@ -123,11 +123,8 @@ void TRVEditRVData::Do_InsertItem(int itemNo, const TRVRawByteString& s, std::un
   if (itemNo < 0 || itemNo > ItemCount()) RaiseRVError(TRVError::ItemIndexOutOfBounds);
   int lastAffected = -1;
   if (item->CanBeBorderStart() && itemNo < ItemCount() && !IsParaStart(itemNo)) lastAffected = LastItemOfPara(itemNo);
-  std::unique_ptr<TRVCPInfo> cp;
-  if (item->Checkpoint) {
-    cp = item->Checkpoint->CreateCopy(TagsArePChars());
-    item->Checkpoint = nullptr;
-  }
+  // The item's own checkpoint is set aside and comes back through Do_AddCP, which links and counts it.
+  std::unique_ptr<TRVCPInfo> cp(std::exchange(item->Checkpoint, nullptr));
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoInsertItemInfo>());
     ui->Action = rvuInsertItem;
@@ -161,9 +158,8 @@ void TRVEditRVData::Do_InsertItems(int itemNo, int count, TRVUndoInsertItemsInfo
   for (int i = itemNo; i <= last; ++i)
     if (TRVCPInfo* cp = GetItem(i)->Checkpoint; cp && cp->ItemInfo != GetItem(i)) {
       // A checkpoint that came with the item is not in the document's chain yet.
-      std::unique_ptr<TRVCPInfo> copy = cp->CreateCopy(TagsArePChars());
       GetItem(i)->Checkpoint = nullptr;
-      Do_AddCP(i, std::move(copy));
+      Do_AddCP(i, std::unique_ptr<TRVCPInfo>(cp));
     }
 }
 

@@ -167,12 +167,13 @@ TEST(RVInsertionCheckpoints, AnItemWithAPersistentCheckpointAfterAMarkerWithOneS
     ed.Caret(marker + 1, c.text ? 1 : 0);
     const QByteArray before = ed.SaveRVF();
 
-    TRVCPInfo carried;
-    carried.Name = "picture";
-    carried.Persistent = true;
+    // The item owns its checkpoint and hands it to the document.
+    auto* carried = new TRVCPInfo;
+    carried->Name = "picture";
+    carried->Persistent = true;
     auto picture = std::make_unique<TRVGraphicItemInfo>(&data, Picture(16, 16), rvvaBaseline);
     picture->StyleNo = rvsPicture;
-    picture->Checkpoint = &carried;
+    picture->Checkpoint = carried;
     ed.BeforeChange(false);
     data.BeginUndoSequence(rvutInsert, true);
     TRVRawByteString s("q"), split;

@@ -152,6 +152,56 @@ TEST_F(RVPrimitives, CheckpointsMoveAndASecondOneOnAnItemIsAnError) {
   EXPECT_EQ(data.CPCount, 1);
 }
 
+// An inserted item brings its own checkpoint into the document (the document frees it later); nothing is left
+// behind unowned.
+TEST_F(RVPrimitives, AnInsertedItemsCheckpointIsTheOneTheDocumentKeeps) {
+  struct TCase {
+    const char* name;
+    std::function<void(std::unique_ptr<TCustomRVItemInfo>)> insert;
+  } cases[] = {
+      {"one item",
+       [this](std::unique_ptr<TCustomRVItemInfo> item) {
+         bool fr = false;
+         data.Do_InsertItem(1, TRVRawByteString(), std::move(item), false, fr);
+       }},
+      {"a run of items",
+       [this](std::unique_ptr<TCustomRVItemInfo> item) {
+         TRVUndoItemList run(1);
+         run[0].Item = std::move(item);
+         bool fr = false;
+         data.Do_InsertItems(1, run, false, fr);
+       }},
+      {"the editor's insertion",
+       [this](std::unique_ptr<TCustomRVItemInfo> item) {
+         ed.Caret(0, 3);
+         EXPECT_TRUE(ed.InsertItem(QString(), std::move(item)));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.Clear();
+    data.AddNL("ab", 0, 0);
+    ed.Format();
+    const QByteArray before = ed.SaveRVF();
+    auto item = std::make_unique<TRVGraphicItemInfo>(&data, Picture(8, 8), rvvaBaseline);
+    item->SetSameAsPrev(true);
+    auto* cp = new TRVCPInfo;
+    cp->Name = "brought";
+    item->Checkpoint = cp;
+    data.BeginUndoSequence(rvutInsert, true);
+    c.insert(std::move(item));
+    data.EndUndoSequence();
+    ed.Format();
+    ASSERT_EQ(data.ItemCount(), 2);
+    EXPECT_EQ(data.GetItem(1)->Checkpoint, cp);
+    EXPECT_EQ(data.GetFirstCheckpoint(), cp);
+    EXPECT_EQ(data.CPCount, 1);
+    ExpectUndoRedo(ed, before, ed.SaveRVF());
+    data.UndoList->Clear();
+    data.RedoList->Clear();
+  }
+}
+
 TEST_F(RVPrimitives, DeletedItemsWaitInTheRecordOrAreFreedAtOnceWithoutUndo) {
   data.AddNL("a", 0, 0);
   bool freed[2] = {};
