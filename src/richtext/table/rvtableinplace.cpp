@@ -362,7 +362,10 @@ void TRVTableItemInfo::InplaceChanged(bool clearRedo) {
     const int itemNo = GetMyItemNo();
     const int minWidth = MinWidthPlus(*editor);
     bool full = false;
-    if (minWidth != FInplaceMinWidthPlus) {
+    // The editor's own minimal width breaks inside words; the table's keeps the cell's widest word whole, so a
+    // word typed or taken out moves the table's alone.
+    if (minWidth != FInplaceMinWidthPlus ||
+        (editor->FCell && editor->FCell->GetMinWidth(nullptr, nullptr) != FInplaceCellMinWidth)) {
       FInplaceMinWidthPlus = minWidth;
       const int itemMin = data->CalculateMinItemWidthPlusEx(itemNo);
       full = itemMin != FMinWidthPlus &&

@@ -881,6 +881,86 @@ TEST_F(RVTableInplace, LayingOutWhatAnEditReachesGivesTheFullLayout) {
   }
 }
 
+// A word typed into or taken out of an open cell moves the table's minimal width, though not the editor's own
+// (which breaks inside words): the table and the document's width follow it as a layout of the whole would
+// give them, on every kind of width, also where the table is wider than the window and also by Ctrl+Z.
+TEST_F(RVTableInplace, AWordTypedOrRemovedInAnOpenCellSizesTheTableAsAFullLayout) {
+  const auto fixedCols = [](TRVTableItemInfo& t) {
+    for (int c = 0; c < t.ColCount(); ++c) t.GetCell(1, c)->SetBestWidth(40 + 10 * c);
+  };
+  const auto percentTable = [](TRVTableItemInfo& t) { t.SetBestWidth(-50); };
+  const auto fixedTable = [](TRVTableItemInfo& t) { t.SetBestWidth(150); };
+  const auto percentCols = [](TRVTableItemInfo& t) {
+    t.GetCell(0, 0)->SetBestWidth(-20);
+    t.GetCell(0, 2)->SetBestWidth(-30);
+  };
+  const auto mergedFixed = [](TRVTableItemInfo& t) {
+    t.MergeCells(0, 0, 2, 1, true);
+    t.GetCell(0, 0)->SetBestWidth(120);
+  };
+  const QString wide(30, 'W');
+  struct Case {
+    const char* name;
+    std::function<void(TRVTableItemInfo&)> prepare;
+    int row, col;
+    QString keys;     // "\b" for Backspace
+    bool reopen;      // closed after the keys, opened again, and two letters taken out
+  };
+  const std::vector<Case> cases = {
+      {"automatic table, long word", nullptr, 0, 1, wide, false},
+      {"automatic table, long word shortened", nullptr, 0, 1, wide, true},
+      {"fixed columns, long word", fixedCols, 0, 1, wide, false},
+      {"fixed columns, long word shortened", fixedCols, 0, 1, wide, true},
+      {"fixed columns, word removed", fixedCols, 0, 1, wide + QString(30, '\b'), false},
+      {"percent table, long word", percentTable, 1, 1, wide, false},
+      {"percent table, long word shortened", percentTable, 1, 1, wide, true},
+      {"fixed table, long word", fixedTable, 0, 2, wide, false},
+      {"percent columns, long word", percentCols, 0, 0, wide, false},
+      {"percent columns, free column shortened", percentCols, 1, 1, wide, true},
+      {"fixed merged cell, long word", mergedFixed, 0, 0, wide, false},
+      {"fixed merged cell, long word shortened", mergedFixed, 0, 0, wide, true},
+  };
+  const auto keys = [this](TRVTableInplaceEdit* e, const QString& text) {
+    for (const QChar ch : text) {
+      if (ch == '\b')
+        QTest::keyClick(e, Qt::Key_Backspace);
+      else
+        Type(e, QString(ch));
+      Settle();
+    }
+  };
+  const auto whole = [this](TRVTableItemInfo* t) {
+    return (Layout(ed, *t) + QStringLiteral("\n") + TableLayout(*t, QString())).toStdString();
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    data.Clear();
+    TRVTableItemInfo* t = Insert(2, 3, true, k.prepare);
+    ed.Format();
+    TRVTableInplaceEdit* e = OpenCell(t, k.row, k.col);
+    ASSERT_NE(e, nullptr);
+    Key(e, Qt::Key_End);
+    keys(e, k.keys);
+    if (k.reopen) {
+      CloseEditor();
+      e = OpenCell(t, k.row, k.col);
+      ASSERT_NE(e, nullptr);
+      Key(e, Qt::Key_End);
+      keys(e, QStringLiteral("\b\b"));
+    }
+    const std::string open = whole(t);
+    Reformat(t);
+    EXPECT_EQ(open, whole(t));
+    // Ctrl+Z opens the cell again and takes the last letter back in it.
+    CloseEditor();
+    ed.Undo();
+    Settle();
+    const std::string undone = whole(t);
+    Reformat(t);
+    EXPECT_EQ(undone, whole(t)) << "after Ctrl+Z";
+  }
+}
+
 // What the program of the outer editor hears: the event, its sender, an item number (or style) and a point.
 struct THeard {
   QString Event;
