@@ -131,6 +131,26 @@ TEST(NotePages, PerPageNumbersStartAgainOnEachPage) {
   EXPECT_EQ(r.NotesOf(2)->Items(0)->Footnote->Text(), "3") << "the document keeps its own count";
 }
 
+// A page lower than a line still takes the line, and with it the note referenced in it: the note is printed on
+// that page and its reference shows its number, not 0.
+TEST(NotePages, ANoteInALineTallerThanThePageGoesWithTheLine) {
+  for (const int pageHeight : {14, 18, 22}) {
+    SCOPED_TRACE(pageHeight);
+    TNoteReport r;
+    r.Line("text");
+    TRVFootnoteItemInfo* f = r.Note<TRVFootnoteItemInfo>(1);
+    r.Line("more");
+    ASSERT_GE(r.Paginate(200, pageHeight), 2);
+    const TRVFootnoteRefList* notes = r.NotesOf(1);
+    ASSERT_TRUE(notes);
+    ASSERT_EQ(notes->Count(), 1);
+    EXPECT_EQ(notes->Items(0)->Footnote, f);
+    const TRVDrawLineInfo* dli = (*r.Main().DrawItems)[notes->Items(0)->FootnoteDItemNo];
+    EXPECT_EQ(f->GetPrintedText(&r.Main(), dli), "1");
+    for (int p = 2; p <= r.Main().Pages->Count(); ++p) EXPECT_FALSE(r.NotesOf(p) && r.NotesOf(p)->Count() > 0) << p;
+  }
+}
+
 TEST(NotePages, EndnotesFollowTheTextOnPagesOfTheirOwn) {
   TNoteReport r;
   // Six 13 px lines fill a 100 px page between its margins.
