@@ -18,6 +18,15 @@
 namespace tavrino::rv::test {
 namespace {
 
+// A document saved as a file under test-output, for the loads that read a file.
+QString SavedAsFile(const QString& name, const QByteArray& bytes) {
+  const QString file = tavrino::test::OutputPath(name);
+  QFile f(file);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return file;
+}
+
 class RVTableInplace : public RVTableEdit {
  protected:
   void SetUp() override {
@@ -500,12 +509,7 @@ TEST_F(RVTableInplace, LoadingADocumentIntoAnOpenCellKeepsTheCellsPaddingsAndDir
   other.Data().AddNL("loaded", 0, 0);
   other.Format();
   const QByteArray bytes = other.SaveRVF();
-  const QString file = tavrino::test::OutputPath(QStringLiteral("cell_layout.rvf"));
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
+  const QString file = SavedAsFile(QStringLiteral("cell_layout.rvf"), bytes);
   const std::vector<std::pair<const char*, std::function<bool(TRVTableInplaceEdit&)>>> routes = {
       {"stream",
        [&](TRVTableInplaceEdit& cell) {
@@ -539,12 +543,7 @@ TEST_F(RVTableInplace, LoadingIntoAnOpenCellLeavesNoStepsOfTheTextItReplaced) {
   for (const char* line : {"AAAA", "BBBB", "CCCC"}) other.Data().AddNL(line, 0, 0);
   other.Format();
   const QByteArray rvf = other.SaveRVF();
-  const QString file = tavrino::test::OutputPath(QStringLiteral("cell_history.rvf"));
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(rvf);
-  }
+  const QString file = SavedAsFile(QStringLiteral("cell_history.rvf"), rvf);
   const auto fromBytes = [](QByteArray bytes, const std::function<void(QIODevice&)>& read) {
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);

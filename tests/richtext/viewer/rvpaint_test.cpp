@@ -67,6 +67,20 @@ void UseRealFontOfItsOwnResolution(TViewer& v) {
   v.resize(600, 100);
 }
 
+// Both text styles plain black DejaVu Sans of 14 pt measured through QPainter: two items of them differ as
+// items only, not in their look.
+void UsePlainRealFonts(TViewer& v) {
+  v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+  for (int i = 0; i < 2; ++i) {
+    TFontInfo* font = v.StyleSheet->TextStyles().Items(i);
+    font->FontName = QStringLiteral("DejaVu Sans");
+    font->Size = 14;
+    font->Color = clBlack;
+    font->Style = {};
+    font->Jump = false;
+  }
+}
+
 // An item that continues the line of the item before it.
 std::unique_ptr<TCustomRVItemInfo> OnSameLine(std::unique_ptr<TCustomRVItemInfo> item) {
   item->SetSameAsPrev(true);
@@ -1154,15 +1168,7 @@ TEST(ViewerPaint, AWordWithASoftHyphenIsDrawnInPlaceAndWithItsSpacesMarkedAsWith
   RVShownSpecialCharacters = rvscSpace;  // the soft hyphen itself not shown
   auto picture = [](const QString& text, bool inplace, bool marks) {
     TViewer v;
-    v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
-    for (int i = 0; i < 2; ++i) {
-      TFontInfo* font = v.StyleSheet->TextStyles().Items(i);
-      font->FontName = QStringLiteral("DejaVu Sans");
-      font->Size = 14;
-      font->Color = clBlack;
-      font->Style = {};
-      font->Jump = false;
-    }
+    UsePlainRealFonts(v);
     if (marks) v.Options |= rvoShowSpecialCharacters;
     v.RVData->AddNL(text, 0, 0);
     v.RVData->AddNL(QStringLiteral("X"), 1, -1);
@@ -1192,15 +1198,7 @@ TEST(ViewerPaint, AWordWithASoftHyphenIsDrawnInPlaceAndWithItsSpacesMarkedAsWith
 TEST(ViewerPaint, ALatinSentenceInARightToLeftParagraphShowsAsItsPiecesInItemsOfTheirOwnDo) {
   auto picture = [](const std::vector<QString>& items) {
     TViewer v;
-    v.StyleSheet->SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
-    for (int i = 0; i < 2; ++i) {
-      TFontInfo* font = v.StyleSheet->TextStyles().Items(i);
-      font->FontName = QStringLiteral("DejaVu Sans");
-      font->Size = 14;
-      font->Color = clBlack;
-      font->Style = {};
-      font->Jump = false;
-    }
+    UsePlainRealFonts(v);
     TParaInfo* para = v.StyleSheet->ParaStyles().Items(0);
     para->BiDiMode = rvbdRightToLeft;
     para->Alignment = rvaRight;
