@@ -201,7 +201,9 @@ bool TRVUndoList::BeginItem(TRVUndoType undoType, const QString& caption, int ca
     FGroups.pop_back();
   }
   // Room is made only after the empty group gave way: it would otherwise cost a real group, or be the one dropped.
-  if (Limit > 0 && Count() >= Limit) Delete(0);
+  // A limit lowered after the history grew drops every group beyond it, not one a step.
+  if (Limit > 0)
+    while (Count() >= Limit) Delete(0);
   FGroups.push_back(std::move(group));
   return true;
 }

@@ -157,6 +157,39 @@ TEST_F(RVUndoApi, ALimitOfZeroRecordsNothingAndLeavesTheRedoLimit) {
   EXPECT_EQ(ed.SaveRVF(), now);
 }
 
+// A limit set after the history grew holds from the next step on: the steps beyond it are dropped, oldest first,
+// whether the next step is typed or made by a command.
+TEST_F(RVUndoApi, ALoweredLimitKeepsNoMoreStepsThanItAllows) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed);
+    data.Clear();
+    Beeps = 0;
+    ed.SetUndoLimit(-1);
+    data.AddNL("a", 0, 0);
+    At(0, 2);
+    std::vector<QByteArray> states{ed.SaveRVF()};
+    for (int i = 0; i < 5; ++i) {
+      SetTag(0, QStringLiteral("t%1").arg(i));
+      states.push_back(ed.SaveRVF());
+    }
+    ed.SetUndoLimit(2);
+    if (typed) {
+      At(0, 2);
+      QTest::keyClicks(&ed, "b");
+    } else {
+      SetTag(0, QStringLiteral("last"));
+    }
+    EXPECT_EQ(data.UndoList->Count(), 2);
+    ed.Undo();
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), states[4]) << "two steps back";
+    EXPECT_EQ(Beeps, 0);
+    ed.Undo();
+    EXPECT_EQ(Beeps, 1) << "nothing further back";
+    EXPECT_EQ(ed.SaveRVF(), states[4]);
+  }
+}
+
 TEST_F(RVUndoApi, AReadOnlyEditorBeepsAndChangesNothing) {
   data.AddNL("a", 0, 0);
   At(0, 2);
