@@ -366,7 +366,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   QString UndoName();
   QString RedoName();
   void ClearUndo();
-  // Opens a group; with SetUndoGroupMode(true) the following edits join it until the mode is counted off.
+  // Opens a group; with SetUndoGroupMode(true) the following edits join it until the mode is counted off. A group
+  // that is still empty when the last bracket ends is dropped.
   void BeginUndoGroup(TRVUndoType undoType);
   void BeginUndoCustomGroup(const QString& name);
   void SetUndoGroupMode(bool groupUndo);

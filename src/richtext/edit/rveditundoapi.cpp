@@ -119,7 +119,13 @@ void TCustomDaruZadeEdit::BeginUndoCustomGroup(const QString& name) {
   EditData().BeginNamedUndoSequence(rvutCustom, name, true);
 }
 
-void TCustomDaruZadeEdit::SetUndoGroupMode(bool groupUndo) { EditData().SetUndoGroupMode(groupUndo); }
+void TCustomDaruZadeEdit::SetUndoGroupMode(bool groupUndo) {
+  TRVEditRVData& data = EditData();
+  data.SetUndoGroupMode(groupUndo);
+  // The program's bracket has no call of its own to close its group: when the last bracket ends with nothing
+  // recorded, no step may stand for it (the next Undo would undo nothing).
+  if (!groupUndo && data.UndoList->GroupModeCount <= 0) data.UndoList->PopIfEmpty();
+}
 
 bool TCustomDaruZadeEdit::EMUndo() {
   const bool can = EMCanUndo();

@@ -303,6 +303,26 @@ TEST_F(MyRichEditTest, LinkGivesTheSelectionTheLinkStyleAndItsTargetAsOneUndoSte
   EXPECT_EQ(Beeps, 1);
 }
 
+// The dialog accepted on a link as it is changes nothing, and leaves no step: one Ctrl+Z still takes the link
+// back.
+TEST_F(MyRichEditTest, ALinkAcceptedUnchangedLeavesNoUndoStep) {
+  Type("ABC");
+  Panel.rve->ClearUndo();
+  const QByteArray before = Rvf();
+  Panel.rve->SetSelectionBounds(0, 1, 0, 4);
+  AnswerLink(QStringLiteral("ABC"), QStringLiteral("http://a.b"));
+  Panel.btnLinkClick();
+  const QByteArray linked = Rvf();
+  ASSERT_FALSE(Same(linked, before));
+  Panel.rve->SetSelectionBounds(0, 1, 0, 4);
+  Panel.DialogRunner = [](QDialog&) { return int(QDialog::Accepted); };
+  Panel.btnLinkClick();
+  EXPECT_TRUE(Same(Rvf(), linked));
+  Step(false);
+  EXPECT_FALSE(Panel.rve->EMCanUndo());
+  EXPECT_TRUE(Same(Doc(), before));
+}
+
 TEST_F(MyRichEditTest, SpaceAfterATypedLinkGoesOnInThePlainStyle) {
   Type("AB");
   AnswerLink(QStringLiteral("XY"), QStringLiteral("http://x.y"));

@@ -157,6 +157,38 @@ TEST_F(RVUndoApi, ALimitOfZeroRecordsNothingAndLeavesTheRedoLimit) {
   EXPECT_EQ(ed.SaveRVF(), now);
 }
 
+// A program's group that ends with nothing in it is no step: the next Undo takes back the step before it. A
+// bracket inside another ends nothing yet.
+TEST_F(RVUndoApi, AGroupThatRecordedNothingLeavesNoStep) {
+  data.AddNL("a", 0, 0);
+  At(0, 2);
+  const QByteArray before = ed.SaveRVF();
+  SetTag(0, QStringLiteral("one"));
+  const QByteArray tagged = ed.SaveRVF();
+  ed.BeginUndoGroup(rvutModifyItem);
+  ed.SetUndoGroupMode(true);
+  ed.SetItemTagEd(0, QStringLiteral("one"));
+  ed.SetUndoGroupMode(false);
+  EXPECT_EQ(data.UndoList->Count(), 1);
+  EXPECT_EQ(ed.UndoAction(), rvutTag);
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), before);
+  ed.Redo();
+  EXPECT_EQ(ed.SaveRVF(), tagged);
+
+  ed.BeginUndoGroup(rvutModifyItem);
+  ed.SetUndoGroupMode(true);
+  ed.SetUndoGroupMode(true);
+  ed.SetUndoGroupMode(false);
+  SetTag(0, QStringLiteral("two"));
+  ed.SetUndoGroupMode(false);
+  EXPECT_EQ(data.UndoList->Count(), 2);
+  EXPECT_EQ(ed.UndoAction(), rvutModifyItem) << "the inner bracket kept the outer group";
+  ed.Undo();
+  EXPECT_EQ(ed.SaveRVF(), tagged);
+  EXPECT_EQ(Beeps, 0);
+}
+
 // A limit set after the history grew holds from the next step on: the steps beyond it are dropped, oldest first,
 // whether the next step is typed or made by a command.
 TEST_F(RVUndoApi, ALoweredLimitKeepsNoMoreStepsThanItAllows) {
