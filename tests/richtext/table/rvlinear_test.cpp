@@ -252,20 +252,25 @@ TEST_F(Linear, WithTwoCharacterLineBreaksATableCountsTwoForEachBreak) {
   EXPECT_EQ(Selection(), std::make_pair(8, 2));
 }
 
+// Cells "x" and "p", a table nested in the second one with cells "q" and `last`, then "r" after it.
+void FillWithANestedTable(TRVTableItemInfo* table, const char* last) {
+  SetCellText(table->GetCell(0, 0), "x");
+  TRVTableCellData* cell = table->GetCell(0, 1);
+  SetCellText(cell, "p");
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 2, cell);
+  SetCellText(inner->GetCell(0, 0), "q");
+  SetCellText(inner->GetCell(0, 1), last);
+  cell->AddItem(QString(), std::move(inner));
+  cell->AddNL("r", 0, 0);
+}
+
 }  // namespace
 
 // A table nested in a cell between two lines: every range of the text and every position round trip.
 TEST_F(Linear, ATableNestedInACellCountsLikeATopLevelOne) {
   data.AddNL("a", 0, 0);
   auto table = std::make_unique<TRVTableItemInfo>(1, 2, &data);
-  SetCellText(table->GetCell(0, 0), "x");
-  TRVTableCellData* cell = table->GetCell(0, 1);
-  SetCellText(cell, "p");
-  auto inner = std::make_unique<TRVTableItemInfo>(1, 2, cell);
-  SetCellText(inner->GetCell(0, 0), "q");
-  SetCellText(inner->GetCell(0, 1), "s");
-  cell->AddItem(QString(), std::move(inner));
-  cell->AddNL("r", 0, 0);
+  FillWithANestedTable(table.get(), "s");
   data.AddItem(QString(), std::move(table));
   data.AddNL("bc", 0, 0);
   ed.Format();
@@ -288,16 +293,7 @@ TEST_F(Linear, ATableNestedInACellCountsLikeATopLevelOne) {
 // the viewer; one that ends after the nested table changes nothing.
 TEST(LinearNested, ARangeInACellOfANestedTableSelectsItThere) {
   RVTableInitialize();
-  auto fill = [](TRVTableItemInfo* table) {
-    SetCellText(table->GetCell(0, 0), "x");
-    TRVTableCellData* cell = table->GetCell(0, 1);
-    SetCellText(cell, "p");
-    auto inner = std::make_unique<TRVTableItemInfo>(1, 2, cell);
-    SetCellText(inner->GetCell(0, 0), "q");
-    SetCellText(inner->GetCell(0, 1), "st");
-    cell->AddItem(QString(), std::move(inner));
-    cell->AddNL("r", 0, 0);
-  };
+  const auto fill = [](TRVTableItemInfo* table) { FillWithANestedTable(table, "st"); };
   TEditor ed;
   ed.Data().AddNL("a", 0, 0);
   auto table = std::make_unique<TRVTableItemInfo>(1, 2, &ed.Data());
