@@ -821,10 +821,7 @@ bool TCustomMultiPagePtblRVData::ChooseBreak(int& i, int& startAt, int& startY, 
     while (b < count && !(*DrawItems)[b]->FromNewLine) ++b;
   }
   // A first line kept though it overflows: its items past the one the page stopped at bring their notes too.
-  for (int n = std::min(i, count - 1) + 1; n < std::min(b, count); ++n) {
-    int height = maxHeight;
-    AddFootnoteOf(n, footnotes, height, false);
-  }
+  for (int n = std::min(i, count - 1) + 1; n < std::min(b, count); ++n) AddFootnoteOf(n, footnotes, maxHeight, false);
   // Split items beyond the break start again on the next page, their notes with them.
   for (int n = std::min(i, count - 1); n >= b && n >= 0; --n)
     if (TRVMultiDrawItemInfo* multi = SplitItem(n); multi && (n != d || !forSplitItem)) {
