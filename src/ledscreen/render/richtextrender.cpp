@@ -821,11 +821,13 @@ void RenderRichTextByReport(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AWi
   if (AMode == rmHorizontalStrip) {
     keep.push_back(std::make_unique<TWorkPage>(pages * AWidth, AHeight));
     work = keep.back().get();
-    Paginate(helper, *work, pages * AWidth, AHeight);
-    // Every paragraph is a line of its own, so a page each: they follow each other along the strip
-    // (page 1 alone would drop all but the first paragraph). The page is as wide as the whole strip, so
-    // only its lit columns are converted, and only they are blacked out again for the next page. The
-    // strip is then made once, placed and with its gap, from the pages' lit columns and rows.
+    // Pages one dot high make every paragraph a page of its own at every area height: they follow each
+    // other along the strip (page 1 alone would drop all but the first paragraph, and pages as high as the
+    // area would stack the paragraphs that fit in it, which a one-line strip never does).
+    Paginate(helper, *work, pages * AWidth, 1);
+    // The page is as wide as the whole strip, so only its lit columns are converted, and only they are
+    // blacked out again for the next page. The strip is then made once, placed and with its gap, from the
+    // pages' lit columns and rows.
     std::vector<QImage> lit;
     int length = 0, top = AHeight, bottom = -1;
     work->Fill();

@@ -445,19 +445,27 @@ TEST(RichTextLines, RightToLeftWordWiderThanTheLineBreaksBetweenCharacters) {
   EXPECT_TRUE(HasLitPixel(bitmap, bitmap.rect()));
 }
 
-TEST(RichTextRoute, ReportStripKeepsEveryParagraph) {
-  THostDoc d;
-  d.Add(QStringLiteral("一"), 0, 0).Add(QStringLiteral("二"), 1, 0).Add(QStringLiteral("三"), 0, 0);
-  QImage strip;
-  RenderRichTextArea(strip, d.Formatted(), 200, 32, rmHorizontalStrip, true, 0, 0, 1, false);
-  strip.save(test::OutputPath(QStringLiteral("richtext_report_strip.png")));
-  ASSERT_FALSE(strip.isNull());
-  std::set<QRgb> colours;
-  for (int y = 0; y < strip.height(); ++y)
-    for (int x = 0; x < strip.width(); ++x) colours.insert(strip.pixel(x, y));
-  EXPECT_TRUE(colours.count(0xFF00FF00u)) << "the second paragraph is on the strip";
-  const QRect lit = LitBounds(strip, clBlack);
-  EXPECT_GT(lit.width(), 2 * d.Extent(QStringLiteral("一"), 0).width()) << "all three characters";
+// A moving strip is one line at every area height: paragraphs follow each other along it, never stacked, even
+// where two or three of them would fit the area's height (test-output/richtext_report_strip_<height>.png).
+TEST(RichTextRoute, ReportStripKeepsEveryParagraphOnOneLineAtEveryHeight) {
+  for (const int height : {16, 32, 64, 96}) {
+    SCOPED_TRACE(height);
+    THostDoc d;
+    d.Add(QStringLiteral("一"), 0, 0).Add(QStringLiteral("二"), 1, 0).Add(QStringLiteral("三"), 0, 0);
+    QImage strip;
+    RenderRichTextArea(strip, d.Formatted(), 200, height, rmHorizontalStrip, true, 0, 0, 1, false);
+    strip.save(test::OutputPath(QStringLiteral("richtext_report_strip_%1.png").arg(height)));
+    ASSERT_FALSE(strip.isNull());
+    EXPECT_EQ(strip.height(), height);
+    std::set<QRgb> colours;
+    for (int y = 0; y < strip.height(); ++y)
+      for (int x = 0; x < strip.width(); ++x) colours.insert(strip.pixel(x, y));
+    EXPECT_TRUE(colours.count(0xFF00FF00u)) << "the second paragraph is on the strip";
+    const QRect lit = LitBounds(strip, clBlack);
+    const QSize glyph = d.Extent(QStringLiteral("一"), 0);
+    EXPECT_GT(lit.width(), 2 * glyph.width()) << "all three characters side by side";
+    EXPECT_LE(lit.height(), glyph.height()) << "one row, not the paragraphs stacked";
+  }
 }
 
 // The report route draws a word broken at a soft hyphen with a hyphen at the line end, as the same word with
