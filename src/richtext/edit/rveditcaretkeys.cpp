@@ -57,6 +57,8 @@ int TRVEditRVData::CaretStopItemNo() const { return (*DrawItems)[CharEnds[size_t
 bool TRVEditRVData::CaretKeysReady() {
   if (NotFormatted()) return false;
   if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) ChangeCaret(false, false, true, false);
+  // Without a caret there is no stop to move from.
+  if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return false;
   CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
   return true;
 }

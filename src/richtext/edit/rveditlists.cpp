@@ -87,8 +87,9 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int firstItemNo, int lastMarkerIndex
   int lastItem = -1;
   auto holderOf = [&](const TCustomRVItemInfo* item) {
     const int itemNo = start < ItemCount() ? FindItemOrHolder(start, item) : -1;
-    // It lies in another document of the root: only laying out the whole root shows it.
-    if (itemNo < 0) fullUpdate = true;
+    // It lies in another document of the root: only laying out the whole root shows it. One that still stands
+    // here before the range (the marker of a paragraph whose end was deleted) shows no number that changed.
+    if (itemNo < 0 && FindItemOrHolder(0, item) < 0) fullUpdate = true;
     lastItem = std::max(lastItem, itemNo);
   };
   if (markers && listNos.Count() > 0) {

@@ -258,5 +258,26 @@ TEST_F(RVCaretKeys, ATurnedOrRightToLeftDocumentRemapsTheArrows) {
   EXPECT_EQ(ed.RemapArrowKey(Qt::Key_Home), Qt::Key_Home);
 }
 
+TEST_F(RVCaretKeys, EveryCaretKeyIsHarmlessWhileTheEditorHasNoCaret) {
+  // A whole new layout drops the caret until something places it again.
+  AddParagraphs(3);
+  ed.Format();
+  auto dropCaret = [&] {
+    data.TCustomRVFormattedData::Format_(false, true, false, 0, data.GetFormatCanvas(), false, false, false, false,
+                                         false);
+  };
+  dropCaret();
+  ASSERT_EQ(data.CaretDrawItemNo, -1);
+  for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
+                      Qt::Key_PageUp, Qt::Key_PageDown}) {
+    SCOPED_TRACE(key);
+    for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                       Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+      dropCaret();
+      Key(key, keys);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test

@@ -502,5 +502,42 @@ TEST_F(RVDeleteKeys, AMarkerRemovedByAKeyLaysOutTheRenumberedMarkersWhenTheDocum
   }
 }
 
+TEST_F(RVDeleteKeys, RemovingAnItemThatEndsAListParagraphLeavesTheCaretAfterTheText) {
+  // [marker, "ab", X]: the caret must land after "ab", where typing and the caret keys go on.
+  struct TCase {
+    const char* Name;
+    bool Tab;
+    int Offs;
+    Qt::Key Key;
+  };
+  const TCase cases[] = {
+      {"Backspace after a picture", false, 1, Qt::Key_Backspace},
+      {"Delete before a picture", false, 0, Qt::Key_Delete},
+      {"Backspace after a tab", true, 1, Qt::Key_Backspace},
+      {"Delete before a tab", true, 0, Qt::Key_Delete},
+  };
+  AddLists();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.UndoList->Clear();
+    data.RedoList->Clear();
+    AddListItem("ab");
+    if (c.Tab)
+      data.AddTab(0, -1);
+    else
+      data.AddPictureEx("", Picture(16, 16), -1, rvvaBaseline);
+    Press(2, c.Offs, c.Key);
+    ASSERT_EQ(data.ItemCount(), 2) << ed.Dump().toStdString();
+    EXPECT_EQ(ed.CurItemNo(), 1);
+    EXPECT_EQ(ed.OffsetInCurItem(), 3);
+    QTest::keyClicks(&ed, "c");
+    EXPECT_EQ(data.GetItemTextW(1), "abc");
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home})
+      QTest::keyClick(&ed, key);
+  }
+  EXPECT_EQ(Beeps, 0);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
