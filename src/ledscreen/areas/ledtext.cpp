@@ -5,6 +5,8 @@
 
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/base/pixels.h"
+#include "platform/base/gbk.h"
+#include "platform/system/dmservices.h"
 
 namespace tavrino {
 
@@ -17,6 +19,11 @@ QImage MakePageStack(const QImage& ATextBitmap, int AClientWidth, int AClientHei
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(0, 0, ATextBitmap);
   return stack;
+}
+
+bool CardTextIsUnicode() {
+  TDMServices* dm = TDMServices::Instance();
+  return dm && dm->Ini().ReadBool(QStringLiteral("Setting"), QStringLiteral("IsUnicode"), false);
 }
 
 // --- TLEDText
@@ -33,10 +40,14 @@ void TLEDText::SetIsRefresh(bool AValue) {
   if (AValue) RefreshBitmap();
 }
 
+QString TLEDText::CardText() const {
+  return CardTextIsUnicode() ? FText : FromAnsi(CodePageText(FText, kMaxCodePageText));
+}
+
 void TLEDText::RefreshBitmap() {
   if (!hasValidRect()) return;
   QImage text;
-  BuildMatrixTextWrap(text, ClientWidth(), FText, FontToString(FFont), FFont.Color, clBlack);
+  BuildMatrixTextWrap(text, ClientWidth(), CardText(), FontToString(FFont), FFont.Color, clBlack);
   SetSourceGraphic(MakePageStack(text, ClientWidth(), ClientHeight()));
   TLEDElement::RefreshBitmap();
 }

@@ -11,13 +11,21 @@ class QTimer;
 
 namespace tavrino {
 
+// Longest text the card takes in its code page.
+inline constexpr int kMaxCodePageText = 1458;
+// True when texts go to the card as Unicode codes, false when in its code page ([Setting] IsUnicode,
+// read each time: the settings file is its one place).
+bool CardTextIsUnicode();
+
 // A plain text in one font, wrapped to the client width and cut into pages of the client height. The
 // card gets it as character codes and draws its own glyphs; the screen only has to look alike.
 class TLEDText : public TLEDElement {
  public:
   TLEDText();
 
-  // Lays the text out and shows it from its first page (areas without a client area are skipped).
+  // Lays the text out and shows it from its first page (areas without a client area are skipped). In
+  // code-page mode it shows what the card will: the text cut at the card's limit, "?" for what the code
+  // page cannot hold.
   void RefreshBitmap() override;
   // Puts the text to show into Text; nothing in a plain text area.
   virtual void BuildText() {}
@@ -34,12 +42,18 @@ class TLEDText : public TLEDElement {
   void SetIsRefresh(bool AValue);
 
  protected:
+  // The text as the card will show it.
+  virtual QString CardText() const;
+
   QString FText;
   TFont FFont;
 };
 
 // A text that the card speaks; on the screen it shows like a text area.
-class TLEDVoiceText : public TLEDText {};
+class TLEDVoiceText : public TLEDText {
+ protected:
+  QString CardText() const override { return FText; }  // spoken by the card, never sent as text
+};
 
 // Days, hours, minutes and seconds counted up from or down to a target moment, shown inside the
 // count pattern between a front and a back text. A count past its target stays at zero.

@@ -110,6 +110,33 @@ QByteArray ToAnsi(const QString& text) {
   return Convert("GBK", "UTF-16LE", in, 2, "?");
 }
 
+QByteArray CodePageText(const QString& text, int maxBytes) {
+  QByteArray bytes = ToAnsi(text);
+  if (bytes.size() <= maxBytes) return bytes;
+  // A cut inside a double-byte character would leave a broken character at the end.
+  const auto lead = [](char b) { return uint8_t(b) >= 0x81 && uint8_t(b) <= 0xFE; };
+  qsizetype end = 0;
+  while (end < bytes.size()) {
+    const qsizetype next = end + (lead(bytes[end]) ? 2 : 1);
+    if (next > maxBytes) break;
+    end = next;
+  }
+  bytes.truncate(end);
+  return bytes;
+}
+
+QString CharactersNotInCodePage(const QString& text) {
+  QString missing;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype length = QChar::isHighSurrogate(text[i].unicode()) && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, length);
+    i += length;
+    if (character.front().unicode() < 0x80 || missing.contains(character)) continue;
+    if (FromAnsi(ToAnsi(character)) != character) missing += character;
+  }
+  return missing;
+}
+
 QString FromAnsi(QByteArrayView bytes) {
   if (!bytes.isEmpty() && IsAscii(bytes)) return QString::fromLatin1(bytes);
   static const char16_t kReplacement = u'?';

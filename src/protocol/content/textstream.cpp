@@ -5,6 +5,7 @@
 #include "platform/system/dmservices.h"
 #include "platform/base/gbk.h"
 #include "protocol/base/datetimeparse.h"
+#include "protocol/base/protocolerror.h"
 
 namespace tavrino {
 
@@ -19,8 +20,6 @@ constexpr int kCountDateOffset = 37;
 QString NodeText(const IFreeNode& AFN, const QString& AName) {
   return AFN->HasAttribute(AName) ? AFN->GetAttribute(AName) : QString();
 }
-
-bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 }  // namespace
 
@@ -48,27 +47,20 @@ uint16_t UnicodeToCardCode(char16_t AUnit) {
   return uint16_t(u + 0x80);
 }
 
-QByteArray CodePageText(const QString& AText, int AMaxBytes) {
-  QByteArray bytes = ToAnsi(AText);
-  if (bytes.size() <= AMaxBytes) return bytes;
-  // A cut inside a double-byte character would reach the card as a broken character.
-  qsizetype end = 0;
-  while (end < bytes.size()) {
-    const qsizetype next = end + (IsLeadByte(uint8_t(bytes[end])) ? 2 : 1);
-    if (next > AMaxBytes) break;
-    end = next;
-  }
-  bytes.truncate(end);
-  return bytes;
-}
-
 // ---------------------------------------------------------------------------------------------------------------------
 
 void TTextStream::LoadFromXML(const IFreeNode& AFN) {
   RunNamed(NodeName(AFN), true, [&] {
     LoadSettings(AFN);
-    TDMServices* dm = TDMServices::Instance();
-    FbUnicode = dm && dm->Ini().ReadBool(QStringLiteral("Setting"), QStringLiteral("IsUnicode"), false);
+    FbUnicode = CardTextIsUnicode();
+    if (!FbUnicode) {
+      // The card would show these as "?" and stop at its limit: say so rather than report success.
+      if (const QString missing = CharactersNotInCodePage(FText); !missing.isEmpty())
+        throw EProtocolError(LangText(QStringLiteral("提示框/字符无法显示"), {missing}));
+      if (const qsizetype bytes = ToAnsi(FText).size(); bytes > kMaxCodePageText)
+        throw EProtocolError(LangText(QStringLiteral("提示框/文本过长"),
+                                      {QString::number(bytes), QString::number(kMaxCodePageText)}));
+    }
     BuildStream();  // a frame too long fails now, with the area's name
   });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "ledscreen/areas/ledtext.h"
 #include "protocol/content/itemstream.h"
 
 namespace tavrino {
@@ -15,23 +16,18 @@ inline constexpr int kTextKind = 1;
 inline constexpr int kVClockKind = 8;
 inline constexpr int kCountKind = 19;
 
-// Longest text the card takes in its code page.
-inline constexpr int kMaxCodePageText = 1458;
-
 // The card's font of a font size in dots; its 16-dot font (2) for sizes it has none of.
 uint8_t FontSizeCode(int ASize);
 // The card's compressed character index of one UTF-16 code unit.
 uint16_t UnicodeToCardCode(char16_t AUnit);
-// The text in the system code page, at most AMaxBytes long and never ending inside a double-byte
-// character.
-QByteArray CodePageText(const QString& AText, int AMaxBytes);
 
 // A text item: one frame, not paged. The text is kept in UTF-16, so that Unicode mode sends every
 // character; code-page mode converts it when the frame is built.
 class TTextStream : public TProgramShowItemStream {
  public:
   // Effect and border, then "字体大小", "字体颜色INDEX" and "内容" when present, and [Setting]
-  // IsUnicode. A text too long for one frame fails here, naming the area, before anything is sent.
+  // IsUnicode. A text too long for one frame, or in code-page mode one the card would cut or show with
+  // characters it cannot hold, fails here, naming the area, before anything is sent.
   void LoadFromXML(const IFreeNode& AFN) override;
 
   const QString& Text() const { return FText; }

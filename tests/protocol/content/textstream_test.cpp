@@ -124,9 +124,42 @@ TEST(TextStream, CodePageTextIsCutAtACharacterBoundary) {
     EXPECT_EQ(FromAnsi(bytes), c.text.left(FromAnsi(bytes).size())) << c.name;  // no broken character at the end
   }
 
-  UnicodeSetting codePage(false);
-  auto text = LoadItem<TTextStream>(TAreaKind::akText, With(kTextAttrs, {{dockey::Content, ascii}}));
-  EXPECT_EQ(cardside::ReadTextItem(text->Memory())->Text.size(), 1458);
+}
+
+// In code-page mode the card would cut a longer text and show "?" for what its code page cannot hold: the
+// item refuses such a text, naming the area, where it used to send it cut; Unicode mode takes both.
+TEST(TextStream, ACodePageTextTheCardWouldCutOrGarbleFailsNamingTheArea) {
+  struct Case {
+    const char* name;
+    QString text;
+    QStringList said;  // empty: loads, and the card reads the text back whole
+  } const cases[] = {
+      {"at the limit", QString(1458, u'a'), {}},
+      {"double-byte at the limit", QString(729, u'中'), {}},
+      {"one byte over", QString(1459, u'a'), {QStringLiteral("1459"), QStringLiteral("1458")}},
+      {"2000 single bytes", QString(2000, u'a'), {QStringLiteral("2000"), QStringLiteral("1458")}},
+      {"800 double-byte characters", QString(800, u'中'), {QStringLiteral("1600"), QStringLiteral("1458")}},
+      {"characters outside the code page", QStringLiteral("a£b😀中£"), {QStringLiteral("£😀")}},
+  };
+  UnicodeSetting setting(false);
+  const auto unicode = [&](bool on) { setting.dm.Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("IsUnicode"), on); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unicode(false);
+    const auto load = [&] {
+      return LoadItem<TTextStream>(TAreaKind::akText, With(kTextAttrs, {{dockey::Content, c.text}}));
+    };
+    const QString error = ErrorOf([&] { load(); });
+    if (c.said.isEmpty()) {
+      EXPECT_EQ(error, QString());
+      EXPECT_EQ(FromAnsi(cardside::ReadTextItem(load()->Memory())->Text), c.text);
+      continue;
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("分区“分区1”："))) << error.toStdString();
+    for (const QString& s : c.said) EXPECT_TRUE(error.contains(s)) << error.toStdString();
+    unicode(true);
+    EXPECT_EQ(ErrorOf([&] { load(); }), QString());
+  }
 }
 
 TEST(TextStream, CountFormatsBecomeThePlaceholdersAndTheLargestUnit) {
@@ -193,9 +226,10 @@ TEST(TextStream, AUnicodeTextTooLongForOneFrameFailsNamingTheArea) {
   EXPECT_TRUE(error.startsWith(QStringLiteral("分区“分区1”："))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("80045"))) << error.toStdString();
 
+  // In code-page mode the card's own limit refuses it first.
   dm.Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("IsUnicode"), false);
-  EXPECT_EQ(ErrorOf([&] { LoadItem<TTextStream>(TAreaKind::akText, With(kTextAttrs, {{dockey::Content, text}})); }),
-            QString());
+  EXPECT_TRUE(ErrorOf([&] { LoadItem<TTextStream>(TAreaKind::akText, With(kTextAttrs, {{dockey::Content, text}})); })
+                  .contains(QStringLiteral("1458")));
 }
 
 // The property page offers stays far above 255 seconds; the card's byte would keep only their low byte.

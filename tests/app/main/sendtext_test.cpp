@@ -1,0 +1,115 @@
+// A text area the card would cut or show with "?" in place of characters: the preview shows what the card
+// will, and the send says why it refuses, naming the area, before anything goes out.
+#include <QDir>
+#include <QLabel>
+
+#include "../../protocol/connection/mgrtestsupport.h"
+#include "../../protocol/send/sendtestsupport.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/treeview.h"
+#include "controls/composite/toolbarbutton.h"
+#include "controls/widgets/memo.h"
+#include "devicewindowfixture.h"
+#include "ledscreen/areas/ledtext.h"
+#include "ledscreen/document/screendoc.h"
+
+namespace tavrino::test {
+namespace {
+
+class CardTextLimits : public DeviceWindowFixture {
+ protected:
+  void SetUp() override {
+    DeviceWindowFixture::SetUp();
+    TScreenProps props = DefaultScreenProps(true);
+    props.ScreenColorIndex = 1;
+    props.ScreenWidth = 64;
+    props.ScreenHeight = 32;
+    IFreeNode screen = CreateScreenDocument();
+    WriteScreenProps(screen, props);
+    IFreeNode program = ProgramNode({}, screen);
+    AreaNode(program, TAreaKind::akText, 0, 0, 64, 16, {}, {{dockey::Content, "AB"}, {dockey::FontSize, "16"}});
+    static int n = 0;
+    const QString folder = TempRoot() + QStringLiteral("/cardtext%1").arg(++n);
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/text.led");
+    screen->SaveToFile(file);
+    ASSERT_TRUE(window->OpenScreenFile(file, true));
+    Screen = window->TreeView1->Items().GetFirstNode()->getNextSibling();
+    ASSERT_TRUE(Screen);
+    window->TreeView1->SetSelected(Screen->Item(0)->Item(0));
+    QCoreApplication::processEvents();
+    OpenOnSim(LED(), sim, ctByTCP);
+    LED().SetScreenParam(64, 32, csDouble, pkLow, pkHigh, st41, 0, 0, 0);  // the card holds the screen's
+  }
+  // Types the text into the area's text box, as a paste would.
+  void Type(const QString& text) {
+    window->RzMemo2->setPlainText(text);
+    QCoreApplication::processEvents();
+  }
+  IFreeNode Area() { return window->ScreenDataOf(Screen)->XML()->ChildNodes(0)->ChildNodes(0); }
+  // Sends the screen; the refusal's text, empty when the send went through.
+  QString Send() {
+    sim.ClearReceived();
+    Messages().clear();
+    window->TreeView1->SetSelected(Screen);
+    window->btnSendProgram->Click();
+    window->TreeView1->SetSelected(Screen->Item(0)->Item(0));
+    QCoreApplication::processEvents();
+    return Errors().empty() ? QString() : Errors()[0].Text;
+  }
+  bool ProgramSent() {
+    for (const auto& r : sim.Received())
+      if (cardside::ReadProgramFrame(r.Frame)) return true;
+    return false;
+  }
+
+  cardsim::TCardSim sim;
+  rz::TTreeNode* Screen = nullptr;
+};
+
+TEST_F(CardTextLimits, ATextLongerThanTheCardTakesIsRefusedAndThePreviewStopsWhereTheCardWill) {
+  Type(QString(kMaxCodePageText, u'a'));
+  const QString pagesAtTheLimit = window->stPage->text();
+  Type(QString(3000, u'a'));
+  EXPECT_EQ(Area()->GetAttribute(dockey::Content), QString(3000, u'a')) << "the user's text is kept whole";
+  EXPECT_EQ(window->stPage->text(), pagesAtTheLimit) << "no page the card would not show";
+
+  const QString refusal = Send();
+  EXPECT_TRUE(refusal.contains(Area()->GetAttribute(dockey::Name))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral("3000")) && refusal.contains(QStringLiteral("1458")))
+      << refusal.toStdString();
+  EXPECT_FALSE(ProgramSent());
+  EXPECT_TRUE(Messages().size() == 1u) << "no success reported";
+
+  Type(QString(kMaxCodePageText, u'a'));
+  EXPECT_EQ(Send(), QString());
+  EXPECT_TRUE(ProgramSent());
+}
+
+TEST_F(CardTextLimits, CharactersTheCardCannotShowAreNamedBeforeSending) {
+  struct Case {
+    const char* Text;
+    const char* Missing;  // empty: the send goes through
+  } const cases[] = {
+      {"Price 中文", ""},
+      {"Price £5 or €6 😀 سلام", "£😀سلام"},  // "€" is in the code page
+      {"😀😀 a 😀", "😀"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Type(QString::fromUtf8(c.Text));
+    const QString refusal = Send();
+    const QString missing = QString::fromUtf8(c.Missing);
+    if (missing.isEmpty()) {
+      EXPECT_EQ(refusal, QString());
+      EXPECT_TRUE(ProgramSent());
+      continue;
+    }
+    EXPECT_TRUE(refusal.contains(Area()->GetAttribute(dockey::Name))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(missing)) << refusal.toStdString();
+    EXPECT_FALSE(ProgramSent());
+  }
+}
+
+}  // namespace
+}  // namespace tavrino::test
