@@ -186,6 +186,7 @@ bool TCustomDaruZadeEdit::DeleteSelection() {
   // Nothing selected: nothing to ask the gate about, and no beep.
   if (!RVData->SelectionExists(false, true) || !BeforeChange(false)) return false;
   const bool deleted = EditData().DeleteSelection_();
+  if (TRVUndoList* list = EditData().GetUndoList()) list->EndItem();
   viewport()->update();
   return deleted;
 }

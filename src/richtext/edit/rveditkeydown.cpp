@@ -116,6 +116,8 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
       if (CutKey(shift, key)) return PostCut();
       if (BeforeChange(false)) {
         data.DeleteSelection_();
+        // A selection that removed nothing (a paragraph end before a break) leaves no empty step for Undo.
+        if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
         viewport()->update();
       }
       return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 
 #include "rvedithost.h"
 #include "richtext/document/rvmarker.h"
@@ -200,6 +201,40 @@ TEST_F(RVDeletion, BackspaceDeletesTheSelectionAndAReadOnlyEditorRefuses) {
   ed.Drag(0, 1, 0, 3);
   QTest::keyClick(&ed, Qt::Key_Delete);
   EXPECT_EQ(data.GetItemTextW(0), "adef");
+}
+
+TEST_F(RVDeletion, ASelectionThatRemovesNothingLeavesNoUndoStep) {
+  // From before a full-line break back to the end of the paragraph above: the break cannot join it, so
+  // nothing changes, and the next Ctrl+Z must take back the typing before it.
+  struct TCase {
+    const char* Name;
+    std::function<void()> Delete;
+  };
+  const TCase cases[] = {
+      {"Delete", [&] { QTest::keyClick(&ed, Qt::Key_Delete); }},
+      {"Backspace", [&] { QTest::keyClick(&ed, Qt::Key_Backspace); }},
+      {"DeleteSelection", [&] { ed.DeleteSelection(); }},
+      {"Cut", [&] { ed.CutDef(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.AddNL("abc", 0, 0);
+    data.AddBreakEx(1, rvbsLine, clNone);
+    data.AddNL("def", 0, 0);
+    ed.Format();
+    const QByteArray original = ed.SaveRVF();
+    ed.Caret(2, 4);
+    QTest::keyClicks(&ed, "x");
+    const QByteArray typed = ed.SaveRVF();
+    ASSERT_NE(typed, original);
+    ed.Select(1, 0, 0, 4);
+    data.ChangeCaret(false, false, false, false);
+    c.Delete();
+    ASSERT_EQ(ed.SaveRVF(), typed);
+    ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), original);
+  }
 }
 
 }  // namespace
