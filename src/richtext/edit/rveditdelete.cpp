@@ -233,6 +233,11 @@ bool TRVEditRVData::DeleteEmptyPrevItem(int e, int itemNo) {
   if (!GetItem(e)->BR()) {
     Do_BR(itemNo, false, f);
     fr = fr || f;
+    // The line now starts the paragraph and takes its page break and cleared text flow.
+    if (!afterMarker && !GetItem(e)->SameAsPrev()) {
+      Do_PageBreak(itemNo, GetItem(e)->PageBreakBefore());
+      Do_ClearTextFlow(itemNo, GetItem(e)->ClearLeft(), GetItem(e)->ClearRight());
+    }
   }
   if (afterMarker) {
     Do_NewLine(itemNo, true, -1, f);

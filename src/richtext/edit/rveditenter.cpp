@@ -131,6 +131,10 @@ bool TRVEditRVData::NewParaAtLineEdge(int itemNo, bool lineEnd, bool shift, bool
         n->SetSameAsPrev(true);
         Do_NewLine(first, false, -1, f);
         fr = fr || f;
+      } else if (GetItem(first)->PageBreakBefore()) {
+        // The page break stays with the paragraph's start; a line inside the paragraph cannot carry one.
+        n->SetPageBreakBefore(true);
+        Do_PageBreak(first, false);
       }
       Do_BR(first, true, f);
       fr = fr || f;

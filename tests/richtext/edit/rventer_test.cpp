@@ -245,5 +245,46 @@ TEST_F(RVEnter, OnAnEmptyListItemTheMarkerGoesFirst) {
   ExpectUndoRedoOfPress();
 }
 
+TEST_F(RVEnter, ShiftEnterAtAPageBreakParagraphsStartKeepsTheBreakOnTheParagraphStart) {
+  // A page break is the paragraph's: the line that Shift+Enter makes of the old start may not carry it.
+  data.AddNL("Alpha beta", 0, 0);
+  data.GetItem(0)->SetPageBreakBefore(true);
+  Press(0, 1, Qt::ShiftModifier);
+  auto flags = [&] {
+    std::string out;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      out += QStringLiteral("[%1 sp%2 br%3 pb%4]")
+                 .arg(data.GetItemTextW(i))
+                 .arg(data.GetItem(i)->SameAsPrev())
+                 .arg(data.GetItem(i)->BR())
+                 .arg(data.GetItem(i)->PageBreakBefore())
+                 .toStdString();
+    return out;
+  };
+  EXPECT_EQ(flags(), "[ sp0 br0 pb1][Alpha beta sp0 br1 pb0]");
+  ExpectUndoRedoOfPress();
+  // Backspace on the line takes the empty start away: the paragraph is what it was, page break and all.
+  ed.Caret(1, 1);
+  data.ChangeCaret(false, false, false, false);
+  QTest::keyClick(&ed, Qt::Key_Backspace);
+  EXPECT_EQ(flags(), "[Alpha beta sp0 br0 pb1]");
+  EXPECT_EQ(ed.SaveRVF(), Before);
+  ExpectUndoRedo(ed, Before, Before);
+
+  // The same after a page break inserted at the document's start, each step undone and redone.
+  data.Clear();
+  data.AddNL("Alpha beta", 0, 0);
+  ed.Format();
+  ed.Caret(0, 1);
+  data.ChangeCaret(false, false, false, false);
+  const QByteArray original = ed.SaveRVF();
+  ed.InsertPageBreak();
+  QTest::keyClick(&ed, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(flags(), "[ sp0 br0 pb0][ sp0 br0 pb1][Alpha beta sp0 br1 pb0]");
+  QTest::keyClick(&ed, Qt::Key_Backspace);
+  EXPECT_EQ(flags(), "[ sp0 br0 pb0][Alpha beta sp0 br0 pb1]");
+  ExpectUndoRedo(ed, original, ed.SaveRVF());
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
