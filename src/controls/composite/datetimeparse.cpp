@@ -80,6 +80,21 @@ size_t Spells(const std::vector<TToken>& tokens, size_t at, const QStringList& w
   return static_cast<size_t>(words.size());
 }
 
+// The runs of a month name, upper-cased, digits included ("11-р сар"); none without a letter.
+std::vector<TToken> RunsOfName(const QString& name, const QLocale& locale) {
+  std::vector<TToken> runs = Tokens(locale.toUpper(name));
+  if (std::none_of(runs.begin(), runs.end(), [](const TToken& t) { return t.Class < 0; })) return {};
+  return runs;
+}
+
+// How many runs from At on spell the runs of a name; 0 when they do not.
+size_t SpellsName(const std::vector<TToken>& tokens, size_t at, const std::vector<TToken>& runs) {
+  if (runs.empty() || at + runs.size() > tokens.size()) return 0;
+  for (size_t r = 0; r < runs.size(); ++r)
+    if (tokens[at + r].Class != runs[r].Class || tokens[at + r].Text != runs[r].Text) return 0;
+  return runs.size();
+}
+
 }  // namespace
 
 QString ExtractFormatOrder(const QString& format, const QString& letters) {
@@ -165,26 +180,41 @@ int MonthFromName(const QString& name, const TFormatSettings& settings) {
 
 namespace {
 
-// The month whose name, in any of its forms, the letter runs from At on spell, the longest name first
-// ("Okwaikumi na kumwe" before "Okwaikumi"); Used becomes the number of runs it takes. -1 for none.
-int MonthAt(const std::vector<TToken>& tokens, size_t at, const TFormatSettings& settings, size_t& used) {
-  int month = -1;
-  size_t longest = 0;
-  // The locale's own names before the English ones: a name of its own that English gives another
-  // month ("may" for November) is its own month.
-  const auto consider = [&](const QString& name, size_t m) {
-    if (const size_t n = Spells(tokens, at, WordsOf(name, settings.Locale)); n > longest) {
-      longest = n;
-      month = static_cast<int>(m) + 1;
-    }
+// The month whose name, in any of its forms, the runs from At on spell, the longest name first
+// ("Okwaikumi na kumwe" before "Okwaikumi"); Used becomes the number of runs it takes. -1 for none. A name
+// may hold its number ("11-р сар", "3月"): that number is the month, not a day or a year.
+struct TMonthName {
+  std::vector<TToken> Runs;
+  int Month;
+};
+
+// Every name of every month as runs, once for a whole parse. The locale's own names before the English
+// ones: a name of its own that English gives another month ("may" for November) is its own month.
+std::vector<TMonthName> MonthNames(const TFormatSettings& settings) {
+  std::vector<TMonthName> names;
+  const auto add = [&](const QString& name, size_t m) {
+    if (std::vector<TToken> runs = RunsOfName(name, settings.Locale); !runs.empty())
+      names.push_back({std::move(runs), static_cast<int>(m) + 1});
   };
   for (size_t m = 0; m < 12; ++m)
     for (const QString* name : {&settings.ShortMonthNames[m], &settings.LongMonthNames[m],
                                 &settings.LocaleMonthNames[m], &settings.DateShortMonthNames[m]})
-      consider(*name, m);
+      add(*name, m);
   for (size_t m = 0; m < 12; ++m)
     for (const QString* name : {&settings.EnglishMonthNames[m], &settings.EnglishShortMonthNames[m]})
-      consider(*name, m);
+      add(*name, m);
+  return names;
+}
+
+int MonthAt(const std::vector<TToken>& tokens, size_t at, const std::vector<TMonthName>& names, size_t& used) {
+  int month = -1;
+  size_t longest = 0;
+  for (const TMonthName& name : names) {
+    if (const size_t n = SpellsName(tokens, at, name.Runs); n > longest) {
+      longest = n;
+      month = name.Month;
+    }
+  }
   if (month > 0) used = longest;
   return month;
 }
@@ -207,27 +237,42 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   int64_t year = y, month = m, day = d;
   bool dayGuessUsed = false;
   const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
+  const std::vector<TMonthName> monthNames = MonthNames(settings);
   size_t next = 0;
   // A month named anywhere the passes read is the month: the numbers typed before it ("5 March 2026" where the
   // month comes first) go to the day and the year, not to a month the name then overwrites with today's day.
-  for (size_t i = 0, numbers = 0; i < tokens.size() && numbers < 3;) {
+  bool named = false;
+  // The numbers typed, apart from those in a month name ("11-р сар").
+  std::vector<QString> numbersTyped;
+  for (size_t i = 0; i < tokens.size();) {
     size_t used = 1;
-    if (tokens[i].Class > 0)
-      ++numbers;
-    else if (MonthAt(tokens, i, settings, used) > 0)
-      RemoveFirst(order, u'M');
+    if (MonthAt(tokens, i, monthNames, used) > 0) {
+      if (numbersTyped.size() < 3) {
+        RemoveFirst(order, u'M');
+        named = true;
+      }
+    } else if (tokens[i].Class > 0) {
+      numbersTyped.push_back(tokens[i].Text);
+    }
     i += used;
   }
   // A shortened date leaves the year out ("15", "3/5", "3月5日"): where the year comes first, the numbers
   // typed are the month and the day, as in the other orders, not a year of the first century.
-  const auto numbers = std::count_if(tokens.begin(), tokens.end(), [](const TToken& t) { return t.Class > 0; });
+  const auto numbers = static_cast<qsizetype>(numbersTyped.size());
   const bool shortNumbers =
-      std::none_of(tokens.begin(), tokens.end(), [](const TToken& t) { return t.Class > 0 && t.Text.size() > 2; });
+      std::none_of(numbersTyped.begin(), numbersTyped.end(), [](const QString& n) { return n.size() > 2; });
   if (shortNumbers && numbers > 0 && numbers < order.size() && order.startsWith(u'Y')) order = order.mid(1) + u'Y';
   // Digits are packed ("150324") only in a date typed without separators. Numbers apart from each other
   // are separated whatever stands between them ("2026-3-5", "2026年3月5日" where the locale writes
   // "2026/3/5"): cut 2+2, that year would give a day and another year.
-  const bool separated = text.contains(settings.DateSeparator) || numbers > 1;
+  // A month name stands apart from the numbers too: "March 2026" is a month and a year, not the 20th of
+  // March 2026.
+  const bool separated = text.contains(settings.DateSeparator) || numbers > 1 || named;
+  // A number over 999 is the year wherever it stands: in a year-first locale "15 March 2026" and "3/5/2026"
+  // leave the year to 2026, not to the 15 or the 3 read before it.
+  const bool yearComing =
+      separated && std::any_of(numbersTyped.begin(), numbersTyped.begin() + std::min<qsizetype>(numbers, 3),
+                               [](const QString& n) { return RunValue(n).value_or(0) > 999; });
 
   // A number no date field can hold fails the date instead of wrapping round.
   bool tooLarge = false;
@@ -245,13 +290,15 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   };
 
   for (int pass = 0; pass < 3; ++pass) {
-    while (next < tokens.size() && tokens[next].Class < 0) {
+    while (next < tokens.size()) {
       size_t used = 1;
-      const int named = MonthAt(tokens, next, settings, used);
+      const int named = MonthAt(tokens, next, monthNames, used);
       if (named > 0) {
         month = named;
         RemoveFirst(order, u'M');
         read = true;
+      } else if (tokens[next].Class > 0) {
+        break;
       }
       next += used;
     }
@@ -279,7 +326,7 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
     if (!number) return false;
     QChar letter = u'Y';
     if (*number <= 999) {
-      letter = order[0];
+      letter = yearComing && order[0] == u'Y' && order.size() > 1 ? order[1] : order[0];
       if (*number > 12 && letter != u'Y' && !dayGuessUsed) {
         letter = u'D';
         dayGuessUsed = true;

@@ -26,7 +26,7 @@ int GetCharClass(QChar c);
 // Skips separators, then cuts the longest run of one class off Rest; returns its class, 0 at the end.
 int NextDateToken(QString& rest, QString& token);
 // 1..12 for a (locale-upper-cased) short, long, locale or English month name, else -1. The parser also
-// reads names of several runs of letters ("Meán Fómhair", "ม.ค.").
+// reads names of several runs of letters ("Meán Fómhair", "ม.ค.") and names holding their number ("11-р сар").
 int MonthFromName(const QString& name, const TFormatSettings& settings);
 // -1 AM, +1 PM, 0 neither; Token is upper-cased already.
 int AmPmIndicator(const QString& token, const TFormatSettings& settings);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <algorithm>
+
 #include "controls/composite/datetimeparse.h"
 
 using namespace tavrino;
@@ -66,6 +69,16 @@ TEST(DateText, ReadsTypedDatesLeniently) {
       {"5 March", "yyyy/MM/dd", true, EncodeDate(2026, 3, 5)},
       {"2026 5 March", "yyyy/MM/dd", true, EncodeDate(2026, 3, 5)},
       {"2026 March 5", "yyyy/MM/dd", true, EncodeDate(2026, 3, 5)},
+      // A month name with a four-digit year and no day: the year whole, today's day.
+      {"March 2026", "dd/MM/yyyy", true, EncodeDate(2026, 3, 14)},
+      {"Mar 2027", "dd/MM/yyyy", true, EncodeDate(2027, 3, 14)},
+      {"2026 March", "yyyy/MM/dd", true, EncodeDate(2026, 3, 14)},
+      {"March 2026", "MM/dd/yyyy", true, EncodeDate(2026, 3, 14)},
+      // A number over 999 is the year also where the numbers before it would fall on the year.
+      {"15 March 2026", "yyyy/MM/dd", true, EncodeDate(2026, 3, 15)},
+      {"3/5/2026", "yyyy/MM/dd", true, EncodeDate(2026, 3, 5)},
+      // A date typed without separators is still cut.
+      {"1503", "dd/MM/yyyy", true, EncodeDate(2026, 3, 15)},
       // A name past the third number is never read.
       {"5/3/2026 April", "dd/MM/yyyy", true, EncodeDate(2026, 3, 5)},
   };
@@ -230,6 +243,8 @@ TEST(DateText, NumbersApartAreNeverPackedDigits) {
       {"de_DE", "050326", true, EncodeDate(2026, 3, 5)},
       {"zh_CN", "260305", true, EncodeDate(2026, 3, 5)},
       {"zh_CN", "20260305", false, 0},
+      // The month's name holds its number: in a day-first locale the 3 of "3月" is still the month.
+      {"zh_HK", "2026年3月5日", true, EncodeDate(2026, 3, 5)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Locale) + ": " + c.Text);
@@ -261,6 +276,95 @@ TEST(DateText, AShortenedDateLeavesTheYearOut) {
     EXPECT_TRUE(ParseDateText(QString::fromUtf8(c.Text), value, fs, kToday));
     EXPECT_EQ(DateToStr(value).toStdString(), DateToStr(c.Expected).toStdString());
   }
+}
+
+// For every locale: the date and the time the edits write by themselves (the short formats) read back as the
+// same value; and a date shortened or reordered as users type it (the year or the day left out, a month name,
+// the year first or last) reads as that date or is refused, never as another date.
+struct TDay {
+  int Year, Month, Day;
+};
+
+std::string Describe(const QLocale& locale, const QString& text) {
+  return (locale.name() + QStringLiteral(" (") + locale.bcp47Name() + QStringLiteral("): \"") + text + u'"').toStdString();
+}
+
+std::string DateText(TDateTime value) {
+  if (value == 0) return "0";
+  int y, m, d;
+  DecodeDate(value, y, m, d);
+  return QDate(y, m, d).toString(Qt::ISODate).toStdString();
+}
+
+// The short date's numeric fields in its order, joined by its separator; without the year, or with the year
+// moved to the other end.
+QString NumericDate(const TFormatSettings& fs, TDay day, bool withYear, bool yearMoved) {
+  const QString order = ExtractFormatOrder(fs.ShortDateFormat, QStringLiteral("DMY"));
+  QStringList fields;
+  for (QChar letter : order)
+    if (letter != u'Y') fields += QString::number(letter == u'D' ? day.Day : day.Month);
+  if (withYear) {
+    const bool yearFirst = order.startsWith(u'Y') != yearMoved;
+    fields.insert(yearFirst ? 0 : fields.size(), QString::number(day.Year));
+  }
+  return fields.join(fs.DateSeparator);
+}
+
+TEST(DateText, EveryLocaleReadsBackWhatItWritesAndNeverAnotherDate) {
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  const TDay days[] = {{2026, 3, 5}, {2026, 12, 31}, {2027, 1, 1}, {1999, 11, 23}, {2000, 2, 29}, {2041, 7, 16}};
+  const int times[][3] = {{0, 0, 0}, {9, 5, 7}, {12, 0, 0}, {12, 30, 45}, {13, 59, 59}, {23, 1, 2}};
+  int failures = 0;
+  const auto fail = [&failures] { return ++failures <= 30; };
+  for (qsizetype l = 0; l < locales.size(); ++l) {
+    const QLocale& locale = locales[l];
+    const TFormatSettings fs = TFormatSettings::FromLocale(locale);
+    const auto expect = [&](const QString& text, TDateTime expected, bool mayRefuse) {
+      TDateTime value = -1;
+      const bool ok = ParseDateText(text, value, fs, kToday);
+      if ((ok && value == expected) || (mayRefuse && !ok)) return;
+      if (fail())
+        ADD_FAILURE() << Describe(locale, text) << " gives " << (ok ? "" : "refused ") << DateText(value)
+                      << ", not " << DateText(expected);
+    };
+    // Each locale takes its turn of the samples: every sample meets every kind of order.
+    for (size_t k = 0; k < 3; ++k) {
+      const TDay& day = days[(static_cast<size_t>(l) + 2 * k) % std::size(days)];
+      const TDateTime date = EncodeDate(day.Year, day.Month, day.Day);
+      expect(FormatDateTime(QStringLiteral("ddddd"), date, fs), date, false);
+      const auto& t = times[(static_cast<size_t>(l) + 2 * k) % std::size(times)];
+      const TDateTime time = EncodeTime(t[0], t[1], t[2], 0);
+      const QString text = FormatDateTime(QStringLiteral("t"), time, fs);
+      TDateTime value = -1;
+      const bool ok = ParseTimeText(text, value, fs);
+      int h, mi, s, ms;
+      DecodeTime(value, h, mi, s, ms);
+      if ((!ok || h != t[0] || mi != t[1] || FormatDateTime(QStringLiteral("t"), value, fs) != text) && fail())
+        ADD_FAILURE() << Describe(locale, text) << " gives " << (ok ? "" : "refused ") << h << ":" << mi;
+    }
+    const TDay& day = l % 2 ? TDay{2027, 11, 23} : TDay{2026, 3, 5};
+    const size_t m = static_cast<size_t>(day.Month - 1);
+    const TDateTime whole = EncodeDate(day.Year, day.Month, day.Day);
+    const TDateTime thisYear = EncodeDate(2026, day.Month, day.Day);
+    expect(NumericDate(fs, day, false, false), thisYear, true);
+    expect(NumericDate(fs, day, true, true), whole, true);
+    // A day over 12 alone is a day of this month in every order.
+    if (day.Day > 12) expect(QString::number(day.Day), EncodeDate(2026, 7, day.Day), true);
+    const QString y = QString::number(day.Year), d = QString::number(day.Day);
+    for (const QString& name : {fs.LongMonthNames[m], fs.ShortMonthNames[m], fs.EnglishMonthNames[m]}) {
+      // Names written with digits ("M03") are numbers to a reader.
+      if (name.isEmpty() || std::any_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); })) continue;
+      expect(name + u' ' + y, EncodeDate(day.Year, day.Month, 14), true);
+      expect(y + u' ' + name, EncodeDate(day.Year, day.Month, 14), true);
+      expect(d + u' ' + name, thisYear, true);
+      expect(name + u' ' + d, thisYear, true);
+      for (const QString& text : {d + u' ' + name + u' ' + y, name + u' ' + d + u' ' + y, y + u' ' + name + u' ' + d,
+                                  y + u' ' + d + u' ' + name, d + u' ' + y + u' ' + name, name + u' ' + y + u' ' + d})
+        expect(text, whole, true);
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << locales.size() << " locales";
 }
 
 }  // namespace
