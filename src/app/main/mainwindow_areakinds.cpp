@@ -17,7 +17,6 @@
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/datetimeedit.h"
-#include "controls/composite/datetimeparse.h"
 #include "controls/composite/tabsheet.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/checkbox.h"
@@ -60,8 +59,7 @@ QString BoolText(bool Value) { return BoolToText(Value, TBoolForm::bfTrueFalse);
 // that needed no correction. Nothing else is stored.
 bool TypedValueReads(const rz::TRzDateTimeEdit* Edit) {
   TDateTime value = 0;
-  if (Edit->EditType() == rz::etTime) return rz::ParseTimeText(Edit->text(), value);
-  return rz::ParseDateText(Edit->text(), value) && value != 0;
+  return Edit->Parse(Edit->text(), value) && (Edit->EditType() == rz::etTime || value != 0);
 }
 
 // Text that does not read when the user leaves a target edit is refused: the value the edit held when

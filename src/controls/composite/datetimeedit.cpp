@@ -16,8 +16,36 @@ TRzDateTimeEdit::TRzDateTimeEdit(QWidget* parent) : TRzCustomEdit(parent) {
 
 TRzDateTimeEdit::~TRzDateTimeEdit() = default;
 
+namespace {
+
+// A date all of whose fields the text gives: it reads the same whatever day today is.
+bool WholeDate(const QString& text, TDateTime& value) {
+  int y, m, d;
+  DecodeDate(Today(), y, m, d);
+  TDateTime other = 0;
+  return ParseDateText(text, value, FormatSettings(), Today()) && value != 0 &&
+         ParseDateText(text, other, FormatSettings(), EncodeDate(y + 1, m % 12 + 1, d % 28 + 1)) && other == value;
+}
+
+}  // namespace
+
 bool TRzDateTimeEdit::Parse(const QString& text, TDateTime& value) const {
-  return FEditType == etTime ? ParseTimeText(text, value) : ParseDateText(text, value);
+  if (FEditType == etTime) return ParseTimeText(text, value);
+  if (ParseDateText(text, value)) return true;
+  // Home and a new date typed leave the date shown behind it, its digits run together with the new year's
+  // ("1 Jan 202731 Dec 2026"): the new date is meant.
+  const QString& shown = FWrittenText;
+  if (shown.isEmpty() || text.size() <= shown.size()) return false;
+  QString typed;
+  if (text.endsWith(shown))
+    typed = text.left(text.size() - shown.size());
+  else if (text.startsWith(shown))
+    typed = text.mid(shown.size());
+  else
+    return false;
+  if (WholeDate(typed, value)) return true;
+  value = 0;
+  return false;
 }
 
 void TRzDateTimeEdit::CheckChange() {
@@ -67,7 +95,8 @@ void TRzDateTimeEdit::WriteText() {
   if (!FSettingTime && !FSettingDate && FDateTime == 0)
     empty = !hasBeenSet || (text().isEmpty() && !FTimePicked && !FDatePicked);
   FUpdating = true;
-  setText(empty ? QString() : FormatDateTime(format, FDateTime));
+  FWrittenText = empty ? QString() : FormatDateTime(format, FDateTime);
+  setText(FWrittenText);
   FUpdating = false;
   setModified(false);
 }

@@ -45,6 +45,9 @@ class TRzDateTimeEdit : public TRzCustomEdit {
   void AdjustMinute(int delta);
   // Reads and checks the text as leaving the edit does; raises ERzCalendarError for a date out of range.
   void ReformatDateTime();
+  // Reads text as the edit does: leniently, as a date or a time by the edit type; a whole date typed before
+  // or after the date the edit shows, which stays in the text, is that date.
+  bool Parse(const QString& text, TDateTime& value) const;
   static uint32_t DaysToBitmask(std::initializer_list<int> days) { return rz::DaysToBitmask(days); }
 
   // What the drop-downs are given.
@@ -93,7 +96,6 @@ class TRzDateTimeEdit : public TRzCustomEdit {
   void ReadText();
   void WriteText();
   void TextChanged();
-  bool Parse(const QString& text, TDateTime& value) const;
   void StepDay(int delta);
   // The pop-up panel and control of a drop-down, with the edit's look handed on.
   void PrepareDropDown(TRzCustomPanel& control);
@@ -105,6 +107,8 @@ class TRzDateTimeEdit : public TRzCustomEdit {
   TDateTime FDateTime = 0;
   TDateTime FMinDate = 0, FMaxDate = 0;
   QString FFormat;
+  // What the edit last wrote as its text.
+  QString FWrittenText;
   bool FUpdating = false;
   bool FTimeHasBeenSet = false, FDateHasBeenSet = false;
   bool FSettingTime = false, FSettingDate = false;

@@ -452,6 +452,25 @@ TEST_F(AreaKinds, ATargetTypedThatDoesNotReadKeepsTheOldValue) {
   }
 }
 
+// A new user puts the caret before the date shown and types another, which runs into the old one's digits
+// ("1 Jan 202731 Dec 2026"), then presses Enter: the new date is the target.
+TEST_F(AreaKinds, AWholeDateTypedBeforeTheShownTargetIsTaken) {
+  for (const TAreaPagesArea kind : {apCountdown, apCount}) {
+    SCOPED_TRACE(kind == apCountdown ? "countdown" : "count text");
+    Click(Node(kind));
+    rz::TRzDateTimeEdit* edit = kind == apCountdown ? window->edtTargetDate : window->rzdtCount_target_date;
+    edit->SetDate(ToDateTime(QDateTime(QDate(2026, 12, 31), QTime(0, 0))));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("1 Jan 2027"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(TextToDateTime(Area(kind)->GetAttribute(dockey::TargetTime)).date(), QDate(2027, 1, 1));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(TextToDateTime(Area(kind)->GetAttribute(dockey::TargetTime)).date(), QDate(2027, 1, 1));
+    EXPECT_EQ(FromDateTime(edit->Date()).date(), QDate(2027, 1, 1));
+  }
+}
+
 TEST_F(AreaKinds, ContinuousMovementAndTheGap) {
   Click(Node(apSubtitle));
   const IFreeNode area = Area(apSubtitle);

@@ -106,6 +106,37 @@ TEST_F(DateEditFixture, TypedTextIsReadWhileTypingAndRewrittenOnLeaving) {
   EXPECT_TRUE(test::Messages().empty());
 }
 
+// Home (or End) and a new date typed leave the date shown in the text beside it, digits run together: a
+// whole new date is taken, a part of one is not.
+TEST_F(DateEditFixture, AWholeDateTypedBesideTheShownOneIsTaken) {
+  const struct {
+    Qt::Key Key;
+    const char* Typed;
+    TDateTime Expected;
+    const char* Shown;
+  } cases[] = {
+      {Qt::Key_Home, "1 Jan 2027", EncodeDate(2027, 1, 1), "01/01/2027"},
+      {Qt::Key_Home, "1/1/2027", EncodeDate(2027, 1, 1), "01/01/2027"},
+      {Qt::Key_End, "1 Jan 2027", EncodeDate(2027, 1, 1), "01/01/2027"},
+      // The day or the month and year alone are no whole date: the text does not read.
+      {Qt::Key_Home, "5", 0, ""},
+      {Qt::Key_Home, "Jan 2027", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Key == Qt::Key_Home ? "Home " : "End ") + c.Typed);
+    edit->SetDate(EncodeDate(2026, 12, 31));
+    edit->setFocus();
+    QTest::keyClick(edit, c.Key);
+    QTest::keyClicks(edit, QString::fromUtf8(c.Typed));
+    EXPECT_EQ(edit->Date(), c.Expected) << "read while typing";
+    QTest::keyClick(edit, Qt::Key_Return);
+    other->setFocus();
+    test::FocusWindow::Deliver();
+    EXPECT_EQ(edit->Date(), c.Expected);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.Shown));
+  }
+}
+
 TEST_F(DateEditFixture, DatesBeyondTheLimits) {
   edit->SetMaxDate(EncodeDate(2026, 3, 15));
   try {
