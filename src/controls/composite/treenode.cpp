@@ -201,15 +201,17 @@ void TTreeNodes::Delete(TTreeNode* node) {
 
 void TTreeNodes::Clear() {
   if (!FOwner->topLevelItemCount()) return;
-  BeginUpdate();
-  try {
-    while (FOwner->topLevelItemCount())
-      Delete(static_cast<TTreeNode*>(FOwner->topLevelItem(FOwner->topLevelItemCount() - 1)));
-  } catch (...) {
+  FOwner->DeleteAllItems([this] {
+    BeginUpdate();
+    try {
+      while (FOwner->topLevelItemCount())
+        Delete(static_cast<TTreeNode*>(FOwner->topLevelItem(FOwner->topLevelItemCount() - 1)));
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
     EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 const std::vector<TTreeNode*>& TTreeNodes::Flat() const {

@@ -197,6 +197,8 @@ class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
   virtual void Change(TTreeNode* node);
   // A node is about to be deleted (children before their parent).
   virtual void Delete(TTreeNode* node);
+  // Every node goes at once (Items().Clear()); DeleteAll deletes them.
+  virtual void DeleteAllItems(const std::function<void()>& deleteAll) { deleteAll(); }
   virtual void GetImageIndex(TTreeNode* node);
   virtual void GetSelectedIndex(TTreeNode* node);
   // Runs before every paint of the nodes.

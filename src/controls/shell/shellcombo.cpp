@@ -77,7 +77,7 @@ void TRzCustomShellCombo::SetShellList(TRzCustomShellList* value) {
 
 TRzShellComboData* TRzCustomShellCombo::GetDataFromIndex(int index) const {
   TRzImageComboBoxItem* item = GetImageItem(index);
-  return item ? static_cast<TRzShellComboData*>(item->Data) : nullptr;
+  return item && FShellData.count(item->Data) ? static_cast<TRzShellComboData*>(item->Data) : nullptr;
 }
 
 bool TRzCustomShellCombo::CanAddEntry(IShellFolder_NRC*, const PItemIDList&, int, uint32_t, const PItemIDList&) {
@@ -123,6 +123,7 @@ TRzImageComboBoxItem* TRzCustomShellCombo::AddEntry(const QString& caption, int 
   auto data = std::make_unique<TRzShellComboData>();
   data->InitComboData(folder ? folder->Clone() : nullptr, parentAbsIdList, relIdList);
   item->Data = data.release();
+  FShellData.insert(item->Data);
   item->SetOverlayIndex(OverlayOf(attribs));
   return item;
 }
@@ -209,7 +210,7 @@ void TRzCustomShellCombo::AddPathEntries(IShellFolder_NRC* folder, const PItemID
 }
 
 void TRzCustomShellCombo::DoGetItemData(TRzImageComboBoxItem* item) {
-  if (auto* data = static_cast<TRzShellComboData*>(item->Data)) {
+  if (auto* data = FShellData.count(item->Data) ? static_cast<TRzShellComboData*>(item->Data) : nullptr) {
     if (item->Caption().isEmpty()) {
       std::unique_ptr<IShellFolder_NRC> parent;
       PItemIDList parentList, last;
@@ -226,7 +227,7 @@ void TRzCustomShellCombo::DoGetItemData(TRzImageComboBoxItem* item) {
 void TRzCustomShellCombo::DeleteItem(quintptr obj) {
   auto* item = reinterpret_cast<TRzImageComboBoxItem*>(obj);
   const bool own = item && IndexOfItem(item) >= 0;
-  auto* data = own ? static_cast<TRzShellComboData*>(item->Data) : nullptr;
+  auto* data = own && FShellData.erase(item->Data) ? static_cast<TRzShellComboData*>(item->Data) : nullptr;
   TRzCustomImageComboBox::DeleteItem(obj);
   delete data;
 }

@@ -4,6 +4,7 @@
 // or shell list follows the chosen folder and pushes its own changes back.
 #include <QPointer>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "controls/shell/shellintf.h"
@@ -81,6 +82,8 @@ class TRzCustomShellCombo : public TRzCustomImageComboBox {
                                  const PItemIDList& parentAbsIdList, const PItemIDList& relIdList, uint32_t attribs);
 
   int FIgnoreChanges = 0;
+  // The data this box gave its entries: a program's own Data on an item it added is no shell data.
+  std::unordered_set<const void*> FShellData;
   QPointer<QObject> FShellTree, FShellList;
   std::unique_ptr<TRzShellLocator> FSelectedFolder;
   TRzShellComboOptions FOptions = kDefaultShellComboOptions;

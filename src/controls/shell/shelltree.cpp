@@ -66,7 +66,7 @@ void TRzCustomShellTree::DeleteAllNodes() {
 }
 
 TRzShellTreeData* TRzCustomShellTree::GetDataFromNode(TTreeNode* node) const {
-  return node ? static_cast<TRzShellTreeData*>(node->Data) : nullptr;
+  return node && FShellData.count(node->Data) ? static_cast<TRzShellTreeData*>(node->Data) : nullptr;
 }
 
 void TRzCustomShellTree::SetBaseFolder(TRzShellLocator* value) {
@@ -174,7 +174,10 @@ void TRzCustomShellTree::FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node)
   PItemIDList parentAbs;
   bool created = false;
   if (node) {
-    parentAbs = GetDataFromNode(node)->AbsoluteIdList();
+    // A program's own node has no folder to fill it from.
+    TRzShellTreeData* data = GetDataFromNode(node);
+    if (!data) return;
+    parentAbs = data->AbsoluteIdList();
   } else {
     parentAbs = FBaseFolder.IdList();
     const PItemIDList self = parentAbs.IsNone() ? PItemIDList::Empty() : parentAbs;
@@ -185,6 +188,7 @@ void TRzCustomShellTree::FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node)
     TRzShellTreeData::InitTreeData(*data, nullptr, self);
     data->SetThisIShf(parentIShf->Clone());
     node->Data = data;
+    FShellData.insert(data);
     DoInsertItem(node);
     created = true;
   }
@@ -235,6 +239,7 @@ HRESULT TRzCustomShellTree::AddNode(IShellFolder_NRC* parentIShf, const PItemIDL
   auto* data = new TRzShellTreeData(this);
   TRzShellTreeData::InitTreeData(*data, GetDataFromNode(parentNode), itemIdList);
   node->Data = data;
+  FShellData.insert(data);
   DoInsertItem(node);
   return S_OK;
 }
@@ -282,10 +287,18 @@ bool TRzCustomShellTree::CanExpand(TTreeNode* node) {
 void TRzCustomShellTree::Delete(TTreeNode* node) {
   TRzShellTreeData* data = GetDataFromNode(node);
   if (OnDeleteItem) OnDeleteItem(this, node, data);
-  delete data;
-  node->Data = nullptr;
+  if (data) {
+    FShellData.erase(data);
+    delete data;
+    node->Data = nullptr;
+  }
   if (FLastNode == node) FLastNode = nullptr;
   TRzCustomTreeView::Delete(node);
+}
+
+void TRzCustomShellTree::DeleteAllItems(const std::function<void()>& deleteAll) {
+  TRaise ignore(FIgnoreChanges);
+  deleteAll();
 }
 
 void TRzCustomShellTree::FillIcons(TTreeNode* node) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "controls/composite/treeview.h"
 #include "controls/shell/shelldragdrop.h"
@@ -150,6 +151,8 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   bool CanExpand(TTreeNode* node) override;
   void Change(TTreeNode* node) override;
   void Delete(TTreeNode* node) override;
+  // Runs with changes ignored, whoever clears the items: nothing is published while the nodes go.
+  void DeleteAllItems(const std::function<void()>& deleteAll) override;
   void GetImageIndex(TTreeNode* node) override;
   void GetSelectedIndex(TTreeNode* node) override;
   bool event(QEvent* event) override;
@@ -198,6 +201,8 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   std::unique_ptr<TChangeHandlerThread> FChangeHandlerThread;
   bool FDeferRefresh = false, FRefreshDeferred = false;
   TTreeNode* FLastNode = nullptr;
+  // The data this tree gave its nodes: a program's own Data on a node it added is no shell data.
+  std::unordered_set<const void*> FShellData;
   class EditDelegate;
   void InstallEditDelegate();
   void SetDropHighlight(TTreeNode* node);

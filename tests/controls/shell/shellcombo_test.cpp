@@ -97,6 +97,27 @@ TEST_F(ShellCombo, EmptyFolderListsTheDesktopItsFoldersAndTheDrives) {
   EXPECT_GE(combo.GetImageItem(3)->ImageIndex(), 0);
 }
 
+// An entry a program adds with its own Data is no shell entry: the box neither reads nor frees the object.
+TEST_F(ShellCombo, AnEntryWithTheCallersOwnDataIsLeftToTheCaller) {
+  TRzCustomShellCombo combo;
+  combo.FillItems();
+  struct TMine {
+    int Value = 7;
+  };
+  auto mine = std::make_unique<TMine>();
+  TRzImageComboBoxItem* own = combo.AddItem(QString(), -1, 1);
+  own->Data = mine.get();
+  const int index = own->Index();
+  EXPECT_EQ(combo.GetDataFromIndex(index), nullptr);
+  DrawList(combo);
+  EXPECT_TRUE(own->Caption().isEmpty());
+  combo.Delete(index);
+  EXPECT_EQ(mine->Value, 7);
+  combo.AddItem(QStringLiteral("again"), -1, 1)->Data = mine.get();
+  combo.FillItems();
+  EXPECT_EQ(mine->Value, 7);
+}
+
 TEST_F(ShellCombo, DeepFolderShowsItsPathEachLevelFurtherIn) {
   TRzCustomShellCombo combo;
   combo.SelectedFolder().SetPathName(Path("/disk/a/b/c"));

@@ -226,6 +226,62 @@ TEST_F(ShellTree, ClickPublishesTheSelection) {
   EXPECT_EQ(Tree.SelectedFolder().PathName(), Path("/disk/full"));
 }
 
+// A node a program adds with its own Data is no shell node: the tree neither reads nor frees the program's
+// object, also when the node or the whole tree goes.
+TEST_F(ShellTree, ANodeWithTheCallersOwnDataIsLeftToTheCaller) {
+  FillDisk(Sto(stoAutoFill));
+  struct TMine {
+    int Value = 7;
+  };
+  auto mine = std::make_unique<TMine>();
+  auto other = std::make_unique<TMine>();
+  int deleted = 0;
+  Tree.OnDeleteItem = [&](QObject*, TTreeNode* node, TRzShellTreeData* data) {
+    if (node->Data == mine.get() || node->Data == other.get()) {
+      EXPECT_EQ(data, nullptr);
+    }
+    ++deleted;
+  };
+  TTreeNode* own = Tree.Items().AddChild(Top(), QStringLiteral("mine"));
+  own->Data = mine.get();
+  EXPECT_FALSE(Tree.IsShellNode(own));
+  EXPECT_EQ(Tree.GetDataFromNode(own), nullptr);
+  Tree.SetSelected(own);
+  EXPECT_EQ(Tree.SelectedItem(), nullptr);
+  EXPECT_EQ(Tree.SelectedPathName(), QString());
+  Tree.SortNode(Top());
+  own->SetHasChildren(true);
+  own->Expand(false);
+  EXPECT_EQ(own->Count(), 0);
+  own->Delete();
+  EXPECT_EQ(mine->Value, 7);
+  EXPECT_EQ(deleted, 1);
+
+  Tree.Items().AddChild(Child(Top(), "full"), QStringLiteral("other"))->Data = other.get();
+  Tree.RefreshNodes();
+  Tree.FillItems();
+  EXPECT_EQ(other->Value, 7);
+  Tree.OnDeleteItem = {};
+}
+
+// A program's Items().Clear() runs as the tree's own: no OnChange for the nodes going, and a linked list
+// is not sent to their folders.
+TEST_F(ShellTree, ClearingTheItemsPublishesNothing) {
+  FillDisk(Sto(stoAutoFill));
+  TRzCustomShellList list;
+  Tree.SetShellList(&list);
+  Child(Top(), "full")->Expand(false);
+  Tree.SelectedFolder().SetPathName(Path("/disk/full/sub"));
+  ASSERT_EQ(list.Folder().PathName(), Path("/disk/full/sub"));
+  int changes = 0;
+  Tree.OnChange = [&](QObject*, TTreeNode*) { ++changes; };
+  Tree.Items().Clear();
+  EXPECT_EQ(Tree.Items().Count(), 0);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk/full/sub"));
+  Tree.SetShellList(nullptr);
+}
+
 TEST_F(ShellTree, RefreshFollowsTheFolders) {
   FillDisk(Sto(stoAutoFill));
   TTreeNode* full = Child(Top(), "full");
