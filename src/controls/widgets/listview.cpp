@@ -30,6 +30,21 @@ QPoint EnterPoint(QEvent* event, QWidget* widget) {
   return widget->mapFromGlobal(QCursor::pos());
 }
 
+// A mouse event on an item's check box is the box's: the item delegate takes it, and the box changes, before
+// any caption edit is asked for (a click on the box of the selected item is no click on its caption).
+bool CheckBoxTakes(QAbstractItemView* view, QStyleOptionViewItem options, const QModelIndex& index, QEvent* event) {
+  if (!event || !index.isValid() || !(index.flags() & Qt::ItemIsUserCheckable)) return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+    return false;
+  options.rect = view->visualRect(index);
+  if (index == view->currentIndex()) options.state |= QStyle::State_HasFocus;
+  QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+  if (!delegate || !delegate->editorEvent(event, view->model(), options, index)) return false;
+  view->viewport()->update(options.rect);
+  return true;
+}
+
 // The icon, small-icon and list views' grid, telling whether an edit runs.
 class TListViewGrid : public QListView {
  public:
@@ -59,7 +74,12 @@ class TListViewGrid : public QListView {
   }
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
     const bool opens = trigger == AllEditTriggers || (editTriggers() & trigger);
-    if (opens && index.isValid() && state() != EditingState && OnCanEdit && !OnCanEdit(index)) return false;
+    if (opens && index.isValid() && state() != EditingState) {
+      QStyleOptionViewItem options;
+      initViewItemOption(&options);
+      if (CheckBoxTakes(this, options, index, event)) return true;
+      if (OnCanEdit && !OnCanEdit(index)) return false;
+    }
     return QListView::edit(index, trigger, event);
   }
   void startDrag(Qt::DropActions supportedActions) override {
@@ -893,6 +913,9 @@ bool TRzCustomListView::edit(const QModelIndex& index, EditTrigger trigger, QEve
   const QModelIndex caption = index.siblingAtColumn(0);
   // The report rows lie hidden under the grid of the other views: the edit opens where the items show.
   if (IconView()) return static_cast<TListViewGrid*>(FIconView)->EditFromList(caption, event);
+  QStyleOptionViewItem options;
+  initViewItemOption(&options);
+  if (CheckBoxTakes(this, options, caption, event)) return true;
   auto* item = static_cast<TListItem*>(itemFromIndex(caption));
   bool allow = true;
   if (!FEditingCaption && FRowSelect && !FEditOnRowClick) {

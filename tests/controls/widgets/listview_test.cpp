@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -282,6 +283,52 @@ TEST(ListView, CheckStateChangesPassTheVeto) {
   EXPECT_EQ(asked.back(), std::make_pair(item, false));
   EXPECT_FALSE(item->Checked());
   EXPECT_EQ(changed, 2);
+}
+
+// The check box of the selected item changes with a click in every view style; no caption edit is asked for,
+// so a can-edit hook that refuses does not keep the box as it was.
+TEST(ListView, AClickOnTheSelectedItemsCheckBoxIsNoCaptionEdit) {
+  struct TOpenDelegate : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+  };
+  for (TViewStyle style : {vsReport, vsIcon, vsSmallIcon, vsList}) {
+    SCOPED_TRACE(int(style));
+    ReportView v;
+    v.List.SetCheckboxes(true);
+    v.List.AddColumn("Name", 100);
+    v.AddRows({{"a"}, {"b"}});
+    ShowAt(v.List, 300, 200);
+    v.List.SetViewStyle(style);
+    TListItem* a = v.List.Item(0);
+    v.List.setFocus();
+    v.List.setCurrentItem(a);
+    int asked = 0;
+    v.List.OnEditing = [&](QObject*, TListItem*, bool& allowEdit) {
+      ++asked;
+      allowEdit = false;
+    };
+    QAbstractItemView* view = style == vsReport ? static_cast<QAbstractItemView*>(&v.List) : v.List.IconView();
+    ASSERT_NE(view, nullptr);
+    const QModelIndex index = view->model()->index(0, 0);
+    QStyleOptionViewItem options;
+    options.initFrom(view->viewport());
+    TOpenDelegate().initStyleOption(&options, index);
+    options.rect = view->visualRect(index);
+    options.decorationPosition = style == vsIcon ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
+    const QPoint box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &options, view).center();
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a->Checked());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(a->Checked());
+    QApplication::setDoubleClickInterval(doubleClick);
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_FALSE(v.List.IsEditing());
+    EXPECT_EQ(asked, 0);
+  }
 }
 
 TEST(ListView, RowSelectEditsStartOnlyOnTheLabel) {
