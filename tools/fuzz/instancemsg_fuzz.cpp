@@ -3,7 +3,7 @@
 // connection ends closed: at once after a line or a flood of bytes without one, after the wait on its
 // timer's clock otherwise.
 #include <QDeadlineTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -17,7 +17,6 @@ namespace {
 
 struct TRunningInstance {
   QTemporaryDir Dir;
-  std::unique_ptr<QGuiApplication> App;
   std::unique_ptr<TSingleInstance> Instance;
   int Shown = 0;
   TRunningInstance() {
@@ -26,7 +25,9 @@ struct TRunningInstance {
       static int argc = 1;
       static char name[] = "instancemsg_fuzz";
       static char* argv[] = {name, nullptr};
-      App = std::make_unique<QGuiApplication>(argc, argv);
+      // A widget application, since the controls' target shares the replay program. Never destroyed: Qt's
+      // globals made meanwhile (input devices among them) end at exit before it would.
+      new QApplication(argc, argv);
     }
     Instance = std::make_unique<TSingleInstance>(Dir.filePath(QStringLiteral("instance.lock")),
                                                  QStringLiteral("tavrino-fuzz-%1").arg(::getpid()));
