@@ -10,6 +10,7 @@
 #include "controls/base/actions.h"
 #include "controls/base/colormath.h"
 #include "controls/base/controlfont.h"
+#include "controls/base/mousepress.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/sysinfo.h"
 
@@ -172,6 +173,7 @@ void TRzCustomButton::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   event->accept();
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
+  if (PressHandedOver(this, event->button(), event->buttons(), event->position().toPoint())) return;
   setFocus(Qt::MouseFocusReason);
   if (!hasFocus()) return;
   FShowDownVersion = true;
@@ -197,7 +199,8 @@ void TRzCustomButton::mouseMoveEvent(QMouseEvent* event) {
 void TRzCustomButton::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
   event->accept();
-  if (!FDragging) return;
+  // Only the left button's release ends its press; another button's comes to the control too while held.
+  if (!FDragging || event->button() != Qt::LeftButton) return;
   FDragging = false;
   FShowDownVersion = false;
   if (rect().contains(event->position().toPoint())) ClickCompleted();

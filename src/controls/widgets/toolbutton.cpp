@@ -15,6 +15,7 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/gradient.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/mousepress.h"
 #include "controls/base/popupmenu.h"
 #include "controls/base/screenhelpers.h"
 #include "controls/base/texthelpers.h"
@@ -680,7 +681,7 @@ void TRzToolButton::mousePressEvent(QMouseEvent* event) {
 
 void TRzToolButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
                               QPoint pos) {
-  const bool left = button == Qt::LeftButton && isEnabled();
+  const bool left = button == Qt::LeftButton && isEnabled() && !PressHandedOver(this, button, buttons, pos);
   if (d->FToolStyle == tsButton) {
     if (left) {
       if (!d->FDown || d->FState == tbsExclusive) {
@@ -740,8 +741,9 @@ void TRzToolButton::mouseMoveEvent(QMouseEvent* event) {
 
 void TRzToolButton::mouseReleaseEvent(QMouseEvent* event) { MouseUp(event->button(), event->position().toPoint()); }
 
-void TRzToolButton::MouseUp(Qt::MouseButton, QPoint pos) {
-  if (d->FDragging) {
+void TRzToolButton::MouseUp(Qt::MouseButton button, QPoint pos) {
+  // Only the left button's release ends its press; another button's comes to the button too while held.
+  if (d->FDragging && button == Qt::LeftButton) {
     d->FDragging = false;
     const bool inside = rect().contains(pos);
     bool click = inside;

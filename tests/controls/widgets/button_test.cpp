@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 #include "controls/base/colormath.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/radiobutton.h"
 #include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
@@ -345,6 +347,78 @@ TEST(ButtonPress, DisabledOrHiddenWhileHeldComesBackUp) {
     QTest::mouseRelease(probe, Qt::LeftButton, {}, {10, 10});
     EXPECT_EQ(clicks, 0);
   }
+}
+
+// The mouse as the window system gives it to the window: Qt hands every press and release to the control
+// that a button still held went down on, wherever they are.
+struct WindowMouse {
+  QWindow* Window;
+  void Press(Qt::MouseButton b, QPoint at) { QTest::mousePress(Window, b, {}, at); }
+  void Release(Qt::MouseButton b, QPoint at) { QTest::mouseRelease(Window, b, {}, at); }
+};
+
+// The buttons built on the common base, each with its clicks counted.
+struct CountedControls {
+  test::ControlWindow Window;
+  std::vector<TRzCustomButton*> Controls;
+  std::vector<int> Clicks = std::vector<int>(3);
+  QWidget* Page = new QWidget(&Window);
+  QLineEdit* Edit = new QLineEdit(&Window);
+  CountedControls() {
+    Page->setGeometry(0, 0, 150, 150);
+    Controls = {new TRzButton(Page), new TRzCheckBox(Page), new TRzRadioButton(Page)};
+    for (size_t i = 0; i < Controls.size(); ++i) {
+      Controls[i]->setGeometry(10, 10 + 40 * int(i), 100, 25);
+      Controls[i]->SetCaption(QStringLiteral("Control"));
+      Controls[i]->OnClick = [this, i](QObject*) { ++Clicks[i]; };
+    }
+    Edit->setGeometry(200, 150, 80, 21);
+    Window.Show();
+  }
+};
+
+// Only the left button's press on the control and its release there click: a right release does not end a
+// left press, and a left press outside that Qt hands over because the right button went down on the
+// control first presses nothing.
+TEST(ButtonPress, OnlyTheLeftButtonPressedOnTheControlClicks) {
+  CountedControls form;
+  WindowMouse mouse{form.Window.windowHandle()};
+  for (size_t i = 0; i < form.Controls.size(); ++i) {
+    const QPoint on = form.Controls[i]->geometry().center(), outside(300, 250);
+    mouse.Press(Qt::RightButton, on);
+    mouse.Press(Qt::LeftButton, outside);
+    mouse.Release(Qt::RightButton, on);
+    mouse.Release(Qt::LeftButton, outside);
+    EXPECT_EQ(form.Clicks[i], 0) << "a right release after a left press outside, control " << i;
+    mouse.Press(Qt::LeftButton, on);
+    mouse.Press(Qt::RightButton, on);
+    mouse.Release(Qt::RightButton, on);
+    EXPECT_EQ(form.Clicks[i], 0) << "a right release while the left is held, control " << i;
+    mouse.Release(Qt::LeftButton, on);
+    EXPECT_EQ(form.Clicks[i], 1) << "the left release, control " << i;
+  }
+}
+
+// A control hidden, or on a page turned away (by its accelerator), while the right button it was pressed
+// with is held takes no left press that Qt still hands it: it neither takes the focus nor clicks.
+TEST(ButtonPress, AHiddenControlTakesNoPressHandedToIt) {
+  CountedControls form;
+  WindowMouse mouse{form.Window.windowHandle()};
+  const QPoint elsewhere = form.Edit->geometry().center();
+  for (bool wholePage : {false, true})
+    for (size_t i = 0; i < form.Controls.size(); ++i) {
+      TRzCustomButton* control = form.Controls[i];
+      QWidget* hidden = wholePage ? form.Page : control;
+      form.Edit->setFocus();
+      mouse.Press(Qt::RightButton, control->geometry().center());
+      hidden->hide();
+      mouse.Press(Qt::LeftButton, elsewhere);
+      EXPECT_NE(QApplication::focusWidget(), control) << "control " << i << (wholePage ? " on its page" : "");
+      mouse.Release(Qt::LeftButton, elsewhere);
+      mouse.Release(Qt::RightButton, elsewhere);
+      hidden->show();
+      EXPECT_EQ(form.Clicks[i], 0) << "control " << i << (wholePage ? " on its page" : "");
+    }
 }
 
 TEST(ButtonDialog, ModalResultEndsTheDialog) {

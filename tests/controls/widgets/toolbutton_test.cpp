@@ -4,7 +4,9 @@
 #include <functional>
 #include <QPainter>
 #include <QTest>
+#include <QWindow>
 
+#include "../base/controlwindow.h"
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/base/controlfont.h"
@@ -248,6 +250,38 @@ TEST(ToolButton, ReleaseOutsideDoesNotClick) {
   EXPECT_EQ(button.State(), tbsUp);
   QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(40, 40));
   EXPECT_EQ(clicks, 0);
+}
+
+// Only the left button's press on the button and its release there click, also in a group: a right release
+// does not end a left press, and a left press outside that Qt hands over because the right button went
+// down on the button first presses nothing.
+TEST(ToolButton, OnlyTheLeftButtonPressedOnItClicks) {
+  for (int group : {0, 1}) {
+    SCOPED_TRACE(group ? "in a group" : "alone");
+    tavrino::test::ControlWindow window;
+    auto* button = new TRzToolButton(&window);
+    button->setGeometry(10, 10, 40, 25);
+    button->SetGroupIndex(group);
+    button->SetAllowAllUp(true);
+    int clicks = 0;
+    button->OnClick = [&clicks](QObject*) { ++clicks; };
+    window.Show();
+    QWindow* w = window.windowHandle();
+    const QPoint on(20, 20), outside(200, 150);
+    QTest::mousePress(w, Qt::RightButton, {}, on);
+    QTest::mousePress(w, Qt::LeftButton, {}, outside);
+    EXPECT_NE(button->State(), tbsDown);
+    QTest::mouseRelease(w, Qt::RightButton, {}, on);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
+    EXPECT_EQ(clicks, 0) << "a right release after a left press outside";
+    EXPECT_FALSE(button->Down());
+    QTest::mousePress(w, Qt::LeftButton, {}, on);
+    QTest::mouseClick(w, Qt::RightButton, {}, on);
+    EXPECT_EQ(clicks, 0) << "a right release while the left is held";
+    EXPECT_EQ(button->State(), tbsDown);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, on);
+    EXPECT_EQ(clicks, 1) << "the left release";
+  }
 }
 
 QImage Square(TColor color) {
