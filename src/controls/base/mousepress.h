@@ -1,6 +1,8 @@
 #pragma once
+#include <QObject>
 #include <QPoint>
 #include <Qt>
+#include <functional>
 
 class QWidget;
 
@@ -10,5 +12,30 @@ namespace tavrino::rz {
 // held, keeps the mouse there: Qt then hands the control every press, wherever it is, also after the
 // control or its page was hidden. Outside or hidden, such a press is not on the control.
 bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
+
+// Whether a pop-up other than one the control lies in holds the mouse now, as a menu or a drop-down list
+// does from its showing on: a control pressed before no longer has it.
+bool PopupHoldsTheMouse(const QWidget* control);
+
+// Watches a left press held on a control for the release that never reaches it: a pop-up opened while it was
+// held (a context menu, a drop-down list) takes the release, and so the press would stay on for good.
+// Lost runs when the left button comes up on any other widget; the watch then ends.
+class TPressWatch : public QObject {
+ public:
+  TPressWatch(QWidget* control, std::function<void()> lost);
+  ~TPressWatch() override;
+  // The left button went down on the control.
+  void Start();
+  // The press ended on the control, or otherwise.
+  void Stop();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* FControl;
+  std::function<void()> FLost;
+  bool FWatching = false;
+};
 
 }  // namespace tavrino::rz

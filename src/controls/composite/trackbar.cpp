@@ -52,7 +52,13 @@ int RoundNearest(double value) { return static_cast<int>(std::lrint(value)); }
 
 }  // namespace
 
-TRzTrackBar::TRzTrackBar(QWidget* parent) : QWidget(parent), FRepeatTimer(std::make_unique<TTimer>()) {
+TRzTrackBar::TRzTrackBar(QWidget* parent)
+    : QWidget(parent),
+      FRepeatTimer(std::make_unique<TTimer>()),
+      FPressWatch(new TPressWatch(this, [this] {
+        ReleaseHold();
+        update();
+      })) {
   FRepeatTimer->SetEnabled(false);
   FRepeatTimer->SetInterval(200);
   FRepeatTimer->OnTimer = [this] { TimerExpired(); };
@@ -371,12 +377,19 @@ void TRzTrackBar::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange || event->type() == QEvent::ParentChange) Stale();
 }
 
-// A disabled bar loses the mouse: its button-up never comes, so paging and sliding end here.
+// A disabled or hidden bar loses the mouse, as does one whose button-up a pop-up took: the button-up never
+// comes, so paging and sliding end here.
 void TRzTrackBar::ReleaseHold() {
+  FPressWatch->Stop();
   FMouseHeld = false;
   EndPaging();
   FSliding = false;
   FUseHotThumb = false;
+}
+
+void TRzTrackBar::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ReleaseHold();
 }
 
 void TRzTrackBar::focusInEvent(QFocusEvent* event) {
@@ -430,8 +443,10 @@ void TRzTrackBar::keyPressEvent(QKeyEvent* event) {
 void TRzTrackBar::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   if (event->button() != Qt::LeftButton) return;
+  if (PressHandedOver(this, event->button(), event->buttons(), event->position().toPoint())) return;
   setFocus(Qt::MouseFocusReason);
   FMouseHeld = true;
+  FPressWatch->Start();
   PressAt(event->position().toPoint());
 }
 
@@ -481,7 +496,8 @@ void TRzTrackBar::EndPaging() {
 
 void TRzTrackBar::TimerExpired() {
   FRepeatTimer->SetInterval(100);
-  if (!FMouseHeld) return;
+  // A pop-up opened meanwhile holds the mouse now, not the bar.
+  if (!FMouseHeld || PopupHoldsTheMouse(this)) return;
   try {
     // The whole press again: a thumb that came under the mouse is taken hold of and paging ends.
     PressAt({FLastX, FLastY});
@@ -520,6 +536,7 @@ void TRzTrackBar::mouseMoveEvent(QMouseEvent* event) {
 
 void TRzTrackBar::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) FPressWatch->Stop();
   FMouseHeld = false;
   EndPaging();
   if (FSliding && event->button() == Qt::LeftButton) {

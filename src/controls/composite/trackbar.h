@@ -16,6 +16,8 @@ class TTimer;
 
 namespace tavrino::rz {
 
+class TPressWatch;
+
 enum TThumbStyle : uint8_t { tsBox, tsCustom, tsMixer, tsPointer, tsFlat, tsXPPointer, tsXPBox };
 enum TPointerType : uint8_t { ptStandard, ptWin95 };
 enum TTickStyle : uint8_t { tkStandard, tkOwnerDraw };
@@ -137,6 +139,7 @@ class TRzTrackBar : public QWidget, public IParentColorClient {
   void PageAt(QPoint point);
   void EndPaging();
   void ReleaseHold();
+  void hideEvent(QHideEvent* event) override;
   void TimerExpired();
   void UpdateCursor(QPoint point);
 
@@ -157,6 +160,7 @@ class TRzTrackBar : public QWidget, public IParentColorClient {
   bool FPagingDirInc = false;
   bool FMouseHeld = false;  // the left button went down here and is not yet released
   std::unique_ptr<TTimer> FRepeatTimer;
+  TPressWatch* FPressWatch;
   int FLastX = 0, FLastY = 0;
   bool FTabOnEnter = false;
   int FThumbCenterOffsetX = 0, FThumbCenterOffsetY = 0;

@@ -10,12 +10,16 @@
 #include "controls/base/borders.h"
 #include "controls/base/glyphs.h"
 #include "controls/base/gradient.h"
+#include "controls/base/mousepress.h"
 #include "platform/graphics/canvas.h"
 #include "platform/base/timer.h"
 
 namespace tavrino::rz {
 
-TRzControlButton::TRzControlButton(QWidget* parent) : QWidget(parent) { resize(17, 21); }
+TRzControlButton::TRzControlButton(QWidget* parent)
+    : QWidget(parent), FPressWatch(new TPressWatch(this, [this] { CancelPress(); })) {
+  resize(17, 21);
+}
 
 TRzControlButton::~TRzControlButton() = default;
 
@@ -94,12 +98,14 @@ void TRzControlButton::mousePressEvent(QMouseEvent* event) {
     if (abort) return;
   }
   FCaptured = true;
-  if (event->button() == Qt::LeftButton && isEnabled()) {
+  if (event->button() == Qt::LeftButton && isEnabled() &&
+      !PressHandedOver(this, event->button(), event->buttons(), event->position().toPoint())) {
     if (!FDown) {
       FDown = true;
       update();
     }
     FDragging = true;
+    FPressWatch->Start();
   }
   if (FRepeatClicks) {
     if (!FRepeatTimer) {
@@ -113,7 +119,8 @@ void TRzControlButton::mousePressEvent(QMouseEvent* event) {
 
 void TRzControlButton::TimerExpired() {
   FRepeatTimer->SetInterval(FDelay);
-  if (FDown && FCaptured) {
+  // A pop-up opened meanwhile holds the mouse now, not the button.
+  if (FDown && FCaptured && !PopupHoldsTheMouse(this)) {
     try {
       Click();
     } catch (...) {
@@ -125,7 +132,8 @@ void TRzControlButton::TimerExpired() {
 
 void TRzControlButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->buttons() == Qt::NoButton) FCaptured = false;
-  if (FDragging) {
+  if (FDragging && event->button() == Qt::LeftButton) {
+    FPressWatch->Stop();
     FDragging = false;
     const QPoint p = event->position().toPoint();
     const bool inside = p.x() >= 0 && p.x() < width() && p.y() >= 0 && p.y() < height();
@@ -141,6 +149,7 @@ void TRzControlButton::mouseReleaseEvent(QMouseEvent* event) {
 
 // A disabled or hidden button is given no release, so its press would stay down and repeat forever.
 void TRzControlButton::CancelPress() {
+  FPressWatch->Stop();
   if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
   FCaptured = false;
   FDragging = false;

@@ -19,6 +19,8 @@ class TTimer;
 
 namespace tavrino::rz {
 
+class TPressWatch;
+
 enum TRzControlButtonStyle : uint8_t { cbsNone, cbsLeft, cbsUp, cbsRight, cbsDown, cbsDropDown };
 
 // A small button drawn as an arrow, a drop-down arrow or a glyph, which can repeat its click while it
@@ -110,6 +112,7 @@ class TRzControlButton : public QWidget {
   bool FGlyphFromAction = false;
   // A mouse button went down here and has not come up: the window holds the capture.
   bool FCaptured = false;
+  TPressWatch* FPressWatch;
 };
 
 }  // namespace tavrino::rz

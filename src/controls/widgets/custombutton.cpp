@@ -25,7 +25,8 @@ TColor ParentColorOf(const QWidget* control) {
   return clBtnFace;
 }
 
-TRzCustomButton::TRzCustomButton(QWidget* parent) : QWidget(parent) {
+TRzCustomButton::TRzCustomButton(QWidget* parent)
+    : QWidget(parent), FPressWatch(new TPressWatch(this, [this] { PressLost(); })) {
   resize(115, 17);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -179,6 +180,7 @@ void TRzCustomButton::mousePressEvent(QMouseEvent* event) {
   FShowDownVersion = true;
   RefreshFace();
   FDragging = true;
+  FPressWatch->Start();
 }
 
 // A double click is two presses, as for the system's buttons.
@@ -201,6 +203,7 @@ void TRzCustomButton::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   // Only the left button's release ends its press; another button's comes to the control too while held.
   if (!FDragging || event->button() != Qt::LeftButton) return;
+  FPressWatch->Stop();
   FDragging = false;
   FShowDownVersion = false;
   if (rect().contains(event->position().toPoint())) ClickCompleted();
@@ -234,14 +237,18 @@ void TRzCustomButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) update();
 }
 
+void TRzCustomButton::PressLost() {
+  FPressWatch->Stop();
+  if (!FDragging) return;
+  FDragging = false;
+  FShowDownVersion = false;
+  RefreshFace();
+}
+
 bool TRzCustomButton::event(QEvent* event) {
   // A disabled or hidden control is given no release, so a press it holds would come back pressed.
   const bool lost = event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !isEnabled());
-  if (lost && FDragging) {
-    FDragging = false;
-    FShowDownVersion = false;
-    RefreshFace();
-  }
+  if (lost) PressLost();
   if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->shortcutId() == FShortcutId) {
     DialogChar();
     return true;

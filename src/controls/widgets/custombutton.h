@@ -16,6 +16,8 @@ class TCanvas;
 
 namespace tavrino::rz {
 
+class TPressWatch;
+
 // The colour a control with ParentColor takes: its parent's "Color", or the button face.
 TColor ParentColorOf(const QWidget* control);
 
@@ -125,12 +127,15 @@ class TRzCustomButton : public QWidget, public IParentColorClient {
 
  private:
   void UpdateAccelerator();
+  // The left press ends without its release reaching the control: no click.
+  void PressLost();
 
   QString FCaption;
   TColor FColor = clBtnFace;
   bool FParentColor = false;
   QPointer<QAction> FAction;
   int FShortcutId = 0;
+  TPressWatch* FPressWatch;
 };
 
 }  // namespace tavrino::rz

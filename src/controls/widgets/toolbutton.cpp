@@ -69,9 +69,11 @@ struct TRzToolButton::Private {
   bool FUseToolbarShowCaption = true;
   bool FUseToolbarVisualStyle = true;
   TRzToolButtonState FState = tbsUp;
+  TPressWatch* PressWatch = nullptr;
 };
 
 TRzToolButton::TRzToolButton(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>()) {
+  d->PressWatch = new TPressWatch(this, [this] { PressLost(); });
   resize(25, 25);
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
@@ -689,6 +691,7 @@ void TRzToolButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modi
         update();
       }
       d->FDragging = true;
+      d->PressWatch->Start();
     }
     return;
   }
@@ -722,6 +725,7 @@ void TRzToolButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modi
       update();
     }
     d->FDragging = true;
+    d->PressWatch->Start();
   }
 }
 
@@ -744,6 +748,7 @@ void TRzToolButton::mouseReleaseEvent(QMouseEvent* event) { MouseUp(event->butto
 void TRzToolButton::MouseUp(Qt::MouseButton button, QPoint pos) {
   // Only the left button's release ends its press; another button's comes to the button too while held.
   if (d->FDragging && button == Qt::LeftButton) {
+    d->PressWatch->Stop();
     d->FDragging = false;
     const bool inside = rect().contains(pos);
     bool click = inside;
@@ -799,14 +804,18 @@ void TRzToolButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) update();
 }
 
+void TRzToolButton::PressLost() {
+  d->PressWatch->Stop();
+  if (!d->FDragging) return;
+  d->FDragging = false;
+  d->FState = d->FDown && d->FGroupIndex != 0 ? tbsExclusive : tbsUp;
+  update();
+}
+
 bool TRzToolButton::event(QEvent* event) {
   // A disabled or hidden button is given no release, so a press it holds would come back pressed.
   const bool lost = event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !isEnabled());
-  if (lost && d->FDragging) {
-    d->FDragging = false;
-    d->FState = d->FDown && d->FGroupIndex != 0 ? tbsExclusive : tbsUp;
-    update();
-  }
+  if (lost) PressLost();
   const bool result = QWidget::event(event);
   if (event->type() == QEvent::ParentChange) SyncWithToolbar();
   return result;

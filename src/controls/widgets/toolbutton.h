@@ -166,6 +166,8 @@ class TRzToolButton : public QWidget {
  private:
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, QPoint pos);
   void MouseUp(Qt::MouseButton button, QPoint pos);
+  // The left press ends without its release reaching the button: no click.
+  void PressLost();
   void GrowToImages();
   void ImagesChanged();
   IRzToolButtonHost* Host() const;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "../base/controlwindow.h"
+#include "../base/popuprelease.h"
 #include "../base/widgetimage.h"
 #include "controls/composite/trackbar.h"
 #include "platform/base/timer.h"
@@ -332,6 +333,24 @@ TEST_F(TrackBarTest, DisablingTheBarEndsTheHoldOfTheMouse) {
   QApplication::sendEvent(Bar, &hover);
   EXPECT_EQ(Bar->Position(), 1);
   EXPECT_EQ(Changes, 1);
+}
+
+// A pop-up that opens while the mouse holds the track or the thumb takes the release: the bar neither
+// pages on by itself nor follows a mouse that holds nothing.
+TEST_F(TrackBarTest, APopupTakingTheReleaseEndsTheHoldOfTheMouse) {
+  Show();
+  const QPoint bar = Bar->pos();
+  test::PressWhileAPopupTakesTheRelease(Window, bar + QPoint(180, 25));
+  const int paged = Bar->Position();
+  TTimer::Advance(2000);
+  EXPECT_EQ(Bar->Position(), paged);
+  EXPECT_FALSE(Bar->Paging());
+
+  const QPoint grab = Bar->ThumbRect().center();
+  test::PressWhileAPopupTakesTheRelease(Window, bar + grab);
+  EXPECT_FALSE(Bar->Sliding());
+  QTest::mouseMove(Window.windowHandle(), bar + grab + QPoint(90, 0));
+  EXPECT_EQ(Bar->Position(), paged);
 }
 
 TEST_F(TrackBarTest, ThumbsAndStylesSavedForReview) {

@@ -10,6 +10,7 @@
 
 #include "../base/controlwindow.h"
 #include "../base/focuswindow.h"
+#include "../base/popuprelease.h"
 #include "../base/widgetimage.h"
 #include "controls/base/colormath.h"
 #include "controls/widgets/button.h"
@@ -357,6 +358,13 @@ struct WindowMouse {
   void Release(Qt::MouseButton b, QPoint at) { QTest::mouseRelease(Window, b, {}, at); }
 };
 
+// The pressed state any button of the common base keeps for itself.
+struct PressedState : TRzCustomButton {
+  static bool Of(const TRzCustomButton& b) {
+    return b.*(&PressedState::FDragging) || b.*(&PressedState::FShowDownVersion);
+  }
+};
+
 // The buttons built on the common base, each with its clicks counted.
 struct CountedControls {
   test::ControlWindow Window;
@@ -419,6 +427,22 @@ TEST(ButtonPress, AHiddenControlTakesNoPressHandedToIt) {
       hidden->show();
       EXPECT_EQ(form.Clicks[i], 0) << "control " << i << (wholePage ? " on its page" : "");
     }
+}
+
+// A pop-up that opens while the left button holds a control takes the release: the control comes back
+// up, and a later right click does not finish the press.
+TEST(ButtonPress, APopupTakingTheReleaseEndsThePress) {
+  CountedControls form;
+  WindowMouse mouse{form.Window.windowHandle()};
+  for (size_t i = 0; i < form.Controls.size(); ++i) {
+    TRzCustomButton* control = form.Controls[i];
+    const QPoint on = control->geometry().center();
+    test::PressWhileAPopupTakesTheRelease(form.Window, on);
+    EXPECT_FALSE(PressedState::Of(*control)) << "control " << i;
+    mouse.Press(Qt::RightButton, on);
+    mouse.Release(Qt::RightButton, on);
+    EXPECT_EQ(form.Clicks[i], 0) << "control " << i;
+  }
 }
 
 TEST(ButtonDialog, ModalResultEndsTheDialog) {

@@ -7,9 +7,12 @@
 #include <QMenu>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 
+#include "../base/controlwindow.h"
 #include "../base/focuswindow.h"
 #include "../base/widgetimage.h"
 #include "controls/base/actions.h"
@@ -646,6 +649,34 @@ TEST(SpinEdit, ButtonsWheelAndChangingVeto) {
   QTest::keyClick(edit, Qt::Key_Up);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(edit->text(), QStringLiteral("0"));
+}
+
+// The up arrow held, a right press elsewhere that Qt hands to the arrow opens the edit's menu, which takes
+// both releases: the arrow comes back up and the value stays where the menu found it.
+TEST(SpinEdit, AnArrowWhoseReleaseAMenuTookStopsRepeating) {
+  ManualClock clock;
+  test::ControlWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  edit->setGeometry(10, 10, 80, 21);
+  edit->SetMax(50);
+  edit->SetValue(20);
+  auto* other = new QLineEdit(&window);
+  other->setGeometry(10, 60, 80, 21);
+  window.Show();
+  QWindow* w = window.windowHandle();
+  TRzControlButton* up = edit->UpRightButton();
+  const QPoint onUp = up->mapTo(&window, up->rect().center()), elsewhere = other->geometry().center();
+  QTest::mousePress(w, Qt::LeftButton, {}, onUp);
+  QTest::mousePress(w, Qt::RightButton, {}, elsewhere);
+  ASSERT_TRUE(QApplication::activePopupWidget()) << "the edit's menu";
+  QTest::mouseRelease(w, Qt::LeftButton, {}, elsewhere);
+  QTest::mouseRelease(w, Qt::RightButton, {}, elsewhere);
+  const double shown = edit->GetValue();
+  QApplication::activePopupWidget()->close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(up->Down());
+  TTimer::Advance(2000);
+  EXPECT_EQ(edit->GetValue(), shown);
 }
 
 TEST(SpinEdit, CaretKeepsItsPlaceAsTheTextGrows) {

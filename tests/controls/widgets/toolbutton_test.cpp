@@ -8,6 +8,7 @@
 
 #include "../base/controlwindow.h"
 #include "../base/focuswindow.h"
+#include "../base/popuprelease.h"
 #include "../base/widgetimage.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
@@ -282,6 +283,21 @@ TEST(ToolButton, OnlyTheLeftButtonPressedOnItClicks) {
     QTest::mouseRelease(w, Qt::LeftButton, {}, on);
     EXPECT_EQ(clicks, 1) << "the left release";
   }
+}
+
+// A pop-up that opens while the left button holds the button takes the release: the button comes back
+// up, and a later right click does not finish the press.
+TEST(ToolButton, APopupTakingTheReleaseEndsThePress) {
+  tavrino::test::ControlWindow window;
+  auto* button = new TRzToolButton(&window);
+  button->setGeometry(10, 10, 40, 25);
+  int clicks = 0;
+  button->OnClick = [&clicks](QObject*) { ++clicks; };
+  window.Show();
+  tavrino::test::PressWhileAPopupTakesTheRelease(window, {20, 20});
+  EXPECT_EQ(button->State(), tbsUp);
+  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, {20, 20});
+  EXPECT_EQ(clicks, 0);
 }
 
 QImage Square(TColor color) {
