@@ -30,6 +30,8 @@ bool TRVEditRVData::OnEnterPress_(bool shift, bool recursive) {
   if (NotFormatted()) return false;
   // A lost caret is reset, with its error.
   if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) ChangeCaret(false, false, true, false);
+  // Without a caret there is no place to break.
+  if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return false;
   CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
   const int itemNo = (*DrawItems)[CaretDrawItemNo]->ItemNo;
   const int paraNo = GetItem(itemNo)->ParaNo;
@@ -82,7 +84,10 @@ bool TRVEditRVData::NewParaAtLineEdge(int itemNo, bool lineEnd, bool shift, bool
   while (last + 1 < ItemCount() && IsInvisibleItem(last + 1) && !IsFromNewLine(last + 1)) ++last;
   if (GetItemStyle(first) == rvsListMarker && first < last) ++first;
   TCustomRVItemInfo* item = GetItem(itemNo);
-  if ((lineEnd && GetItem(last)->ParaNo != item->ParaNo) || (!lineEnd && itemNo != first)) shift = false;
+  // A table or a break line has no lines of its own to continue: beside one, Shift+Enter makes a paragraph.
+  if ((lineEnd && GetItem(last)->ParaNo != item->ParaNo) || (!lineEnd && itemNo != first) ||
+      item->GetBoolValue(rvbpFullWidth))
+    shift = false;
   if (!shift && !recursive && item->StyleNo >= 0 && ItemLength(itemNo) == 0) {
     // Enter on an empty list item ends the list: the marker goes first.
     const int prev = GetPrevShownItemNo(itemNo);

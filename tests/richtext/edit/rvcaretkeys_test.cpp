@@ -258,7 +258,7 @@ TEST_F(RVCaretKeys, ATurnedOrRightToLeftDocumentRemapsTheArrows) {
   EXPECT_EQ(ed.RemapArrowKey(Qt::Key_Home), Qt::Key_Home);
 }
 
-TEST_F(RVCaretKeys, EveryCaretKeyIsHarmlessWhileTheEditorHasNoCaret) {
+TEST_F(RVCaretKeys, EveryCaretKeyAndEnterAreHarmlessWhileTheEditorHasNoCaret) {
   // A whole new layout drops the caret until something places it again.
   AddParagraphs(3);
   ed.Format();
@@ -269,7 +269,7 @@ TEST_F(RVCaretKeys, EveryCaretKeyIsHarmlessWhileTheEditorHasNoCaret) {
   dropCaret();
   ASSERT_EQ(data.CaretDrawItemNo, -1);
   for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
-                      Qt::Key_PageUp, Qt::Key_PageDown}) {
+                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return}) {
     SCOPED_TRACE(key);
     for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
