@@ -202,7 +202,9 @@ void TRVTableItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCustomRV
       s += "\\trkeep\\trkeepfollow";
     else if (FRows->GetItem(r)->KeepTogether())
       s += "\\trkeep";
-    if (r == rows - 1 && !nested) s += "\\lastrow";
+    // A nested table marks its last row too: without it, a table right after it in the same cell is read as
+    // more rows of this one.
+    if (r == rows - 1) s += "\\lastrow";
     const bool twips = style && style->Units == rvstuTwips;
     s += (twips ? "\\daruzadetbwtw" : "\\daruzadetbw") + Num(FBestWidth);
     s += RTFBorder(rtfTables, len, FBorderStyle, FBorderWidth, FBorderColor, FBorderLightColor, "tr", &FVisibleBorders);

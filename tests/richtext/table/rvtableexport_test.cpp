@@ -176,12 +176,14 @@ TEST_F(TableExport, RTFNestedTableUsesNestingKeywords) {
   EXPECT_EQ(rtf.count("\\nestcell}"), 2);
   EXPECT_EQ(rtf.count("{\\*\\nesttableprops\\trowd"), 2);
   EXPECT_EQ(rtf.count("\\nestrow}"), 2);
-  // Only the outer table has a last row.
-  EXPECT_EQ(rtf.count("\\lastrow"), 2);
-  for (qsizetype at = rtf.indexOf("{\\*\\nesttableprops"); at >= 0; at = rtf.indexOf("{\\*\\nesttableprops", at + 1)) {
-    const QByteArray props = rtf.mid(at, rtf.indexOf("\\nestrow}", at) - at);
-    EXPECT_FALSE(props.contains("\\lastrow")) << props.constData();
-  }
+  // The last row of each table is marked: twice in the outer row's definitions, once in the inner table's.
+  EXPECT_EQ(rtf.count("\\lastrow"), 3);
+  QList<QByteArray> nestedRows;
+  for (qsizetype at = rtf.indexOf("{\\*\\nesttableprops"); at >= 0; at = rtf.indexOf("{\\*\\nesttableprops", at + 1))
+    nestedRows << rtf.mid(at, rtf.indexOf("\\nestrow}", at) - at);
+  ASSERT_EQ(nestedRows.size(), 2);
+  EXPECT_FALSE(nestedRows[0].contains("\\lastrow")) << nestedRows[0].constData();
+  EXPECT_TRUE(nestedRows[1].contains("\\lastrow")) << nestedRows[1].constData();
   const qsizetype in1 = rtf.indexOf("in1"), nestRow = rtf.indexOf("\\nestrow}"), cell = rtf.indexOf("\\cell}");
   EXPECT_LT(in1, nestRow);
   EXPECT_LT(nestRow, cell);
@@ -263,6 +265,35 @@ TEST_F(TableExport, RTFReaderGetsTheTablesBackAsWritten) {
       if (k.checkTable) k.checkTable(i, *tables[size_t(i)]);
     }
   }
+}
+
+// Two tables one right after the other in a cell come back as two tables, each with its own columns.
+TEST_F(TableExport, RTFKeepsTwoTablesThatFollowEachOtherInACellApart) {
+  TRVTableItemInfo* outer = Add(1, 1, {""});
+  TRVTableCellData* host = outer->Cells(0, 0);
+  host->Clear();
+  auto first = std::make_unique<TRVTableItemInfo>(1, 2, host);
+  SetCellText(first->Cells(0, 0), QStringLiteral("a1"));
+  SetCellText(first->Cells(0, 1), QStringLiteral("a2"));
+  host->AddItem(QString(), std::move(first));
+  auto second = std::make_unique<TRVTableItemInfo>(2, 1, host);
+  SetCellText(second->Cells(0, 0), QStringLiteral("b1"));
+  SetCellText(second->Cells(1, 0), QStringLiteral("b2"));
+  host->AddItem(QString(), std::move(second));
+  Finish();
+  const QByteArray rtf = RTF();
+  RVTableInitialize();
+  std::unique_ptr<TRVStyle> style = MakeImportStyle();
+  TImportRVData data(style.get());
+  ASSERT_TRUE(ReadRTFInto(rtf, data));
+  const std::vector<TRVTableItemInfo*> tables = TablesOf(data);
+  ASSERT_EQ(tables.size(), 1u);
+  TRVTableCellData* cell = tables[0]->Cells(0, 0);
+  QStringList read;
+  for (int i = 0; i < cell->ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i)))
+      read << QStringLiteral("%1x%2 %3").arg(t->RowCount()).arg(t->ColCount()).arg(t->Cells(0, 0)->GetItemTextW(0));
+  EXPECT_EQ(read, QStringList({"1x2 a1", "2x1 b1"})) << rtf.constData();
 }
 
 // A hidden table, with a table nested in a cell, read back with its hidden text: every cell holds what it held.
