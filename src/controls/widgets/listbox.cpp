@@ -692,7 +692,9 @@ void TRzCustomListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start
 QItemSelectionModel::SelectionFlags TRzCustomListBox::selectionCommand(const QModelIndex& index,
                                                                        const QEvent* event) const {
   // Control with a click or the space key keeps a single-select list's choice, as the system's list does;
-  // only Escape or the program leaves it without one.
+  // only Escape or the program leaves it without one. A press released away from every item (outside the
+  // list, or below its last item) clears nothing either.
+  if (!FMultiSelect && !index.isValid()) return QItemSelectionModel::NoUpdate;
   const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
   if (!FMultiSelect && index.isValid() && (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
     return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;

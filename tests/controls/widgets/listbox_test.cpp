@@ -2,7 +2,9 @@
 
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QMouseEvent>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "../base/controlwindow.h"
@@ -171,6 +173,30 @@ TEST_F(ListBoxTest, OnlyTheLeftButtonChoosesAnItem) {
 
 // Taking the focus with nothing selected selects nothing: ItemIndex stays -1 (a delete command acting on
 // it then has nothing to delete), while a multi-select list answers its caret item.
+// A press on the chosen item released away from every item (outside the list or below its last item)
+// leaves the choice and runs no OnClick: only Escape or the program leave a list without one.
+TEST_F(ListBoxTest, APressOnTheChosenItemReleasedAwayFromTheItemsKeepsIt) {
+  const struct {
+    const char* Name;
+    QPoint Release;
+  } cases[] = {{"outside the list", QPoint(20, 300)}, {"below the last item", QPoint(20, 100)}};
+  QWidget* items = List->viewport();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_LT(List->ItemAtPos(c.Release, true), 0);
+    List->SetItemIndex(1);
+    Clicks = 0;
+    const QPoint on = List->ItemRect(1).ToQRect().center();
+    QTest::mousePress(items, Qt::LeftButton, {}, on);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c.Release), items->mapToGlobal(QPointF(c.Release)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(items, &move);
+    QTest::mouseRelease(items, Qt::LeftButton, {}, c.Release);
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(Clicks, 0);
+  }
+}
+
 TEST(ListBoxFocus, TheFocusAloneChoosesNoItem) {
   test::ControlWindow window;
   auto* list = new TRzListBox(&window);
