@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
+#include <QScreen>
 #include <algorithm>
 
 #include "controls/base/beep.h"
@@ -733,28 +733,52 @@ bool TRzCustomListBox::ItemHintAt(QPoint pos, QString& text, QPoint& screenPos) 
   text = caption;
   text.replace(QLatin1Char('\t'), QString(8, QLatin1Char(' ')));
   const TRect r = ItemRect(index);
-  const int hintHeight = canvas->TextHeight(text) + 4;
+  const int hintHeight = HintSize(text).height();
   screenPos = viewport()->mapToGlobal(QPoint(r.Left + GetOwnerDrawIndent() - 1,
                                               r.Top + (r.Bottom - r.Top - hintHeight) / 2 - 2));
   return true;
 }
 
+QSize TRzCustomListBox::HintSize(const QString& text) const {
+  auto canvas = TCanvas::CreateMeasuringCanvas();
+  canvas->Font = ItemFont();
+  const QScreen* screen = this->screen();
+  const int limit = screen ? screen->geometry().width() : 1024;
+  return {std::min(canvas->TextWidth(text) + 6, limit), canvas->TextHeight(text) + 4};
+}
+
+// The list's own hint window lies exactly over the clipped row; a tool tip would sit a cursor's height
+// below the point it is given, over the next row.
 void TRzCustomListBox::UpdateItemHint(QPoint pos) {
   QString text;
   QPoint at;
-  if (!ItemHintAt(pos, text, at)) {
+  if (!ItemHintAt(pos, text, at) || !QApplication::activeWindow()) {
     HideItemHint();
     return;
   }
-  if (QToolTip::isVisible() && FHintText == text) return;
-  FHintText = text;
-  QToolTip::showText(at, text, this);
+  if (!FHintWnd) {
+    FHintWnd = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    FHintWnd->setFrameStyle(QFrame::Box | QFrame::Plain);
+    FHintWnd->setLineWidth(1);
+    FHintWnd->setIndent(2);
+    FHintWnd->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FHintWnd->setTextFormat(Qt::PlainText);
+    FHintWnd->setAutoFillBackground(true);
+    QPalette pal = FHintWnd->palette();
+    pal.setColor(QPalette::Window, ToQColor(clInfoBk));
+    pal.setColor(QPalette::WindowText, ToQColor(clInfoText));
+    FHintWnd->setPalette(pal);
+  }
+  const QRect r(at, HintSize(text));
+  if (FHintWnd->isVisible() && FHintWnd->geometry() == r && FHintWnd->text() == text) return;
+  FHintWnd->setFont(font());
+  FHintWnd->setText(text);
+  FHintWnd->setGeometry(r);
+  FHintWnd->show();
 }
 
 void TRzCustomListBox::HideItemHint() {
-  if (FHintText.isEmpty()) return;
-  FHintText.clear();
-  QToolTip::hideText();
+  if (FHintWnd) FHintWnd->hide();
 }
 
 // Painting

@@ -1,5 +1,7 @@
 #pragma once
+#include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -236,6 +238,8 @@ class TRzCustomListBox : public QListWidget {
   void SearchTimerFired();
   void UpdateItemHint(QPoint pos);
   void HideItemHint();
+  // The size of the hint window for Text: one line, limited to the screen's width.
+  QSize HintSize(const QString& text) const;
   void KeyPressed(QChar& key);
   void ApplySelectionMode();
   void RowsChanged();
@@ -262,7 +266,7 @@ class TRzCustomListBox : public QListWidget {
   bool FTabOnEnter = false;
   int FOwnerDrawIndent = 0;
   bool FShowItemHints = true;
-  QString FHintText;
+  QPointer<QLabel> FHintWnd;
   bool FUseGradients = true;
   TColor FGroupColor = clInactiveCaptionText;
   bool FGroupColorFromTheme = true;

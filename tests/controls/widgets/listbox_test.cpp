@@ -421,6 +421,37 @@ TEST(ListBoxHints, OnlyClippedItemsShowTheirWholeText) {
   EXPECT_FALSE(list->ItemHintAt(QPoint(5, 55), text, at));  // below the items
 }
 
+// The hint of a clipped row lies over that row, centred on it, not a cursor's height lower over the next.
+TEST(ListBoxHints, TheHintLiesOverTheClippedRow) {
+  test::ControlWindow window;
+  auto* list = new TRzListBox(&window);
+  list->setGeometry(0, 0, 80, 80);
+  list->Add(QStringLiteral("a long text that does not fit"));
+  list->Add(QStringLiteral("short"));
+  window.Show();
+  const QRect row = list->ItemRect(0).ToQRect();
+  const QPoint over(5, row.top() + 2);
+  const auto moveTo = [list](QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), list->viewport()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+  };
+  moveTo(over);
+  QString text;
+  QPoint at;
+  ASSERT_TRUE(list->ItemHintAt(over, text, at));
+  QWidget* hint = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::ToolTip) hint = w;
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->geometry().topLeft(), at);
+  const QRect screenRow(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+  EXPECT_LE(std::abs(hint->geometry().center().y() - screenRow.center().y()), 2);
+  // Off the clipped row it goes.
+  moveTo(QPoint(5, list->ItemRect(1).Top + 2));
+  EXPECT_FALSE(hint->isVisible());
+}
+
 TEST(TabbedListBox, ReadsAndWritesCells) {
   TRzTabbedListBox list;
   list.Add(QStringLiteral("a\tb\tc"));
