@@ -160,6 +160,7 @@ struct TRzCustomComboBox::Private {
   bool FEnterPressed = false;
   bool FReadOnly = false;
   bool FSysKeyDown = false;
+  bool ParentColor = false;
   bool AutoDropDown = false;
   int MaxLength = 0;
   int ItemHeight = 16;
@@ -434,9 +435,24 @@ TColor TRzCustomComboBox::Color() const { return d->FFrame.Color(); }
 
 // A colour set from outside becomes the normal colour; the focus colour follows it when it was the same.
 void TRzCustomComboBox::SetColor(TColor value) {
+  if (!d->FFrame.UpdatingColor()) d->ParentColor = false;
   if (!d->FFrame.TakeColor(value)) return;
   ApplyPalette();
   update();
+}
+
+bool TRzCustomComboBox::ParentColor() const { return d->ParentColor; }
+
+void TRzCustomComboBox::SetParentColor(bool value) {
+  d->ParentColor = value;
+  ParentColorChanged();
+}
+
+// The parent's colour becomes the normal one; a disabled, focused or read-only box keeps showing its state's.
+void TRzCustomComboBox::ParentColorChanged() {
+  if (!d->ParentColor || !parentWidget()) return;
+  d->FFrame.SetNormalColor(ParentWindowColor(this, Color()));
+  UpdateColors();
 }
 
 TColor TRzCustomComboBox::DisabledColor() const { return d->FFrame.DisabledColor(); }
@@ -1249,6 +1265,7 @@ void TRzCustomComboBox::changeEvent(QEvent* event) {
   QComboBox::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) UpdateColors();
   if (event->type() == QEvent::FontChange) updateGeometry();
+  if (event->type() == QEvent::ParentChange) ParentColorChanged();
 }
 
 bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {

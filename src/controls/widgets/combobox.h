@@ -7,6 +7,7 @@
 
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
@@ -22,9 +23,10 @@ enum TComboBoxStyle : uint8_t { csDropDown, csSimple, csDropDownList, csOwnerDra
 // buttons, a read-only mode, tab-on-Enter, a drop-down list as wide as its widest item, keyboard
 // search in the list styles and auto-completion in the editable one. It paints the classic look
 // itself. Items may carry an object (an integer or a pointer) that OnDeleteItem is told of.
-class TRzCustomComboBox : public QComboBox {
+class TRzCustomComboBox : public QComboBox, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
   Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
   Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
   Q_PROPERTY(int ReadOnlyColor READ ReadOnlyColor WRITE SetReadOnlyColor)
@@ -118,7 +120,12 @@ class TRzCustomComboBox : public QComboBox {
   void ClearSearchString();
 
   TColor Color() const;
+  // A colour set from outside ends ParentColor.
   void SetColor(TColor value);
+  // The box shows its parent's colour as its normal one and follows the parent's changes.
+  bool ParentColor() const;
+  void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TColor DisabledColor() const;
   virtual void SetDisabledColor(TColor value);
   TColor FocusColor() const;

@@ -404,12 +404,25 @@ void TRzCustomListBox::GroupToItem(int index) {
 // Colours and frame
 
 void TRzCustomListBox::SetColor(TColor value) {
+  if (!FFrame.UpdatingColor()) FParentColor = false;
   if (!FFrame.TakeColor(value)) return;
   QPalette pal = palette();
   pal.setColor(QPalette::Base, ToQColor(value));
   setPalette(pal);
   viewport()->update();
   if (FFrame.FrameVisible() && !UseThemes()) RepaintFrame();
+}
+
+void TRzCustomListBox::SetParentColor(bool value) {
+  FParentColor = value;
+  ParentColorChanged();
+}
+
+// The parent's colour becomes the normal one; a disabled or focused list keeps showing its state's.
+void TRzCustomListBox::ParentColorChanged() {
+  if (!FParentColor || !parentWidget()) return;
+  FFrame.SetNormalColor(ParentWindowColor(this, Color()));
+  UpdateColors();
 }
 
 void TRzCustomListBox::SetDisabledColor(TColor value) {
@@ -895,6 +908,7 @@ void TRzCustomListBox::changeEvent(QEvent* event) {
   QListWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) UpdateColors();
   if (event->type() == QEvent::FontChange) FontChanged();
+  if (event->type() == QEvent::ParentChange) ParentColorChanged();
 }
 
 void TRzCustomListBox::resizeEvent(QResizeEvent* event) {

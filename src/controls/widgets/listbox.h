@@ -9,6 +9,7 @@
 #include "controls/base/controltypes.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
+#include "controls/base/parentcolor.h"
 #include "platform/graphics/canvas.h"
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
@@ -21,9 +22,10 @@ enum TListBoxStyle : uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable
 // resets, group header rows flagged by a text prefix, owner drawing with an indent, hints for clipped
 // item texts and a horizontal scroll range that follows the widest item. Every row is painted by the
 // control itself in the classic look; the items may carry an object (an integer or a pointer).
-class TRzCustomListBox : public QListWidget {
+class TRzCustomListBox : public QListWidget, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
   Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
   Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
   Q_PROPERTY(int FrameColor READ FrameColor WRITE SetFrameColor)
@@ -114,7 +116,12 @@ class TRzCustomListBox : public QListWidget {
   void GroupToItem(int index);
 
   TColor Color() const { return FFrame.Color(); }
+  // A colour set from outside ends ParentColor.
   void SetColor(TColor value);
+  // The list shows its parent's colour as its normal one and follows the parent's changes.
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TColor DisabledColor() const { return FFrame.DisabledColor(); }
   virtual void SetDisabledColor(TColor value);
   TColor FocusColor() const { return FFrame.FocusColor(); }
@@ -255,6 +262,7 @@ class TRzCustomListBox : public QListWidget {
   void SetFramingPreferenceProperty(int value) { SetFramingPreference(TFramingPreference(value)); }
 
   TRzFramedState FFrame{this, [this] { RepaintFrame(); }};
+  bool FParentColor = false;
   bool FIncrementalSearch = true;
   bool FBeepOnInvalidKey = true;
   int FHorzExtent = 0;

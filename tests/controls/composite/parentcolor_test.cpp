@@ -10,8 +10,10 @@
 #include "controls/composite/trackbar.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/button.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/label.h"
+#include "controls/widgets/listbox.h"
 #include "controls/widgets/listview.h"
 #include "controls/widgets/memo.h"
 #include "controls/widgets/panel.h"
@@ -39,6 +41,8 @@ TEST(ParentColor, AContainersNewColourReachesItsChildren) {
   auto* button = child(new TRzButton(outer), {10, 80, 75, 25});
   auto* spinner = child(new TRzSpinner(outer), {100, 80, 85, 21});
   auto* list = child(new TRzCustomListView(outer), {200, 90, 100, 50});
+  auto* listBox = child(new TRzListBox(outer), {270, 10, 45, 40});
+  auto* combo = child(new TRzComboBox(outer), {10, 115, 100, 21});
   auto* tabs = new TRzCustomTabControl(outer);
   tabs->setGeometry(10, 150, 100, 40);
   tabs->SetParentBackgroundColor(true);
@@ -57,6 +61,7 @@ TEST(ParentColor, AContainersNewColourReachesItsChildren) {
       {"edit", [&] { return edit->Color(); }},       {"memo", [&] { return memo->Color(); }},
       {"button", [&] { return button->Color(); }},   {"spinner", [&] { return spinner->Color(); }},
       {"list", [&] { return list->Color(); }},       {"tabs", [&] { return tabs->BackgroundColor(); }},
+      {"list box", [&] { return listBox->Color(); }}, {"combo box", [&] { return combo->Color(); }},
       {"track bar", [&] { return track->Color(); }},
   };
   for (const auto& c : children) EXPECT_EQ(c.color(), clAqua) << c.name;
@@ -81,16 +86,33 @@ TEST(ParentColor, AFrameControllerHandsItToTheTreeAndListViews) {
   panel->SetColor(clYellow);
   auto* tree = new TRzCustomTreeView(panel);
   auto* list = new TRzCustomListView(panel);
+  auto* listBox = new TRzListBox(panel);
+  auto* combo = new TRzComboBox(panel);
   TRzFrameController controller;
   controller.SetParentColor(true);
   tree->SetFrameController(&controller);
   list->SetFrameController(&controller);
+  listBox->SetFrameController(&controller);
+  combo->SetFrameController(&controller);
   EXPECT_TRUE(tree->ParentColor());
   EXPECT_TRUE(list->ParentColor());
+  EXPECT_TRUE(listBox->ParentColor());
+  EXPECT_TRUE(combo->ParentColor());
   EXPECT_EQ(tree->Color(), clYellow);
   EXPECT_EQ(list->Color(), clYellow);
+  EXPECT_EQ(listBox->Color(), clYellow);
+  EXPECT_EQ(combo->Color(), clYellow);
   panel->SetColor(clLime);
   EXPECT_EQ(tree->Color(), clLime);
+  EXPECT_EQ(listBox->Color(), clLime);
+  EXPECT_EQ(combo->Color(), clLime);
+  // The controller's own colour, pushed once it no longer hands on the parent's, ends it.
+  controller.SetColor(clWhite);
+  EXPECT_FALSE(combo->ParentColor());
+  EXPECT_FALSE(listBox->ParentColor());
+  EXPECT_EQ(combo->Color(), clWhite);
+  EXPECT_EQ(listBox->Color(), clWhite);
+  controller.SetParentColor(true);
   // A colour of its own ends it.
   tree->SetColor(clWhite);
   EXPECT_FALSE(tree->ParentColor());
