@@ -1311,7 +1311,10 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::ContextMenu) {
       // Without AllowEdit the menu only copies; a paste is completed like a typed one.
-      std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+      // The menu is the edit's child: a box freed while its menu shows takes the menu with it, and
+      // nothing of either may be touched once the menu's loop returns.
+      const QPointer<TRzCustomComboBox> self(this);
+      const QPointer<QMenu> menu(edit->createStandardContextMenu());
       for (QAction* action : menu->actions()) {
         const TEditMenuCommand command = EditMenuCommand(*action);
         if (!d->FAllowEdit && (command == TEditMenuCommand::Cut || command == TEditMenuCommand::Paste ||
@@ -1319,7 +1322,10 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
           action->setEnabled(false);
       }
       QAction* chosen = menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-      if (chosen && EditMenuCommand(*chosen) == TEditMenuCommand::Paste && d->FAllowEdit && d->FAutoComplete) {
+      if (!self || !menu) return true;
+      const bool pasted = chosen && EditMenuCommand(*chosen) == TEditMenuCommand::Paste;
+      delete menu.data();
+      if (pasted && d->FAllowEdit && d->FAutoComplete) {
         d->FSearchString = Text();
         QChar none;
         AutoCompleteText(d->FSearchString, none);

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -291,6 +292,24 @@ TEST_F(ComboBoxTest, CompletionReportsTheMatchAndBackspaceGoesBack) {
   QTest::keyClick(Combo, Qt::Key_Backspace);
   EXPECT_EQ(Combo->Text(), QString());
   EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
+// The box may be freed while the menu of its text shows (by a timer or a message of the program): the
+// menu goes with it and nothing of either is touched afterwards.
+TEST_F(ComboBoxTest, FreedWhileItsTextsMenuShows) {
+  Show(csDropDown);
+  const QPointer<TRzComboBox> combo = Combo;
+  QLineEdit* edit = Combo->lineEdit();
+  bool menuShown = false;
+  QTimer::singleShot(0, [&] {
+    menuShown = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+    delete combo.data();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &event);
+  EXPECT_TRUE(menuShown);
+  EXPECT_TRUE(combo.isNull());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(ComboBoxTest, TextSetByTheProgramIsCompletedUnlessForced) {
