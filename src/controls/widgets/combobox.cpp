@@ -166,6 +166,8 @@ struct TRzCustomComboBox::Private {
   int ItemHeight = 16;
   bool CommitPending = false;  // the list is closing on a chosen item
   bool KeyPressDone = false;   // the key press event already ran for the key being completed
+  // A completion is putting an item's text into the edit: the search string stays what was typed.
+  bool Completing = false;
 
   void PopupClosed(TRzCustomComboBox* combo);
 };
@@ -211,6 +213,12 @@ void TRzCustomComboBox::ApplyStyle() {
     disconnect(edit, &QLineEdit::returnPressed, this, nullptr);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this] { Change(); });
+    // Whatever changes the text (a choice, the wheel, the program, an undo, a letter typed with Alt) leaves
+    // the search at what the edit shows; a letter that completes nothing then adds to that text instead of
+    // bringing back a stale search over it, and Backspace takes from it.
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+      if (!d->Completing) d->FSearchString = Text();
+    });
     edit->setReadOnly(d->FReadOnly);
     edit->setMaxLength(d->MaxLength > 0 ? d->MaxLength : 32767);
   } else if (!editable && isEditable()) {
@@ -350,6 +358,7 @@ void TRzCustomComboBox::TextChanged() {
       d->FEnterPressed = false;
     const int i = FindItemPrefix(d->FSearchString);
     if (i >= 0) {
+      const QScopedValueRollback<bool> completing(d->Completing, true);
       if (currentIndex() == i)
         lineEdit()->setText(itemText(i));
       else
@@ -429,7 +438,9 @@ RZ_FLAG(TabOnEnter, FTabOnEnter)
 #undef RZ_FLAG
 
 QString TRzCustomComboBox::SearchString() const { return d->FSearchString; }
-void TRzCustomComboBox::ClearSearchString() { d->FSearchString.clear(); }
+// An editable box's search starts again from what it shows: an empty search under a text would throw
+// that text away at the next letter that completes nothing.
+void TRzCustomComboBox::ClearSearchString() { d->FSearchString = isEditable() ? Text() : QString(); }
 
 TColor TRzCustomComboBox::Color() const { return d->FFrame.Color(); }
 
@@ -581,7 +592,11 @@ void TRzCustomComboBox::UserSelected(int index) {
     d->FTyping = true;
     SelEndOk();
   }
-  if (isEditable()) SetText(itemText(index));
+  if (isEditable()) {
+    SetText(itemText(index));
+    // The chosen text stands as typed, also where it was shown already as a completion.
+    d->FSearchString = Text();
+  }
   Click();
   Select();
 }
@@ -986,7 +1001,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
     case Qt::Key_Up:
     case Qt::Key_Down:
       p.FTyping = true;
-      p.FSearchString.clear();
+      ClearSearchString();
       if (p.FReadOnly) {
         event->accept();
         return;
@@ -1068,7 +1083,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
       }
       return;
     case 27:
-      p.FSearchString.clear();
+      ClearSearchString();
       event->ignore();  // the edit drops it; the form's cancel button still sees it
       return;
     default: break;
@@ -1091,13 +1106,18 @@ void TRzCustomComboBox::BackspaceKeyPress(QKeyEvent* event, QChar ch) {
     return;
   }
   const int selStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+  // Inside the text only AllowEdit lets Backspace take anything, as it gates Delete there.
+  bool refused = false;
   if (selStart >= s.size()) {
     RemoveLastChar(s);
   } else if (edit->hasSelectedText() && p.FAllowEdit) {
+    // The edit's own Backspace takes the mark out below, and nothing more: collapsing the mark first
+    // would let it take the character before it too.
     s.remove(selStart, edit->selectedText().size());
-    edit->setCursorPosition(selStart);
   } else if (p.FAllowEdit && selStart > 0) {
     s.remove(selStart - 1, 1);
+  } else {
+    refused = !p.FAllowEdit;
   }
   Change();
   if (s.isEmpty()) {
@@ -1109,7 +1129,7 @@ void TRzCustomComboBox::BackspaceKeyPress(QKeyEvent* event, QChar ch) {
     KeyPress(key);
   }
   p.FSearchString = s;
-  if (AutoCompleteText(s, key)) {
+  if (AutoCompleteText(s, key) || refused) {
     event->accept();
     return;
   }
@@ -1164,13 +1184,16 @@ bool TRzCustomComboBox::AutoCompleteText(const QString& s, QChar& key) {
   const int i = FindItemPrefix(s);
   if (i < 0) return false;
   const QString item = itemText(i);
-  if (d->FKeepSearchCase) {
-    // The typed letters keep their case.
-    d->FTyping = true;
-    SetText(s + item.mid(s.size()));
-  } else {
-    setCurrentIndex(-1);
-    setCurrentIndex(i);
+  {
+    const QScopedValueRollback<bool> completing(d->Completing, true);
+    if (d->FKeepSearchCase) {
+      // The typed letters keep their case.
+      d->FTyping = true;
+      SetText(s + item.mid(s.size()));
+    } else {
+      setCurrentIndex(-1);
+      setCurrentIndex(i);
+    }
   }
   Click();
   Change();
@@ -1231,7 +1254,7 @@ void TRzCustomComboBox::focusInEvent(QFocusEvent* event) {
 void TRzCustomComboBox::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   if (event->reason() == Qt::PopupFocusReason) return;
-  d->FSearchString.clear();
+  ClearSearchString();
   if (event->reason() == Qt::ActiveWindowFocusReason) return;
   FIsFocused = false;
   UpdateFrame(false, false);
@@ -1372,7 +1395,7 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
           ListFollowsBox();
           return true;
         }
-        if (key->key() == Qt::Key_Escape || IsNavigationKey(key->key())) d->FSearchString.clear();
+        if (key->key() == Qt::Key_Escape || IsNavigationKey(key->key())) ClearSearchString();
         // Enter takes what an editable box holds also when its text is no item, as the list has none lit.
         if (isEditable() && !d->CommitPending && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
           d->CommitPending = true;

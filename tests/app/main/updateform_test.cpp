@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 
 #include "app/dialogs/smalldialogs.h"
@@ -236,6 +237,33 @@ TEST_F(UpdateForm, TheChannelsChoicesStayWithTheManager) {
     EXPECT_EQ(d.PageControl1->ActivePage(), d.TabSheet2);
   });
   EXPECT_EQ(LED().ConnectType(), ctByWifi);
+}
+
+// The card's address is edited as typed: Backspace over a marked part takes out that part alone, a digit
+// after an address chosen from the list is added to it, and the upload host follows every change.
+TEST_F(UpdateForm, TheCardAddressIsEditedAsTyped) {
+  LED().SetConnectType(ctByUDP);
+  LED().FDeviceList.Clear();
+  LED().FDeviceList.Add(QStringLiteral("a")).FIp = QStringLiteral("192.168.1.10");
+  LED().FDeviceList.Add(QStringLiteral("b")).FIp = QStringLiteral("192.168.1.20");
+  LED().ClientSocket().SetHost(QStringLiteral("192.168.1.20"));
+  QStringList hosts;
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    rz::TRzComboBox* box = d.rzcbIPList;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    hosts << LED().ClientSocket().Host();
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {}, QPoint(3, box->lineEdit()->height() / 2));
+    box->lineEdit()->setSelection(4, 3);  // "168"
+    QTest::keyClick(box, Qt::Key_Backspace);
+    hosts << LED().ClientSocket().Host();
+    QTest::keyClick(box, Qt::Key_Down);
+    hosts << LED().ClientSocket().Host();
+    QTest::keyClick(box, Qt::Key_5);
+    hosts << LED().ClientSocket().Host();
+    EXPECT_EQ(box->Text(), hosts.last());
+  });
+  EXPECT_EQ(hosts, (QStringList{"192.168.1.10", "192..1.10", "192.168.1.20", "192.168.1.205"}));
 }
 
 }  // namespace

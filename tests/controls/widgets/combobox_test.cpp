@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <vector>
 
 #include "../base/controlwindow.h"
@@ -292,6 +293,139 @@ TEST_F(ComboBoxTest, CompletionReportsTheMatchAndBackspaceGoesBack) {
   QTest::keyClick(Combo, Qt::Key_Backspace);
   EXPECT_EQ(Combo->Text(), QString());
   EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
+// Backspace over a mark takes the mark out and nothing more, wherever the mark lies and however the
+// search came to the text; without AllowEdit Backspace takes nothing from inside the text, as Delete does.
+TEST_F(ComboBoxTest, BackspaceOverAMarkTakesOutTheMarkAndNothingMore) {
+  const struct {
+    const char* Name;
+    const char* Text;
+    bool ByMouse;  // the caret came by a click into the text, else by End
+    bool AllowEdit;
+    int SelStart, SelLength;
+    const char* Left;
+  } cases[] = {
+      {"a mark in the middle", "192.168.1.100", false, true, 4, 3, "192..1.100"},
+      {"a mark in the middle, after a click", "192.168.1.100", true, true, 4, 3, "192..1.100"},
+      {"a mark at the start", "192.168.1.100", false, true, 0, 4, "168.1.100"},
+      {"a caret inside", "Kiwi", false, true, 2, 0, "Kwi"},
+      {"a mark without AllowEdit", "Kiwi", false, false, 1, 2, "Kiwi"},
+      {"a caret inside without AllowEdit", "Kiwi", false, false, 2, 0, "Kiwi"},
+  };
+  Show(csDropDown);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Combo->SetAllowEdit(c.AllowEdit);
+    Combo->SetItemIndex(-1);
+    Combo->ForceText(QString::fromLatin1(c.Text));
+    if (c.ByMouse)
+      QTest::mouseClick(Combo->lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+    else
+      QTest::keyClick(Combo, Qt::Key_End);
+    Combo->lineEdit()->setSelection(c.SelStart, c.SelLength);
+    Beeps.Count = 0;
+    QTest::keyClick(Combo, Qt::Key_Backspace);
+    EXPECT_EQ(Combo->Text(), QString::fromLatin1(c.Left));
+    EXPECT_EQ(Combo->SearchString(), Combo->Text());
+    EXPECT_EQ(Beeps.Count, 0);
+  }
+}
+
+// However an item comes into the edit (a key, the wheel, a pick from the list, the program) and whatever
+// happens to the search afterwards (Escape, the focus going and coming back), a letter that completes
+// nothing is added to the text shown.
+TEST_F(ComboBoxTest, ALetterAfterAChoiceAddsToTheChosenText) {
+  const struct {
+    const char* Name;
+    std::function<void()> Choose;
+  } routes[] = {
+      {"Down", [this] { Combo->SetItemIndex(0); QTest::keyClick(Combo, Qt::Key_Down); }},
+      {"Up", [this] { Combo->SetItemIndex(2); QTest::keyClick(Combo, Qt::Key_Up); }},
+      {"the wheel", [this] { Combo->SetItemIndex(0); Wheel(-120); }},
+      {"a pick from the list",
+       [this] {
+         Combo->showPopup();
+         QAbstractItemView* list = Combo->view();
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+       }},
+      {"the program", [this] { Combo->SetItemIndex(1); }},
+      {"Down, then Escape", [this] { Combo->SetItemIndex(0); QTest::keyClick(Combo, Qt::Key_Down); QTest::keyClick(Combo, Qt::Key_Escape); }},
+      {"the program, then the focus away and back",
+       [this] {
+         Combo->SetItemIndex(1);
+         Other->setFocus();
+         Combo->setFocus();
+       }},
+  };
+  Show(csDropDown);
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.Name);
+    Combo->ForceText(QString());
+    Combo->SetItemIndex(-1);
+    Combo->setFocus();
+    r.Choose();
+    ASSERT_EQ(Combo->Text(), QStringLiteral("Banana"));
+    ASSERT_FALSE(Combo->DroppedDown());
+    Combo->lineEdit()->end(false);
+    Type(QStringLiteral("x"));
+    EXPECT_EQ(Combo->Text(), QStringLiteral("Bananax"));
+    EXPECT_EQ(Combo->SearchString(), QStringLiteral("Bananax"));
+  }
+}
+
+// What the edit does to its text by itself (a letter typed with Alt, a word deleted with Ctrl+Backspace)
+// moves the search along, so the next Backspace or letter acts on the text shown.
+TEST_F(ComboBoxTest, TheSearchFollowsWhatTheEditChangesByItself) {
+  const auto key = [this](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return [this, k, m] { QTest::keyClick(Combo, k, m); };
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::function<void()>> Steps;
+    const char* Text;
+  } cases[] = {
+      {"an accelerator, then Backspace",
+       {[this] { QTest::mouseDClick(Combo->lineEdit(), Qt::LeftButton, {}, QPoint(5, 5)); }, key(Qt::Key_1),
+        key(Qt::Key_C, Qt::AltModifier), key(Qt::Key_Backspace)},
+       "1"},
+      {"a word deleted, then a letter",
+       {key(Qt::Key_1), key(Qt::Key_2), key(Qt::Key_Space), key(Qt::Key_3), key(Qt::Key_4),
+        key(Qt::Key_Backspace, Qt::ControlModifier), key(Qt::Key_5)},
+       "12 5"},
+  };
+  Show(csDropDown);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Combo->SetItemIndex(-1);
+    Combo->ForceText(QString());
+    for (const auto& step : c.Steps) step();
+    EXPECT_EQ(Combo->Text(), QString::fromLatin1(c.Text));
+    EXPECT_EQ(Combo->SearchString(), Combo->Text());
+  }
+}
+
+// Backspace over a completion takes back the letter typed last together with the completion, whose
+// letters the user did not type: after the only letter the box is empty again. Delete takes out only the
+// marked completion and leaves what was typed.
+TEST_F(ComboBoxTest, BackspaceTakesBackTheTypedLetterDeleteOnlyTheCompletion) {
+  const struct {
+    Qt::Key Key;
+    const char* Text;
+    int ItemIndex;
+  } cases[] = {{Qt::Key_Backspace, "", -1}, {Qt::Key_Delete, "A", 0}};
+  Show(csDropDown);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    Combo->SetItemIndex(-1);
+    Combo->ForceText(QString());
+    Type(QStringLiteral("a"));
+    ASSERT_EQ(Combo->Text(), QStringLiteral("Apple"));
+    ASSERT_EQ(Combo->lineEdit()->selectedText(), QStringLiteral("pple"));
+    QTest::keyClick(Combo, c.Key);
+    EXPECT_EQ(Combo->Text(), QString::fromLatin1(c.Text));
+    EXPECT_EQ(Combo->SearchString(), Combo->Text());
+  }
 }
 
 // The box may be freed while the menu of its text shows (by a timer or a message of the program): the
