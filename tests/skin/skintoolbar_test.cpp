@@ -298,6 +298,49 @@ TEST_F(SkinToolBar, ShowCaptionsReachesTheButtonsAndTakesItsWidthWhenBothAreSet)
   Bar->grab().save(tavrino::test::OutputPath(QStringLiteral("skintoolbar-captions.png")));
 }
 
+// A child the program places while the arrows show stands in the client area, right of the left arrow, shown
+// at once or later; when the arrows go it stands at the bar's left edge, not cut off left of it.
+TEST_F(SkinToolBar, AChildPlacedWhileTheArrowsShowStandsRightOfTheLeftArrow) {
+  Bar->SetCanScroll(true);
+  const std::vector<QWidget*> row = Row(6, 50);
+  Form.show();
+  Bar->SetBounds(0, 0, 200, 25);
+  ASSERT_TRUE(Bar->Buttons[0].Visible);
+  auto* shown = new QWidget(Bar);
+  shown->show();
+  shown->setGeometry(0, 0, 20, 20);
+  auto* later = new QWidget(Bar);
+  later->setGeometry(30, 0, 20, 20);
+  later->show();
+  EXPECT_EQ(shown->x(), 12);
+  EXPECT_EQ(later->x(), 42);
+  EXPECT_EQ(row[0]->x(), 12);
+  for (QWidget* w : row) w->hide();
+  Bar->SetBounds(0, 0, 400, 25);
+  ASSERT_FALSE(Bar->Buttons[0].Visible);
+  EXPECT_EQ(shown->x(), 0);
+  EXPECT_EQ(later->x(), 30);
+  EXPECT_EQ(row[0]->x(), 0);
+}
+
+// Scrolling turned off on a scrolled bar brings the row back: what was scrolled out of sight is reachable.
+TEST_F(SkinToolBar, TurningScrollingOffBringsTheRowBack) {
+  Bar->SetCanScroll(true);
+  const std::vector<QWidget*> row = Row(6, 50);
+  Form.show();
+  Bar->SetBounds(0, 0, 200, 25);
+  Bar->ScrollStep(true);
+  ASSERT_EQ(Bar->SPosition, 124);
+  Bar->SetCanScroll(false);
+  EXPECT_FALSE(Bar->Buttons[0].Visible);
+  EXPECT_EQ(Bar->SPosition, 0);
+  EXPECT_EQ(row[0]->x(), 0);
+  EXPECT_EQ(row[5]->x(), 250);
+  Bar->SetCanScroll(true);
+  Bar->SetBounds(0, 0, 200, 25);
+  EXPECT_EQ(row[0]->x(), 12);
+}
+
 TEST_F(SkinToolBar, OutOfRangeScrollSettingsAreIgnored) {
   Bar->SetScrollOffset(10);
   Bar->SetScrollOffset(-1);

@@ -91,6 +91,9 @@ void TbsSkinToolBar::SetCanScroll(bool Value) {
   FCanScroll = Value;
   if (!FCanScroll) {
     StopScrollTimer();
+    // Without arrows nothing could scroll back what is scrolled out of sight.
+    if (SPosition > 0) ScrollContents(-SPosition);
+    FHSizeOffset = SMax = SPosition = SPage = SOldPosition = 0;
     ShowScrollButtons(false);
   }
 }
@@ -195,7 +198,7 @@ void TbsSkinToolBar::CenterChildControls() {
   for (QWidget* w : RowControls()) {
     if (qobject_cast<TbsSkinnedWidget*>(w) || rz::ChildAlign(w) != rz::alNone) continue;
     const int top = R.Top + RectHeight(R) / 2 - w->height() / 2;
-    if (w->y() != top) w->move(w->x(), top);
+    if (w->y() != top) Place(w, w->x(), top);
   }
 }
 
@@ -264,7 +267,7 @@ void TbsSkinToolBar::ShowScrollButtons(bool V) {
   Buttons[0].Visible = Buttons[1].Visible = V;
   const int dx = V ? ArrowWidth : -ArrowWidth;
   DisableAlign();
-  for (QWidget* w : RowControls()) w->move(w->x() + dx, w->y());
+  for (QWidget* w : RowControls()) Place(w, w->x() + dx, w->y());
   PlaceArrows();
   for (QWidget* arrow : FArrows) {
     arrow->setVisible(V);
@@ -278,9 +281,38 @@ void TbsSkinToolBar::ShowScrollButtons(bool V) {
 // that is half moved.
 void TbsSkinToolBar::ScrollContents(int D) {
   DisableAlign();
-  for (QWidget* w : RowControls()) w->move(w->x() - D, w->y());
+  for (QWidget* w : RowControls()) Place(w, w->x() - D, w->y());
   EnableAlign();
   Repaint();
+}
+
+void TbsSkinToolBar::Place(QWidget* W, int X, int Y) {
+  const bool placing = FPlacing;
+  FPlacing = true;
+  W->move(X, Y);
+  FPlacing = placing;
+  FPlacedX[W] = X;
+}
+
+// A move the bar did not make, seen now or when a hidden child shows, is the program's, in client
+// coordinates: while the left arrow shows, the client area starts right of it.
+bool TbsSkinToolBar::eventFilter(QObject* watched, QEvent* event) {
+  const bool handled = TbsSkinPanel::eventFilter(watched, event);
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (event->type() != QEvent::Move || !w || w->parent() != this || w == FArrows[0] || w == FArrows[1] ||
+      w->isWindow() || rz::ChildAlign(w) != rz::alNone || FPlacing)
+    return handled;
+  const auto known = FPlacedX.find(w);
+  if (NCLeft() > 0 && (known == FPlacedX.end() || known->second != w->x()))
+    Place(w, w->x() + NCLeft(), w->y());
+  else
+    FPlacedX[w] = w->x();
+  return handled;
+}
+
+void TbsSkinToolBar::childEvent(QChildEvent* event) {
+  TbsSkinPanel::childEvent(event);
+  if (event->removed()) FPlacedX.erase(event->child());
 }
 
 void TbsSkinToolBar::ScrollStep(bool Right) {

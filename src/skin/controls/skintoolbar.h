@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 #include "skin/controls/skinpanel.h"
 
@@ -83,12 +84,17 @@ class TbsSkinToolBar : public TbsSkinPanel {
   void MouseLeave() override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A child the program places stands in the client area, right of a shown left arrow.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void childEvent(QChildEvent* event) override;
 
  private:
   class TScrollArrow;
   int NCLeft() const;
   void ShowScrollButtons(bool V);
   void ScrollContents(int D);
+  // Moves a child as the bar's own placement, not the program's.
+  void Place(QWidget* W, int X, int Y);
   void StartScrollTimer(int Mode);
   void StopScrollTimer();
   void PlaceArrows();
@@ -107,6 +113,9 @@ class TbsSkinToolBar : public TbsSkinPanel {
   bool FShowCaptions = false;
   std::unique_ptr<TTimer> FScrollTimer;
   std::array<QWidget*, 2> FArrows{};
+  // Where the bar last saw or put each unaligned child; any other place is one the program gave.
+  std::unordered_map<const QObject*, int> FPlacedX;
+  bool FPlacing = false;
 };
 
 }  // namespace tavrino::skin
