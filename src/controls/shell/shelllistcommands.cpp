@@ -226,7 +226,14 @@ void TRzCustomShellList::keyPressEvent(QKeyEvent* event) {
     command = [this, cut = is(dkCut)] { DoCommandForAllSelected(cut ? "cut" : "copy"); };
   } else if (is(dkPaste)) {
     command = [this] {
-      DoCommandForFolder("paste");
+      // A paste that fails part way has copied the rest: the list shows them before the failure is told,
+      // as after a delete.
+      try {
+        DoCommandForFolder("paste");
+      } catch (...) {
+        RefreshItems();
+        throw;
+      }
       RefreshItems();
     };
   } else if (is(dkRename)) {

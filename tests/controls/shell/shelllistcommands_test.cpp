@@ -670,6 +670,22 @@ TEST_F(ShellListCommands, APasteThatCannotRunTellsTheUser) {
   EXPECT_EQ(Names(), QStringList{"b.txt"});
 }
 
+// A paste that fails for one of the files copied has copied the others: the list shows them, also without
+// watching the folder, and the user is told of the failure.
+TEST_F(ShellListCommands, APasteThatFailsPartWayShowsWhatItCopied) {
+  Reset(kDefaultShellListOptions & ~Slo(sloShowHidden) & ~Slo(sloDynamicRefresh));
+  Select({"a.txt", "b.txt"});
+  QTest::keyClick(List.get(), Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(QFile::remove(Path("/disk/dir/a.txt")));
+  List->Folder().SetPathName(Path("/disk/dir/other"));
+  ASSERT_TRUE(Names().isEmpty());
+  QTest::keyClick(List.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(test::Messages().size(), 1u);
+  EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(QFile::exists(Path("/disk/dir/other/b.txt")));
+  EXPECT_EQ(Names(), QStringList{"b.txt"});
+}
+
 TEST_F(ShellListCommands, OpeningAnItemTheProgramAddedAsksOnDblClickOpen) {
   int asked = 0;
   List->OnDblClickOpen = [&](QObject*, bool&) { ++asked; };
