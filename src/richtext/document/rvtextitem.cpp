@@ -466,7 +466,7 @@ void TRVBreakItemInfo::FillRTFTables(TCustomRVRTFTables& rtfTables, TRVIntegerLi
   rtfTables.AddColor(Color);
 }
 
-void TRVBreakItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData* rvData, int, int level,
+void TRVBreakItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData* rvData, int itemNo, int level,
                                TCustomRVRTFTables& rtfTables, const TRVIntegerList*, TRVIntegerList*,
                                TRVIntegerList*, bool hiddenParent) {
   const int colorIndex = Color == clNone ? 0 : rtfTables.GetColorIndex(Color);
@@ -477,8 +477,11 @@ void TRVBreakItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData*
     table = "\\itap" + IntToStrA(level);
   const TRVStyle* style = rvData ? rvData->GetRVStyle() : nullptr;
   const int twips = style ? style->GetAsTwips(LineWidth) : TRVStyle::PixelsToTwips(LineWidth);
-  const QByteArray body = "\\pard" + table + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + IntToStrA(twips) + "\\brdrcf" +
-                          IntToStrA(colorIndex) + "\\par\\pard" + table;
+  QByteArray body = "\\pard" + table + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + IntToStrA(twips) + "\\brdrcf" +
+                    IntToStrA(colorIndex);
+  // A cell's end closes the line's paragraph: a paragraph mark of its own there would be read as one more
+  // empty paragraph.
+  if (level < 1 || !rvData || itemNo != rvData->ItemCount() - 1) body += "\\par\\pard" + table;
   const bool hidden = hiddenParent || Hidden;
   if (hidden) WriteTextToStream(stream, "{\\v");
   WriteTextToStream(stream, body);

@@ -296,6 +296,72 @@ TEST_F(TableExport, RTFKeepsTwoTablesThatFollowEachOtherInACellApart) {
   EXPECT_EQ(read, QStringList({"1x2 a1", "2x1 b1"})) << rtf.constData();
 }
 
+// What a cell ends with comes back as it was: a nested table, a break line, an empty paragraph after them.
+TEST_F(TableExport, RTFGivesBackTheLastItemsOfACell) {
+  const struct {
+    const char* Name;
+    std::function<void(TRVTableCellData&)> Fill;
+    QString Expected;
+    QString Read = {};  // what is read back, when RTF cannot carry the items themselves
+  } cases[] = {
+      {"an empty paragraph between a nested table and text",
+       [](TRVTableCellData& cell) {
+         cell.AddNL(QStringLiteral("x"), 0, 0);
+         cell.AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, &cell));
+         cell.AddNL(QString(), 0, 0);
+         cell.AddNL(QStringLiteral("y"), 0, 0);
+       },
+       "x|<table>||y"},
+      {"a nested table",
+       [](TRVTableCellData& cell) {
+         cell.AddNL(QStringLiteral("x"), 0, 0);
+         cell.AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, &cell));
+       },
+       "x|<table>"},
+      // RTF writes a break line as an empty paragraph with a bottom border.
+      {"a break line",
+       [](TRVTableCellData& cell) {
+         cell.AddNL(QStringLiteral("x"), 0, 0);
+         cell.AddBreakEx(1, rvbsLine, clNone);
+       },
+       "x|<break>", "x|"},
+      {"an empty paragraph after a break line",
+       [](TRVTableCellData& cell) {
+         cell.AddNL(QStringLiteral("x"), 0, 0);
+         cell.AddBreakEx(1, rvbsLine, clNone);
+         cell.AddNL(QString(), 0, 0);
+       },
+       "x|<break>|", "x||"},
+  };
+  auto items = [](TCustomRVData& d) {
+    QStringList out;
+    for (int i = 0; i < d.ItemCount(); ++i)
+      out << (d.GetItemStyle(i) >= 0                 ? d.GetItemTextW(i)
+              : d.GetItemStyle(i) == rvsBreak        ? QStringLiteral("<break>")
+              : d.GetItemStyle(i) == rvsTable        ? QStringLiteral("<table>")
+                                                     : QStringLiteral("<%1>").arg(d.GetItemStyle(i)));
+    return out.join('|');
+  };
+  RVTableInitialize();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    v.RVData->Clear();
+    v.AddNL(QStringLiteral("before"), 0, 0);
+    TRVTableItemInfo* outer = Add(1, 1, {""});
+    outer->Cells(0, 0)->Clear();
+    c.Fill(*outer->Cells(0, 0));
+    ASSERT_EQ(items(*outer->Cells(0, 0)), c.Expected);
+    Finish();
+    const QByteArray rtf = RTF();
+    std::unique_ptr<TRVStyle> style = MakeImportStyle();
+    TImportRVData data(style.get());
+    ASSERT_TRUE(ReadRTFInto(rtf, data));
+    const std::vector<TRVTableItemInfo*> tables = TablesOf(data);
+    ASSERT_FALSE(tables.empty());
+    EXPECT_EQ(items(*tables[0]->Cells(0, 0)), c.Read.isEmpty() ? c.Expected : c.Read) << rtf.constData();
+  }
+}
+
 // A hidden table, with a table nested in a cell, read back with its hidden text: every cell holds what it held.
 TEST_F(TableExport, RTFOfAHiddenTableKeepsTheTextOfItsCells) {
   TRVTableItemInfo* outer = Add(1, 2, {"", "right side"});
