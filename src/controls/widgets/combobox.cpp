@@ -1019,15 +1019,16 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
       }
       break;
     case Qt::Key_Delete: {
-      p.FSearchString = Text();
-      const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-      const int length = std::max(1, static_cast<int>(edit->selectedText().size()));
-      p.FSearchString.remove(start, length);
+      // A Delete refused without AllowEdit leaves the text, and so the search, as they are.
       const bool all = edit->selectionStart() == 0 && edit->selectedText().size() == Text().size();
       if (!p.FAllowEdit && !all) {
         event->accept();
         return;
       }
+      p.FSearchString = Text();
+      const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+      const int length = std::max(1, static_cast<int>(edit->selectedText().size()));
+      p.FSearchString.remove(start, length);
       break;
     }
     case Qt::Key_F4:
@@ -1153,6 +1154,7 @@ void TRzCustomComboBox::PrintableKeyPress(QKeyEvent* event, const QString& text)
     return;
   }
   const int selStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+  const QString before = p.FSearchString;
   if (edit->hasSelectedText()) p.FSearchString.remove(selStart, edit->selectedText().size());
   const QString old = p.FSearchString;
   p.FSearchString.insert(std::min(selStart, static_cast<int>(p.FSearchString.size())), typed);
@@ -1171,8 +1173,9 @@ void TRzCustomComboBox::PrintableKeyPress(QKeyEvent* event, const QString& text)
     QComboBox::keyPressEvent(&insert);
     event->setAccepted(insert.isAccepted());
   } else {
+    // Refused: the mark stays in the text, so it stays in the search too.
     InvalidKeyPressed();
-    p.FSearchString = old;
+    p.FSearchString = before;
     event->accept();
   }
 }

@@ -405,6 +405,28 @@ TEST_F(ComboBoxTest, TheSearchFollowsWhatTheEditChangesByItself) {
   }
 }
 
+// A key refused without AllowEdit (Delete inside the text, a letter over a mark that completes nothing)
+// changes neither the text nor the search, which stays at the text shown.
+TEST_F(ComboBoxTest, AKeyRefusedWithoutAllowEditLeavesTheSearchAtTheText) {
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    int SelStart, SelLength;
+  } cases[] = {{"Delete inside the text", Qt::Key_Delete, 2, 0}, {"a letter over a mark", Qt::Key_X, 1, 2}};
+  Show(csDropDown);
+  Combo->SetAllowEdit(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Combo->SetItemIndex(0);
+    QTest::keyClick(Combo, Qt::Key_Down);
+    ASSERT_EQ(Combo->Text(), QStringLiteral("Banana"));
+    Combo->lineEdit()->setSelection(c.SelStart, c.SelLength);
+    QTest::keyClick(Combo, c.Key);
+    EXPECT_EQ(Combo->Text(), QStringLiteral("Banana"));
+    EXPECT_EQ(Combo->SearchString(), QStringLiteral("Banana"));
+  }
+}
+
 // Backspace over a completion takes back the letter typed last together with the completion, whose
 // letters the user did not type: after the only letter the box is empty again. Delete takes out only the
 // marked completion and leaves what was typed.
