@@ -130,8 +130,10 @@ void TfmDevice::SetOldComm(int Value) {
 }
 
 void TfmDevice::ShowCommNames() {
-  if (rzcbCommName->Count() != FSearch.CommNames.size() ||
-      (rzcbCommName->Count() > 0 && rzcbCommName->Item(0) != FSearch.CommNames.value(0))) {
+  QStringList shown;
+  for (int i = 0; i < rzcbCommName->Count(); ++i) shown << rzcbCommName->Item(i);
+  // A port renamed in place (an adapter plugged in again) keeps the count: every name is compared.
+  if (shown != FSearch.CommNames) {
     rzcbCommName->Clear();
     for (const QString& name : FSearch.CommNames) rzcbCommName->Add(name);
   }
@@ -184,7 +186,10 @@ void TfmDevice::FindConnect() {
   btSetIP->setEnabled(false);
   btnCancel->setEnabled(true);
   FSearch.ConnectType = CheckedConnectType();
-  FSearch.BaudRate = rzcbBaudRate->Text();
+  // The rate and the ports as they are now: 通讯设置 or the system may have changed them since.
+  FSearch.ReadSettings();
+  rzcbBaudRate->SetText(FSearch.BaudRate);
+  ShowCommNames();
   FArmed = true;
   FSearch.FindConnect();
   tmrSearch->SetEnabled(true);
@@ -231,11 +236,17 @@ void TfmDevice::btnOKClick() {
   TDM* dm = TDM::Instance();
   IniFile& ini = dm->Ini();
   TLEDScreenMgr& led = dm->LED();
-  ini.WriteString(kSetting, QStringLiteral("Comm"), rzcbCommName->Text());
-  ini.WriteString(kSetting, QStringLiteral("BaudRate"), rzcbBaudRate->Text());
-  ini.WriteString(kSetting, QStringLiteral("ConnectType"), QString::number(int(led.ConnectType())));
-  if (led.ConnectType() == ctByUDP && !led.FDeviceList.IsEmpty())
-    ini.WriteString(kSetting, QStringLiteral("NetPortIP"), led.ClientSocket().Host());
+  // Only what the search decided is stored: a search that found nothing leaves what the user saved in
+  // 通讯设置, and a network search leaves the serial keys.
+  if (FSearch.Found()) {
+    ini.WriteString(kSetting, QStringLiteral("ConnectType"), QString::number(int(led.ConnectType())));
+    if (led.ConnectType() == ctByCOMM) {
+      ini.WriteString(kSetting, QStringLiteral("Comm"), rzcbCommName->Text());
+      ini.WriteString(kSetting, QStringLiteral("BaudRate"), rzcbBaudRate->Text());
+    }
+    if (led.ConnectType() == ctByUDP)
+      ini.WriteString(kSetting, QStringLiteral("NetPortIP"), led.ClientSocket().Host());
+  }
   done(1);
 }
 

@@ -90,9 +90,8 @@ TfmSetWifi::TfmSetWifi(QWidget* parent) : QDialog(parent), EventNotify1(new TEve
   });
 
   LoadLanguage();
-  RzCbCom->Clear();
-  for (const QString& port : ListSerialPorts()) RzCbCom->Add(port);
-  RzCbCom->SetItemIndex(RzCbCom->Count() > 0 ? 0 : -1);
+  ListPorts = ListSerialPorts;
+  FillPortList();
   RzCbRate->SetItemIndex(0);
   rbCom->SetChecked(true);
   // The USB-disk export reads the WiFi controls, possibly before the dialog was ever shown.
@@ -129,7 +128,15 @@ void TfmSetWifi::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
 }
 
+void TfmSetWifi::FillPortList() {
+  RzCbCom->Clear();
+  for (const QString& port : ListPorts()) RzCbCom->Add(port);
+  RzCbCom->SetItemIndex(RzCbCom->Count() > 0 ? 0 : -1);
+}
+
 void TfmSetWifi::FormShow() {
+  // Ports plugged in or out since the last showing.
+  FillPortList();
   ReadIni();
   // The computer's name until an address is found: an address listed at an earlier showing that the
   // computer no longer has is no duplicate.

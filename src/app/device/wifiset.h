@@ -52,8 +52,9 @@ class TfmSetWifi : public QDialog {
   // otherwise the user is told as the "Set IP" button tells and false comes back.
   bool CardAddressValid(rz::TRzEdit* Edit);
 
-  // The computer's own addresses; tests give their own.
+  // The computer's own addresses and serial ports; tests give their own.
   std::function<QStringList()> ListLocalAddresses;
+  std::function<QStringList()> ListPorts;
   // The computer's address the duplicate check refuses (the last one listed).
   QString str;
 
@@ -78,6 +79,7 @@ class TfmSetWifi : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void FillPortList();
   void FormShow();
   // Brings a field Save refused into sight and gives it the focus.
   void ShowRefused(rz::TRzEdit* Field);

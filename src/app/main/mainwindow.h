@@ -156,13 +156,16 @@ class TfmMain : public QMainWindow {
   void SetShutdownWatchdog(TShutdownWatchdog* Watchdog) { FWatchdog = Watchdog; }
 
   void ConnectFromIni();
+  // Points the connection at the saved settings; false when none are saved.
+  bool UseSavedConnection();
   void DoSetConnect(bool AutoSet);
   void btnFindCardClick() { DoSetConnect(false); }
   // Shows a version reply ("01 01 02 0A 01" or the text form starting with "45") in the status pane
   // and switches picture compression as the card asks.
   void DisplayVersionToStatusBar(const QString& V);
   // The status of the connection to the card, made anew from Text whenever the language changes.
-  void ShowDeviceStatus(std::function<QString()> Text);
+  // Version: the text is a card's version, so a card answered on the connection in use.
+  void ShowDeviceStatus(std::function<QString()> Text, bool Version = false);
   void ShowDeviceStatusText(const QString& Path);  // a language text
   QString DeviceStatusText() const;
   // The entry effects the card model offers; the model it was last given.
@@ -702,6 +705,7 @@ class TfmMain : public QMainWindow {
   bool IsComBusy = false;
   bool FDevicesFinding = false;
   std::function<QString()> FDeviceStatus;
+  bool FDeviceStatusIsVersion = false;
   bool FbIs485Net = false;
   uint32_t Fautoupdatehandl = 0;
   // [Setting] keys read at creation and written back at close. The last three are the states of the clock

@@ -40,19 +40,36 @@ void TfmMain::InitConnection() {
 void TfmMain::ConnectFromIni() {
   TDM* dm = TDM::Instance();
   if (!dm) return;
-  IniFile& ini = dm->Ini();
-  bool known = false;
-  const int type = ini.ReadString(kSetting, QStringLiteral("ConnectType")).trimmed().toInt(&known);
-  if (!known || type < ctByCOMM || type > ctByUDP) {
+  if (!UseSavedConnection()) {
     ShowDeviceStatus([] { return QStringLiteral(" "); });
     IsComBusy = false;
     return;
   }
-  TLEDScreenMgr& led = dm->LED();
-  led.SetConnectType(TLEDConnectType(type));
   ShowDeviceStatusText(QStringLiteral("系统参数/正在获取设备信息"));
+  const bool connected = ConnectCard(dm->LED().COMName());
+  IsComBusy = false;
+  if (connected) {
+    ConnectOK = true;  // the version arrives through bus message 3
+    return;
+  }
+  ShowDeviceStatusText(QStringLiteral("系统参数/未找到串口设备"));
+  if (dm->Ini().ReadBool(kSetting, QStringLiteral("AutoSearch"), false)) btnFindCardClick();
+}
+
+bool TfmMain::UseSavedConnection() {
+  TDM* dm = TDM::Instance();
+  if (!dm) return false;
+  IniFile& ini = dm->Ini();
+  bool known = false;
+  const int type = ini.ReadString(kSetting, QStringLiteral("ConnectType")).trimmed().toInt(&known);
+  if (!known || type < ctByCOMM || type > ctByUDP) return false;
+  TLEDScreenMgr& led = dm->LED();
+  led.SetActive(false);
+  // The cards an earlier search listed belong to the connection left behind.
+  led.ClearDevicesList();
+  led.ClearDeviceMacList();
+  led.SetConnectType(TLEDConnectType(type));
   const auto network = [&](const QString& host, int port) {
-    led.SetActive(false);
     led.ClientSocket().SetHost(host);
     led.ClientSocket().SetPort(port);
     // Commands refuse to go out while no device is listed.
@@ -73,14 +90,7 @@ void TfmMain::ConnectFromIni() {
       break;
     case ctByServer: break;
   }
-  const bool connected = ConnectCard(led.COMName());
-  IsComBusy = false;
-  if (connected) {
-    ConnectOK = true;  // the version arrives through bus message 3
-    return;
-  }
-  ShowDeviceStatusText(QStringLiteral("系统参数/未找到串口设备"));
-  if (ini.ReadBool(kSetting, QStringLiteral("AutoSearch"), false)) btnFindCardClick();
+  return true;
 }
 
 TDeviceSearch& TfmMain::DeviceSearch() {
@@ -124,11 +134,16 @@ void TfmMain::DoSetConnect(bool) {
   led.SetConnectType(dialog.CheckedConnectType());
   const bool finding = FDevicesFinding;
   FDevicesFinding = true;
+  const std::function<QString()> status = FDeviceStatus;
+  const bool answered = FDeviceStatusIsVersion;
   dialog.FindConnect();
   dialog.exec();
   FDevicesFinding = finding;
-  // A search that found nothing left the card chosen before: its tick stays.
-  UpdateDeviceMenu(DeviceSearch().KeptConnection());
+  // A search that found nothing left the card chosen before: its tick stays, and a card that answered
+  // there is shown again.
+  const bool kept = DeviceSearch().KeptConnection();
+  if (kept && answered) ShowDeviceStatus(status, true);
+  UpdateDeviceMenu(kept);
 }
 
 void TfmMain::SetMenuImage(QAction* Item, int ImageIndex) {
@@ -247,10 +262,21 @@ TfmSetWifi& TfmMain::SetWifiDialog() {
   return *fmSetWifi;
 }
 
-void TfmMain::mniWifiClick() { SetWifiDialog().exec(); }
+void TfmMain::mniWifiClick() {
+  if (SetWifiDialog().exec() != QDialog::Accepted) return;
+  // What was saved is the connection from now on, not only from the next start. Nothing has been
+  // heard from a card there yet: the version of the card left behind is no longer shown.
+  if (!UseSavedConnection()) return;
+  // Commands go out only to a listed device; the network kinds list their address already.
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  if (led.ConnectType() == ctByCOMM) led.FDeviceList.Add(led.COMName());
+  ShowDeviceStatus([] { return QStringLiteral(" "); });
+  UpdateDeviceMenu();
+}
 
-void TfmMain::ShowDeviceStatus(std::function<QString()> Text) {
+void TfmMain::ShowDeviceStatus(std::function<QString()> Text, bool Version) {
   FDeviceStatus = std::move(Text);
+  FDeviceStatusIsVersion = Version;
   SetStatusPaneCaption(FDeviceStatus());
 }
 
@@ -294,14 +320,14 @@ void TfmMain::DisplayVersionToStatusBar(const QString& V) {
     const QString tail = tokens.mid(blank + 1).join(QString());
     ShowDeviceStatus([text, name = u':' + tokens[0] + tokens[1] + u'-' + middle, tail] {
       return text("系统参数/型号", "型号") + name + text("系统参数/版本", "版本") + u':' + tail;
-    });
+    }, true);
   } else {
     QStringList digits;
     for (int i = 1; i <= 3 && i < bytes.size(); ++i) digits << QString::number(bytes[i]);
     ShowDeviceStatus([text, card = tokens[0], number = digits.join(u'.')] {
       return text("系统参数/型号", "型号") + QStringLiteral(":EX-") + card + u' ' + text("系统参数/版本", "版本") +
              QStringLiteral(":V ") + number;
-    });
+    }, true);
   }
   LoadAnimateTypes(tokens[0]);
 }

@@ -75,6 +75,14 @@ TLEDConnectType TDeviceSearch::LoadFromIni() {
   return ConnectType;
 }
 
+void TDeviceSearch::ReadSettings() {
+  BaudRate = FDM.Ini().ReadString(kSetting, QStringLiteral("BaudRate"), QStringLiteral("57600"));
+  SetOldComm(FOldComm);
+  const QString saved = FDM.Ini().ReadString(kSetting, QStringLiteral("Comm")).trimmed();
+  if (!saved.isEmpty() && !CommNames.contains(saved)) CommNames.prepend(saved);
+  CommIndex = CommNames.isEmpty() ? -1 : 0;
+}
+
 void TDeviceSearch::SetOldComm(int Value) {
   FOldComm = Value;
   CommNames = ListPorts();
@@ -137,6 +145,7 @@ void TDeviceSearch::Search() {
                         led.Compress()};
   FBaudRateBefore.reset();
   FKeptConnection = false;
+  FFound = false;
   led.ClearDevicesList();
   led.ClearDeviceMacList();
   Progress(40);
@@ -256,7 +265,8 @@ void TDeviceSearch::SearchNetwork(bool Wifi) {
 }
 
 void TDeviceSearch::FinishSearch() {
-  if (FDM.LED().FDeviceList.IsEmpty()) {
+  FFound = !FDM.LED().FDeviceList.IsEmpty();
+  if (!FFound) {
     Label1(FDM.Text(QStringLiteral("串口设置界面/请确认")));
     Label2(FDM.Text(QStringLiteral("串口设置界面/找不到")));
     if (OnStatusPane) OnStatusPane(FDM.Text(QStringLiteral("系统参数/未找到串口设备")));

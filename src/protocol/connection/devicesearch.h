@@ -33,6 +33,9 @@ class TDeviceSearch {
   // The dialog's state at creation: the port list, the baud rate and the connection type from the
   // settings. Answers the connection type.
   TLEDConnectType LoadFromIni();
+  // What a search takes from the settings, read again for every search: the rate saved last and the
+  // ports the system lists now, with the port the user saved first when the system does not list it.
+  void ReadSettings();
   // Number of the serial port in use; it is skipped when ports have to be probed.
   void SetOldComm(int Value);
   int OldComm() const { return FOldComm; }
@@ -48,6 +51,8 @@ class TDeviceSearch {
   bool IsSearching() const { return FIsSearching; }
   // The last search found nothing and gave the manager back the connection it had.
   bool KeptConnection() const { return FKeptConnection; }
+  // The last search found a card and left the manager pointed at it.
+  bool Found() const { return FFound; }
 
   // The connection type the search is for (the dialog's ticked kind).
   TLEDConnectType ConnectType = ctByCOMM;
@@ -98,6 +103,7 @@ class TDeviceSearch {
   bool FIsSearching = false;
   bool FCancelled = false;
   bool FKeptConnection = false;
+  bool FFound = false;
   std::optional<int> FBaudRateBefore;  // the manager's rate before arming set the search's
   // The manager's connection when the search started.
   struct TConnection {

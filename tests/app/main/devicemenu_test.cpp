@@ -6,6 +6,7 @@
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "app/device/device.h"
+#include "app/device/wifiset.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/button.h"
@@ -46,7 +47,56 @@ class DeviceMenu : public test::DeviceWindowFixture {
     return items;
   }
   bool DeviceMenuShown() { return window->miSelectDevice->menuAction()->isVisible(); }
+  // 通讯设置: the serial line on this port at this rate, saved.
+  void SaveSerialLine(const QString& Port, const QString& Rate) {
+    test::WhenModal([&](QDialog&) {
+      TfmSetWifi& d = window->SetWifiDialog();
+      QTest::mouseClick(d.rbCom, Qt::LeftButton, {}, QPoint(8, d.rbCom->height() / 2));
+      d.RzCbCom->SetText(Port);
+      d.RzCbRate->SetText(Rate);
+      QTest::mouseClick(d.RzBtOK, Qt::LeftButton);
+    });
+    window->mniWifi->trigger();
+  }
 };
+
+// The search window is made once and kept; what it uses is what was saved and listed last: the rate
+// saved in 通讯设置 after it was made, a port the system now lists under another name (an adapter
+// plugged in again), and a port typed in 通讯设置 that the system does not list at all.
+TEST_F(DeviceMenu, ASearchUsesTheRateAndThePortsOfTheMoment) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  LED().Comm().SetReadIntervalTimeout(1);
+  const QString a = QStringLiteral("/dev/tavrino-no-such-port-a");
+  QStringList listed{a, QStringLiteral("/dev/tavrino-no-such-port-b")};
+  TDeviceSearch& search = window->DeviceSearch();
+  search.ListPorts = [&] { return listed; };
+  search.ProbePort = [](const QString&) { return false; };
+  window->DeviceDialog();
+  SaveSerialLine(a, QStringLiteral("9600"));
+  listed = {a, sim.PtyPath()};
+
+  FindCards([&](TfmDevice& d) {
+    EXPECT_EQ(d.Label1->text(), Text("串口设置界面/已经找到"));
+    EXPECT_EQ(d.rzcbCommName->Text(), sim.PtyPath());
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(LED().COMName(), sim.PtyPath());
+  EXPECT_EQ(LED().BoundRate(), 9600);
+  EXPECT_EQ(Setting("Comm"), sim.PtyPath());
+  EXPECT_EQ(Setting("BaudRate"), QStringLiteral("9600"));
+
+  listed.clear();
+  SaveSerialLine(sim.PtyPath(), QStringLiteral("57600"));
+  sim.ClearReceived();
+  FindCards([&](TfmDevice& d) {
+    EXPECT_EQ(d.Label1->text(), Text("串口设置界面/已经找到"));
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(sim.Received().size(), 1);
+  EXPECT_EQ(LED().COMName(), sim.PtyPath());
+  EXPECT_EQ(LED().BoundRate(), 57600);
+}
 
 TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
   TCardSim a, b;
@@ -93,8 +143,9 @@ TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
 
   EXPECT_EQ(Setting("ConnectType"), QStringLiteral("4"));
   EXPECT_EQ(Setting("NetPortIP"), QStringLiteral("127.0.0.1"));
-  EXPECT_TRUE(Ini().ValueExists(QStringLiteral("Setting"), QStringLiteral("Comm")));
-  EXPECT_EQ(Setting("BaudRate"), QStringLiteral("57600"));
+  // A network search decides nothing of the serial line.
+  EXPECT_FALSE(Ini().ValueExists(QStringLiteral("Setting"), QStringLiteral("Comm")));
+  EXPECT_FALSE(Ini().ValueExists(QStringLiteral("Setting"), QStringLiteral("BaudRate")));
 
   EXPECT_TRUE(DeviceMenuShown());
   EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("127.0.0.1/11"), QStringLiteral("127.0.0.2/-1")}));
@@ -363,6 +414,8 @@ TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
     TDeviceSearch& search = window->DeviceSearch();
     search.WifiSearchPort = silent.UdpPort();
     search.ListPorts = [] { return QStringList{QStringLiteral("/dev/tavrino-no-such-port")}; };
+    const QByteArray saved = IniBytes();
+    window->DisplayVersionToStatusBar(QStringLiteral("01 01 02 03 01"));
 
     FindCards([&](TfmDevice& d) {
       EXPECT_EQ(d.Label2->text(), Text("串口设置界面/找不到"));
@@ -374,10 +427,9 @@ TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
     EXPECT_EQ(LED().COMName(), comName);
     EXPECT_EQ(LED().BoundRate(), 57600);
     EXPECT_TRUE(LED().Compress());
-    EXPECT_EQ(Setting("ConnectType"), QString::number(int(link.Type)));
-    if (link.Type == ctByCOMM) {
-      EXPECT_EQ(Setting("Comm"), comName);
-    }
+    // The search decided nothing: OK leaves what the user saved, and the status bar shows the card in use.
+    EXPECT_EQ(IniBytes(), saved);
+    EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "1.2.3"));
 
     card.ClearReceived();
     test::Messages().clear();

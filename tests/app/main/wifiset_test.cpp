@@ -102,6 +102,80 @@ TEST_F(SetWifi, SavingTheNetworkPortConnectsThereOverUdpNextTime) {
   EXPECT_EQ(port, 120);
 }
 
+// 保存参数 moves the connection at once: the next command goes over the line just saved, not over the
+// one in use before, and not only after a restart.
+TEST_F(SetWifi, SavedSettingsAreTheConnectionOfTheNextCommand) {
+  TCardSim serial, wifi;
+  ASSERT_TRUE(serial.OpenPty());
+  ASSERT_TRUE(wifi.ListenTcp());
+  LED().Comm().SetReadIntervalTimeout(1);
+  const QString on = QStringLiteral("A5 00 00 17 00 00 00 00 00 00 00 00 01 00 52 01 00 00 00 00 10 01 AE");
+  const struct {
+    const char* Name;
+    TCardSim& Before;
+    TCardSim& After;
+    std::function<void(TfmSetWifi&)> Choose;
+  } cases[] = {
+      {"WiFi to serial", wifi, serial,
+       [&](TfmSetWifi& d) {
+         Click(d.rbCom);
+         d.RzCbCom->SetText(serial.PtyPath());
+       }},
+      {"serial to WiFi", serial, wifi,
+       [&](TfmSetWifi& d) {
+         Click(d.rbWifi);
+         Type(d.edtIP, QStringLiteral("127.0.0.1"));
+         d.edtPort->setEnabled(true);
+         Type(d.edtPort, QString::number(wifi.TcpPort()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::ConnectToSim(LED(), c.Before, &c.Before == &wifi ? ctByWifi : ctByCOMM);
+    LED().ClearDevicesList();
+    LED().FDeviceList.Add(QStringLiteral("card"));
+    window->DisplayVersionToStatusBar(QStringLiteral("01 01 02 03 01"));
+    test::WhenModal([&](QDialog&) {
+      c.Choose(Dialog());
+      Click(Dialog().RzBtOK);
+    });
+    window->mniWifi->trigger();
+    // Nothing has been heard from a card on the new line yet.
+    EXPECT_EQ(window->StatusPaneCaption(), QStringLiteral(" "));
+    serial.ClearReceived();
+    wifi.ClearReceived();
+    test::Messages().clear();
+    window->N8->trigger();
+    EXPECT_TRUE(c.Before.Received().isEmpty());
+    ASSERT_EQ(c.After.Received().size(), 1);
+    EXPECT_EQ(QString::fromLatin1(c.After.Received()[0].Frame.toHex(' ').toUpper()), on);
+    ASSERT_EQ(InfoTexts(), QStringList{Text("包返回信息/命令执行成功")});
+    LED().SetActive(false);
+  }
+}
+
+// The dialog is made once at start-up; each showing lists the serial ports there are now, the port
+// saved last selected.
+TEST_F(SetWifi, EachShowingListsThePortsOfTheMoment) {
+  QStringList listed{QStringLiteral("/dev/ttyS0")};
+  Dialog().ListPorts = [&] { return listed; };
+  const auto shownPorts = [&] {
+    QStringList items;
+    QString chosen;
+    test::WhenModal([&](QDialog&) {
+      for (int i = 0; i < Dialog().RzCbCom->Count(); ++i) items << Dialog().RzCbCom->Item(i);
+      chosen = Dialog().RzCbCom->Text();
+      Click(Dialog().RzBtCancel);
+    });
+    window->mniWifi->trigger();
+    return items << chosen;
+  };
+  EXPECT_EQ(shownPorts(), (QStringList{"/dev/ttyS0", ""}));  // no port saved yet
+  listed << QStringLiteral("/dev/ttyUSB0");
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("Comm"), QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(shownPorts(), (QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB0"}));
+}
+
 TEST_F(SetWifi, SaveRefusesABadCardAddressShowsAndFocusesItAndStoresNothing) {
   const QByteArray before = IniBytes();
   test::WhenModal([&](QDialog& shown) {
