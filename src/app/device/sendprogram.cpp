@@ -41,7 +41,6 @@ rz::TRzButton* DialogButton(QDialog* Parent, const char* Name, QRect Bounds) {
 
 TFrmCheckSP::TFrmCheckSP(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmCheckSP"));
-  setWindowTitle(QStringLiteral("FrmCheckSP"));
   setFixedSize(460, 130);
   Label1 = new rz::TRzLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
@@ -62,6 +61,7 @@ TFrmCheckSP::TFrmCheckSP(QWidget* parent) : QDialog(parent) {
 }
 
 void TFrmCheckSP::LoadLanguage() {
+  setWindowTitle(LangText(QStringLiteral("屏参检测结果界面/标题")));
   Label1->SetCaption(LangText(QStringLiteral("屏参检测结果界面/屏参不一致")));
   RzButton1->SetCaption(LangText(QStringLiteral("屏参检测结果界面/带屏参发送")));
   RzButton2->SetCaption(LangText(QStringLiteral("屏参检测结果界面/继续发送")));
@@ -129,8 +129,7 @@ TfmSendProgram::TfmSendProgram(QWidget* parent) : QDialog(parent) {
                               false);
   rzctDevices->hide();
   cbCheckScreenParam = MakeControl<rz::TRzCheckBox>(this, "cbCheckScreenParam", 8, 300, 100, 20);
-  TDMServices* dm = TDMServices::Instance();
-  cbCheckScreenParam->SetChecked(!dm || dm->Ini().ReadBool(kSetting, kScreenParamCheck, true));
+  ReadScreenParamCheck();
   cbCheckScreenParam->hide();
   ProgressBar1 = MakeControl<rz::TRzPanel>(this, "ProgressBar1", 8, 298, 184, 30);
   ProgressBar1->SetBorderOuter(rz::fsNone);
@@ -154,7 +153,15 @@ void TfmSendProgram::LoadLanguage() {
   RzButton2->SetCaption(LangText(QStringLiteral("发送节目界面/取消按钮")));
 }
 
+void TfmSendProgram::ReadScreenParamCheck() {
+  TDMServices* dm = TDMServices::Instance();
+  FScreenParamCheckShown = !dm || dm->Ini().ReadBool(kSetting, kScreenParamCheck, true);
+  cbCheckScreenParam->SetChecked(FScreenParamCheckShown);
+}
+
 void TfmSendProgram::FormClose() {
+  // 屏参设置 may have changed the setting since: only a change made here is written back.
+  if (cbCheckScreenParam->Checked() == FScreenParamCheckShown) return;
   if (TDMServices* dm = TDMServices::Instance())
     dm->Ini().WriteBool(kSetting, kScreenParamCheck, cbCheckScreenParam->Checked());
 }
@@ -252,6 +259,7 @@ QString TfmSendProgram::CardVersion(rz::TTreeNode* Node) const {
 }
 
 void TfmSendProgram::FormShow() {
+  ReadScreenParamCheck();
   TDM* dm = TDM::Instance();
   if (!dm || dm->LED().FDeviceList.IsEmpty()) {
     ckTreeView->setGeometry(8, 8, kTreesWidth, ckTreeView->height());

@@ -78,8 +78,10 @@ class TfmSendProgram : public QDialog {
   explicit TfmSendProgram(QWidget* parent = nullptr);
   ~TfmSendProgram() override;
   void LoadLanguage();
-  // Writes the comparison setting back to [Setting] ScreenParamCheck.
+  // Writes the comparison setting back to [Setting] ScreenParamCheck when it was changed here.
   void FormClose();
+  // The comparison setting as saved last, into the hidden box.
+  void ReadScreenParamCheck();
   // Lays out the trees for the device list: no card tree without devices, else every card ticked and
   // the current one selected.
   void FormShow();
@@ -139,6 +141,7 @@ class TfmSendProgram : public QDialog {
 
   rz::TRzCustomTreeView* FTreeView = nullptr;
   bool FCancelled = false;
+  bool FScreenParamCheckShown = true;  // the setting as the box was last filled from it
   std::optional<QPoint> FTopRight;
 };
 

@@ -255,7 +255,7 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   lblUseId->hide();
   RzSpinDeviceId->hide();
   RzCbCheckSP = MakeControl<rz::TRzCheckBox>(this, "RzCbCheckSP", 12, 434, 298, 20);
-  RzCbCheckSP->SetChecked(Ini().ReadBool(kSetting, QStringLiteral("ScreenParamCheck"), true));
+  ReadScreenParamCheck();
 
   GroupBox4 = MakeControl<rz::TRzGroupBox>(this, "GroupBox4", 320, 10, 310, 430);
   Label4 = MakeRzLabel(GroupBox4, "Label4", 10, 24, 90);
@@ -413,7 +413,16 @@ void TfmNewScreen::FillParamLists() {
   }
 }
 
-void TfmNewScreen::RadioButton1Click() { FillParamLists(); }
+void TfmNewScreen::RadioButton1Click() {
+  // The colour brings its own boards; the size typed before stays, in whole boards of the board chosen.
+  const int width = ScreenWidth(), height = ScreenHeight();
+  FillParamLists();
+  const std::pair<rz::TRzSpinEdit*, int> sizes[] = {{edtScreenWidth, width}, {edtScreenHeight, height}};
+  for (const auto& [dots, value] : sizes) {
+    SetSpinText(dots, value);
+    DotsLeft(dots);
+  }
+}
 
 void TfmNewScreen::RadioButton4Click() {
   unitPadKind->setEnabled(true);
@@ -608,6 +617,12 @@ void TfmNewScreen::NewScreen(const QString& AName, int ADevNO) {
     e->SetText(QStringLiteral("1"));
   }
   RadioButton1->SetChecked(true);
+  ReadScreenParamCheck();
+}
+
+void TfmNewScreen::ReadScreenParamCheck() {
+  FScreenParamCheckShown = Ini().ReadBool(kSetting, QStringLiteral("ScreenParamCheck"), true);
+  RzCbCheckSP->SetChecked(FScreenParamCheckShown);
 }
 
 void TfmNewScreen::LoadScreen(const IFreeNode& AXML) {
@@ -646,7 +661,7 @@ void TfmNewScreen::LoadScreen(const IFreeNode& AXML) {
     RzCbLanguage->SetItemIndex(0);
     AXML->SetAttribute(dockey::CardLanguage, QStringLiteral("0"));
   }
-  RzCbCheckSP->SetChecked(Ini().ReadBool(kSetting, QStringLiteral("ScreenParamCheck"), true));
+  ReadScreenParamCheck();
   const bool useId = Ini().ReadBool(kSetting, QStringLiteral("SetDeciceId"), false);
   lblUseId->setVisible(useId);
   RzSpinDeviceId->setVisible(useId);
@@ -727,9 +742,14 @@ bool TfmNewScreen::Refused(bool Failed, const QString& Text) {
   return Failed;
 }
 
-void TfmNewScreen::WriteIni() const {
-  Ini().WriteBool(kSetting, QStringLiteral("ScreenParamCheck"), RzCbCheckSP->Checked());
-  Ini().WriteInteger(kSetting, QStringLiteral("ScreenColor"), GetDeviceColorEx());
+void TfmNewScreen::WriteIni() {
+  // Only what changed: the comparison box as the user left it, the colour when it is another one.
+  if (RzCbCheckSP->Checked() != FScreenParamCheckShown) {
+    FScreenParamCheckShown = RzCbCheckSP->Checked();
+    Ini().WriteBool(kSetting, QStringLiteral("ScreenParamCheck"), FScreenParamCheckShown);
+  }
+  if (Ini().ReadInteger(kSetting, QStringLiteral("ScreenColor"), 0) != GetDeviceColorEx())
+    Ini().WriteInteger(kSetting, QStringLiteral("ScreenColor"), GetDeviceColorEx());
 }
 
 void TfmNewScreen::RzButton1Click() {

@@ -149,12 +149,15 @@ class TfmNewScreen : public QDialog {
   void ShowProducts();
   // Shows the alert Text when Failed; answers Failed.
   static bool Refused(bool Failed, const QString& Text);
-  void WriteIni() const;
+  void WriteIni();
+  // The comparison setting as saved last, into its box.
+  void ReadScreenParamCheck();
   int ScreenWidth() const;
   int ScreenHeight() const;
   int ColorIndex() const;
 
   bool FIsBusy = false;
+  bool FScreenParamCheckShown = true;  // the setting as the box was last filled from it
   bool FIsNew = false;
 };
 

@@ -62,7 +62,7 @@ void TfmMain::btnSendProgramClick() {
   const TScreenData* screen = ScreenDataOf(TreeView1->Selected() ? TreeView1->Selected() : TreeView1->Items().GetFirstNode());
   TDM* dm = TDM::Instance();
   if (!screen || !dm) return;
-  TfmSendProgram& sendDialog = SendProgramDialog();
+  SendProgramDialog();
   TProgramSender& sender = Sender();
   sender.FbIs485Net = FbIs485Net;
   setEnabled(false);
@@ -72,7 +72,8 @@ void TfmMain::btnSendProgramClick() {
     setEnabled(true);
   };
   TSendScreenOptions options;
-  options.CheckScreenParam = sendDialog.cbCheckScreenParam->Checked();
+  // As saved last: 屏参设置 changes it while the multi-card dialog's box may have been read long before.
+  options.CheckScreenParam = dm->Ini().ReadBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), true);
   options.AskMismatch = [this] { return AskScreenParamMismatch(); };
   options.ShowProgress = [this, &progress] { progress.ShowOver(this); };
   options.FlushEdits = [this] { FlushPendingEdits(); };

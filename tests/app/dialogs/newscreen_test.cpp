@@ -149,11 +149,41 @@ TEST_F(NewScreenDialog, ANewScreenIsOneBoardOfTheFirstCommonBoardAndAColourRefil
   EXPECT_EQ(d.edtScreenWidth->Text(), QStringLiteral("64"));
   EXPECT_EQ(d.edtScreenHeight->Text(), QStringLiteral("32"));
   EXPECT_EQ(d.GetTScanType(d.cbbScan), 15);
-  // Another colour selects the first board of the list in use.
+  // Another colour selects the first board of the list in use; the size stays, in whole boards.
   QTest::mouseClick(d.RadioButton2, Qt::LeftButton, {}, QPoint(6, 10));
   EXPECT_EQ(d.unitPadKindCustom->Text(), QStringLiteral("4*4"));
-  EXPECT_EQ(d.edtScreenWidth->Text(), QStringLiteral("4"));
+  EXPECT_EQ(d.edtScreenWidth->Text(), QStringLiteral("64"));
+  EXPECT_EQ(d.edtScreenWidth2->Text(), QStringLiteral("16"));
   EXPECT_FALSE(d.cbbRGBType->isVisible());
+}
+
+// A colour chosen after the size was typed keeps the size, in whole boards of the board the colour
+// brings, instead of going back to one board without a word.
+TEST_F(NewScreenDialog, AColourChosenAfterTheSizeKeepsTheSize) {
+  TfmNewScreen& d = *dialog;
+  const struct {
+    const char* Name;
+    rz::TRzRadioButton* TfmNewScreen::*Colour;
+    const char* Width;
+    const char* Height;
+    const char* ShownWidth;
+    const char* ShownHeight;
+  } cases[] = {
+      {"dual, height typed", &TfmNewScreen::RadioButton2, "32", "48", "32", "48"},
+      {"full, both typed", &TfmNewScreen::RadioButton3, "96", "64", "96", "64"},
+      {"dual, not whole boards", &TfmNewScreen::RadioButton2, "100", "40", "96", "32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    d.NewScreen(QStringLiteral("显示屏"), 1);
+    Type(d.edtScreenWidth, QLatin1String(c.Width));
+    Type(d.edtScreenHeight, QLatin1String(c.Height));
+    QTest::mouseClick(d.*c.Colour, Qt::LeftButton, {}, QPoint(6, 10));
+    ASSERT_TRUE((d.*c.Colour)->Checked());
+    EXPECT_EQ(d.edtScreenWidth->Text(), QLatin1String(c.ShownWidth));
+    EXPECT_EQ(d.edtScreenHeight->Text(), QLatin1String(c.ShownHeight));
+    EXPECT_EQ(d.edtScreenHeight2->Text(), QString::number(QString::fromLatin1(c.ShownHeight).toInt() / 16));
+  }
 }
 
 TEST_F(NewScreenDialog, BoardsAndDotsFollowEachOther) {

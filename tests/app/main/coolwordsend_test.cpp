@@ -113,7 +113,7 @@ class CoolWordSend : public DeviceWindowFixture {
     sim.ClearReceived();
     Messages().clear();
     Tree().SetSelected(Screen);
-    window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
+    Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), false);  // as 屏参设置 saves it
     window->btnSendProgram->Click();
     EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0].Text.toStdString());
     std::optional<cardside::ProgramFrame> program;

@@ -86,7 +86,7 @@ TEST_F(NewUserJourney, ATypedSubtitleReachesTheCardAsTheDesignWindowShowsIt) {
   LED().SetScreenParam(128, 32, csDouble, pkLow, pkHigh, st41, 0, 0, 0);
   sim.ClearReceived();
   Tree().SetSelected(screen);
-  window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
+  Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), false);  // as 屏参设置 saves it
   window->btnSendProgram->Click();
   ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
 

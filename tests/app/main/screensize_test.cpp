@@ -95,7 +95,7 @@ class ScreenSize : public DeviceWindowFixture {
   std::vector<std::vector<QRect>> Send() {
     sim.ClearReceived();
     Messages().clear();
-    window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
+    Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), false);  // as 屏参设置 saves it
     window->btnSendProgram->Click();
     std::vector<std::vector<QRect>> sent;
     for (const auto& r : sim.Received())

@@ -7,6 +7,9 @@
 #include "../../protocol/send/sendtestsupport.h"
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
+#include "app/dialogs/newscreen.h"
+#include "app/dialogs/smalldialogs.h"
+#include "ledscreen/base/eventnotify.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
@@ -153,7 +156,7 @@ TEST_F(SendButtonCases, In485ModeEveryFrameCarriesTheDeviceNumber) {
 // whichever area was selected before, during the send and after it.
 TEST_F(SendButtonCases, WithTheScreenSelectedThePageBoxesShowNoPageThroughASend) {
   OpenCard(ctByTCP);
-  window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
+  Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), false);
   TfmScreenDesign* design = window->DesignOf(Node);
   ASSERT_TRUE(design);
   const auto pages = [&] { return window->stPage->text() + u'|' + design->StaticText1->text(); };
@@ -222,16 +225,79 @@ TEST_F(SendButtonCases, TheMismatchDialogChoosesWhatGoesOut) {
     EXPECT_EQ(Messages().size(), c.Success ? 1u : 0u);
     EXPECT_TRUE(window->isEnabled());
   }
-  // Without the comparison no parameter request goes out.
-  window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
-  sim.ClearReceived();
-  window->btnSendProgram->Click();
-  EXPECT_EQ(Road(Frames())[0], "54");
+}
+
+// "发送节目前检测屏参" as 屏参设置 saved it last: the multi-card dialog, made before and opened and
+// cancelled after, neither decides for the send button nor writes its own old value back.
+TEST_F(SendButtonCases, TheComparisonFollowsTheSettingSavedLast) {
+  OpenCard(ctByTCP);
+  const auto openAndCancelMultiSend = [this] {
+    WhenModal([](QDialog& d) { d.reject(); });
+    window->N6->trigger();
+  };
+  openAndCancelMultiSend();
+  const auto saveComparison = [this](bool On) {
+    window->ShowDialog = [On](QDialog* shown) {
+      if (auto* pass = qobject_cast<TfmCheckPass*>(shown)) {
+        pass->edtPassWord->setText(QStringLiteral("594"));
+        pass->RzButton1Click();
+        return pass->result();
+      }
+      auto* d = qobject_cast<TfmNewScreen*>(shown);
+      if (!d) return int(QDialog::Rejected);
+      d->show();
+      Activate(*d);
+      EXPECT_NE(d->RzCbCheckSP->Checked(), On);
+      QTest::mouseClick(d->RzCbCheckSP, Qt::LeftButton, {}, QPoint(6, d->RzCbCheckSP->height() / 2));
+      EXPECT_EQ(d->RzCbCheckSP->Checked(), On);
+      d->setResult(0);
+      d->RzButton1Click();
+      d->hide();
+      return d->result();
+    };
+    window->N3->trigger();
+    EXPECT_EQ(Setting("ScreenParamCheck"), On ? QStringLiteral("1") : QStringLiteral("0"));
+  };
+  saveComparison(false);
+  const auto firstSent = [this] {
+    sim.ClearReceived();
+    Messages().clear();
+    window->btnSendProgram->Click();
+    EXPECT_EQ(Messages().size(), 1u);
+    return Road(Frames()).at(0);
+  };
+  EXPECT_EQ(firstSent(), "54");  // no parameter request
+  openAndCancelMultiSend();
+  EXPECT_EQ(Setting("ScreenParamCheck"), QStringLiteral("0"));
+  EXPECT_EQ(firstSent(), "54");
+
+  saveComparison(true);
+  openAndCancelMultiSend();
+  EXPECT_EQ(Setting("ScreenParamCheck"), QStringLiteral("1"));
+  EXPECT_EQ(firstSent(), "50");
+}
+
+// The mismatch question's title is a word of the chosen language, not the form's inner name.
+TEST_F(SendButtonCases, TheMismatchQuestionIsTitledInTheChosenLanguage) {
+  TEventNotify bus;
+  for (const char* language : {"English", "Chinese"}) {
+    SCOPED_TRACE(language);
+    dm->LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(language)));
+    bus.NotifyEvent(kMsgLanguageChanged);
+    QString title;
+    window->ShowDialog = [&](QDialog* d) {
+      title = d->windowTitle();
+      return int(TFrmCheckSP::kBack);
+    };
+    window->AskScreenParamMismatch();
+    EXPECT_EQ(title, Text("屏参检测结果界面/标题"));
+    EXPECT_NE(title, QStringLiteral("FrmCheckSP"));
+  }
 }
 
 TEST_F(SendButtonCases, FailuresStopTheSendAndLeaveTheWindowUsable) {
   OpenCard(ctByTCP);
-  window->SendProgramDialog().cbCheckScreenParam->SetChecked(false);
+  Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), false);
 
   // A program with its play time ticked ending today: refused before anything goes out, the clock included.
   IFreeNode first = Doc()->ChildNodes(0);
