@@ -8,13 +8,11 @@
 
 #include "app/base/followlanguage.h"
 #include "app/device/formbuild.h"
-#include "app/device/wifiset.h"
 #include "controls/composite/checktree.h"
 #include "controls/shell/shelldialogs.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/combobox.h"
-#include "controls/widgets/edit.h"
 #include "platform/base/errors.h"
 #include "platform/shellns/mountwatcher.h"
 #include "platform/shellns/shellenv.h"
@@ -155,15 +153,9 @@ void TfmSaveToUDisk::SetTreeView(rz::TRzCustomTreeView* Value) {
 }
 
 TWifiSettings TfmSaveToUDisk::WifiSettings() const {
-  if (!WifiDialog) return WifiSettingsFromIni();
-  TWifiSettings w;
-  w.Mode = WifiDialog->WifiMode();
-  w.SSID = WifiDialog->edtSSID->Text();
-  w.PW = WifiDialog->edtpw->Text();
-  w.IP = WifiDialog->edtIP->Text();
-  bool ok = false;
-  w.Port = WifiDialog->edtPort->Text().trimmed().toInt(&ok);
-  if (!ok || w.Port < 0 || w.Port > 0xFFFF) throw Exception(LangText(QStringLiteral("通讯设置界面/端口无效")));
+  // As 通讯设置 saved them, or a WiFi search stored them: not what its boxes hold unsaved.
+  const TWifiSettings w = WifiSettingsFromIni();
+  if (w.Port < 0 || w.Port > 0xFFFF) throw Exception(LangText(QStringLiteral("通讯设置界面/端口无效")));
   return w;
 }
 

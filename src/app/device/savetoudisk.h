@@ -22,7 +22,6 @@ class TTreeNode;
 }  // namespace rz
 
 class TEventNotify;
-class TfmSetWifi;
 class TProgramSender;
 struct TWifiSettings;
 
@@ -58,8 +57,6 @@ class TfmSaveToUDisk : public QDialog {
   std::function<void()> SaveAll;
   // The document node of a program of the main tree, found by its "编号".
   std::function<IFreeNode(rz::TTreeNode*)> ProgramXML;
-  // The communication settings whose WiFi controls give the WiFi frame; the [Setting] keys without it.
-  TfmSetWifi* WifiDialog = nullptr;
 
   QLabel* Label1;
   rz::TRzComboBox* ComboBox1;

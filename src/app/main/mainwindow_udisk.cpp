@@ -37,7 +37,6 @@ void TfmMain::rztbUSBClick() {
   dialog.Sender = &sender;
   dialog.SaveAll = [this] { SaveAll(); };
   dialog.ProgramXML = [this](rz::TTreeNode* Program) { return GetProgramXML(Program); };
-  dialog.WifiDialog = &SetWifiDialog();
   dialog.ScreenXML = screen;
   dialog.SetTreeView(TreeView1);
   dialog.exec();

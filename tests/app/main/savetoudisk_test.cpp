@@ -487,20 +487,36 @@ TEST_F(SaveToUDisk, WritesEachProgramByItsIdentityWhateverLiesBetweenThem) {
   EXPECT_EQ(ExportFrames(kNone, {0, 1, 2}), clean);
 }
 
-TEST_F(SaveToUDisk, WifiFrameComesFromTheCommunicationSettings) {
-  TfmSetWifi& wifi = window->SetWifiDialog();
-  wifi.rbAP->SetChecked(true);
-  wifi.edtSSID->SetText(QStringLiteral("AB"));
-  wifi.edtpw->SetText(QString());
-  wifi.edtIP->SetText(QStringLiteral("1.2.3.4"));
-  wifi.edtPort->SetText(QStringLiteral("9090"));
-  const auto frames = ExportFrames(kWifi);
+// The WiFi frame carries the WiFi settings as saved last: those 通讯设置 saved, not what was typed in it
+// and cancelled, and the card address a WiFi search stored after.
+TEST_F(SaveToUDisk, WifiFrameComesFromTheSavedCommunicationSettings) {
+  const auto setWifi = [this](const QString& SSID, bool Save) {
+    WhenModal([&](QDialog&) {
+      TfmSetWifi& d = window->SetWifiDialog();
+      QTest::mouseClick(d.rbWifi, Qt::LeftButton, {}, QPoint(8, d.rbWifi->height() / 2));
+      QTest::mouseClick(d.rbAP, Qt::LeftButton, {}, QPoint(8, d.rbAP->height() / 2));
+      d.edtSSID->SetText(SSID);
+      d.edtpw->SetText(QString());
+      d.edtIP->SetText(QStringLiteral("1.2.3.4"));
+      QTest::mouseClick(Save ? d.RzBtOK : d.RzBtCancel, Qt::LeftButton);
+    });
+    window->mniWifi->trigger();
+  };
+  setWifi(QStringLiteral("AB"), true);
+  setWifi(QStringLiteral("XY"), false);
+  auto frames = ExportFrames(kWifi);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(ToHex(frames[0]),
             "A5 00 00 21 00 00 00 00 00 00 00 00 01 00 5B 00 41 42 2C 2C 31 2E 32 2E 33 2E 34 2C 82 23 22 04 AE");
 
-  // A port that is no number stops the save with the settings' own text.
-  wifi.edtPort->SetText(QStringLiteral("90x"));
+  // A WiFi search that found a card stores its address and port.
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("WifiIp"), QStringLiteral("1.2.3.5"));
+  frames = ExportFrames(kWifi);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(ToHex(frames[0]).mid(0, 80), "A5 00 00 21 00 00 00 00 00 00 00 00 01 00 5B 00 41 42 2C 2C 31 2E 32 2E 33 2E 35");
+
+  // A port out of range, as only a hand-edited file holds it, stops the save with the settings' own text.
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("WifiPort"), QStringLiteral("70000"));
   QFile::remove(UsbFile());
   Messages().clear();
   Export([&](TfmSaveToUDisk& d) {
