@@ -128,8 +128,9 @@ void TfmUpdateForm::FormShow() {
   Panel1->show();
   Panel1->SetCaption(LangText(QStringLiteral("升级界面/升级Bin文件")));
   btnUpdate->setEnabled(false);
-  const TDM* dm = TDM::Instance();
+  TDM* dm = TDM::Instance();
   if (!dm) return;
+  ShowSerialLine(dm->LED());
   switch (TDM::Instance()->LED().ConnectType()) {
     case ctByCOMM:
       rzrbComm->SetChecked(true);
@@ -142,6 +143,17 @@ void TfmUpdateForm::FormShow() {
       break;
     default: break;
   }
+}
+
+void TfmUpdateForm::ShowSerialLine(const TLEDScreenMgr& Led) {
+  // The ports of the moment, and the port and rate the upgrade will use: the manager's, which the
+  // device search or an earlier showing may have changed since.
+  const QSignalBlocker quietPorts(lstCOM);
+  const QSignalBlocker quietRates(cboBoundRate);
+  FillCOMList();
+  if (!Led.COMName().isEmpty() && lstCOM->IndexOf(Led.COMName()) < 0) lstCOM->Insert(0, Led.COMName());
+  lstCOM->SetItemIndex(lstCOM->IndexOf(Led.COMName()));
+  cboBoundRate->SetItemIndex(cboBoundRate->IndexOf(QString::number(Led.BoundRate())));
 }
 
 void TfmUpdateForm::ShowPage(rz::TRzTabSheet* Page) {

@@ -19,6 +19,8 @@ class TRzRadioGroup;
 class TRzTabSheet;
 }  // namespace rz
 
+class TLEDScreenMgr;
+
 class TEventNotify;
 
 // Upgrades the connected card's firmware from a ".qvt" file over the serial port or UDP, with the
@@ -69,6 +71,7 @@ class TfmUpdateForm : public QDialog {
 
  private:
   void FormShow();
+  void ShowSerialLine(const TLEDScreenMgr& Led);
   void ShowPage(rz::TRzTabSheet* Page);
   void SetInputEnabled(bool Value);
   void RestoreControls();

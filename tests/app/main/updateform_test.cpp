@@ -133,6 +133,32 @@ TEST_F(UpdateForm, MissingNumberedPortsFollowTheListedOnes) {
   EXPECT_EQ(d.cboBoundRate->Text(), QStringLiteral("57600"));
 }
 
+// The dialog is made once; each showing offers the ports of the moment and shows the port and rate the
+// upgrade will use, as the device search or the start-up connection left them.
+TEST_F(UpdateForm, EachShowingShowsTheSerialLineInUse) {
+  TfmUpdateForm& d = Dialog();
+  // A port plugged in after the dialog was made.
+  d.ListPorts = [] { return QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyUSB1")}; };
+  LED().SetConnectType(ctByCOMM);
+  const struct {
+    const char* Port;
+    int Rate;
+    const char* ShownRate;
+  } cases[] = {{"/dev/ttyS3", 9600, "9600"}, {"/dev/ttyUSB1", 115200, "115200"}, {"/dev/ttyS2", 1234, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Port);
+    LED().SetCOMName(QLatin1String(c.Port));
+    LED().SetBoundRate(c.Rate);
+    Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& shown) {
+      EXPECT_TRUE(Items(shown.lstCOM).contains(QStringLiteral("/dev/ttyUSB1")));
+      EXPECT_EQ(shown.lstCOM->Text(), QLatin1String(c.Port));
+      EXPECT_EQ(shown.cboBoundRate->Text(), QLatin1String(c.ShownRate));
+    });
+    EXPECT_EQ(LED().COMName(), QLatin1String(c.Port));
+    EXPECT_EQ(LED().BoundRate(), c.Rate);
+  }
+}
+
 TEST_F(UpdateForm, TheCardIsUpgradedPieceByPieceWithProgress) {
   const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 1025);
   QList<std::pair<int, int>> progress;
