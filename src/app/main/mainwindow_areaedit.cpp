@@ -32,6 +32,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/dotrender.h"
+#include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
@@ -253,10 +254,8 @@ void TfmMain::InitAreaEditing() {
 }
 
 int TfmMain::MoveSizeStep() const {
-  // The screens' dot step as the settings give it at start-up.
-  TDMServices* dm = TDMServices::Instance();
-  const int step = dm ? dm->Ini().ReadInteger(QStringLiteral("Setting"), QStringLiteral("ScreenDot"), 4) : 4;
-  return step > 0 ? step : 4;
+  // The one dot step the mouse snaps to as well, read from the settings at start-up.
+  return ScreenDot();
 }
 
 void TfmMain::ElementMoveSize(TfmScreenDesign* Sender, TLEDElement* Element) {

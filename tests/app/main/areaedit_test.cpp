@@ -36,6 +36,7 @@
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -53,6 +54,10 @@ class AreaEdit : public OwnDataFolderFixture {
   void SetUp() override {
     OwnDataFolderFixture::SetUp();
     SetTickSource([this] { return now.load(); });
+    StartOnNewScreen();
+  }
+  // A new screen of 128x32 with one program, in the window.
+  void StartOnNewScreen() {
     window->EditNewScreen = [](TScreenProps& p) {
       p.DeviceName = QStringLiteral("分区屏");
       p.ScreenWidth = 128;
@@ -427,6 +432,37 @@ TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaptio
   EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x17").arg(left).arg(top));
   Click(screen);
   Design(screen)->grab().save(OutputPath(QStringLiteral("design_title_screen_selected.png")));
+}
+
+// The arrow keys take the one dot step the mouse snaps to, as the start read it; a step of 0 or less
+// in the settings is one dot for both, and a step saved after the start waits for the next start.
+TEST_F(AreaEdit, KeysMoveByTheStepTheMouseSnapsTo) {
+  const struct {
+    const char* Saved;
+    int Step;
+  } cases[] = {{"0", 1}, {"-3", 1}, {"2", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Saved);
+    dm->Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ScreenDot"), QLatin1String(c.Saved));
+    window.reset();
+    window = std::make_unique<TfmMain>(nullptr, timers);
+    window->resize(1200, 760);
+    window->show();
+    window->LoadStartupScreens();
+    StartOnNewScreen();
+    EXPECT_EQ(ScreenDot(), c.Step);
+    rz::TTreeNode* node = AddText();
+    TLEDElement* e = ElementOf(node);
+    ASSERT_TRUE(e);
+    Click(node);
+    int width = e->Width();
+    PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(e->Width() - width, c.Step);
+    dm->Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ScreenDot"), QStringLiteral("6"));
+    width = e->Width();
+    PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(e->Width() - width, c.Step);
+  }
 }
 
 TEST_F(AreaEdit, KeysSpinButtonsAndPositionEditsMoveAndSizeByTheDotStep) {
