@@ -33,18 +33,16 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const
   return box;
 }
 
+TUserWaitArrow::TUserWaitArrow() : FBusy(QApplication::overrideCursor() != nullptr) {
+  if (FBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+TUserWaitArrow::~TUserWaitArrow() {
+  if (FBusy) QApplication::restoreOverrideCursor();
+}
+
 bool ExecMessageBox(QMessageBox& Box) {
-  // A command's busy guard holds the hourglass until the command ends, its closing message included; a box
-  // waiting for the user shows the arrow over it, as a system message box does.
-  struct TArrow {
-    const bool Busy = QApplication::overrideCursor() != nullptr;
-    TArrow() {
-      if (Busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    }
-    ~TArrow() {
-      if (Busy) QApplication::restoreOverrideCursor();
-    }
-  } arrow;
+  const TUserWaitArrow arrow;
   return Box.exec() == QMessageBox::Yes;
 }
 

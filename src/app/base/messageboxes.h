@@ -23,4 +23,17 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const
 // Shows the box modally; true when answered "Yes".
 bool ExecMessageBox(QMessageBox& Box);
 
+// A command's busy guard holds the hourglass until the command ends; a window that waits for the user
+// meanwhile shows the arrow over it while it lives, as a system message box does.
+class TUserWaitArrow {
+ public:
+  TUserWaitArrow();
+  ~TUserWaitArrow();
+  TUserWaitArrow(const TUserWaitArrow&) = delete;
+  TUserWaitArrow& operator=(const TUserWaitArrow&) = delete;
+
+ private:
+  const bool FBusy;
+};
+
 }  // namespace tavrino

@@ -9,6 +9,7 @@
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
 #include "app/device/switchpage.h"
+#include "app/base/messageboxes.h"
 #include "app/main/mainwindow.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/toolbar.h"
@@ -91,7 +92,11 @@ void TfmMain::RzButton3Click() {
   TfmLightSet& dialog = LightSetDialog();
   dialog.FN = screen;
   dialog.InitData();
-  ShowDialog(&dialog);
+  {
+    // The button stays busy until the dialog closes; the dialog itself waits for the user.
+    const TUserWaitArrow arrow;
+    ShowDialog(&dialog);
+  }
   // The dialog writes the screen's document: the screen page shows what it wrote.
   LoadScreenPageSettings(screen);
 }

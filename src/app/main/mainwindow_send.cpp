@@ -1,4 +1,5 @@
 // The send button: every program of the selected screen to the card, with the progress window shown.
+#include "app/base/messageboxes.h"
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
 #include "app/main/mainwindow.h"
@@ -47,6 +48,8 @@ uint8_t TfmMain::GetScreenType(rz::TTreeNode* ANode) const {
 TParamChoice TfmMain::AskScreenParamMismatch() {
   // Not a child of the main window, which is disabled while it sends.
   if (!FrmCheckSP) FrmCheckSP = std::make_unique<TFrmCheckSP>();
+  // The tree popup's send holds its busy guard meanwhile; the question waits for the user.
+  const TUserWaitArrow arrow;
   switch (ShowDialog(FrmCheckSP.get())) {
     case TFrmCheckSP::kSendWithParams:
       return TParamChoice::pcSendWithParams;

@@ -1,7 +1,9 @@
 // The send button of the main window: a screen file's programs sent to the simulated card, with the
 // progress window up and the window disabled meanwhile, the mismatch question, and the failures.
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <optional>
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "../../protocol/send/sendtestsupport.h"
@@ -292,6 +294,33 @@ TEST_F(SendButtonCases, TheMismatchQuestionIsTitledInTheChosenLanguage) {
     window->AskScreenParamMismatch();
     EXPECT_EQ(title, Text("屏参检测结果界面/标题"));
     EXPECT_NE(title, QStringLiteral("FrmCheckSP"));
+  }
+}
+
+// A command that holds its busy guard while a dialog waits for the user (设置亮度, the mismatch question of
+// the tree popup's send) shows the arrow over that dialog, as its message boxes do; the hourglass is
+// gone when the command ends.
+TEST_F(SendButtonCases, DialogsWaitingForTheUserShowTheArrow) {
+  OpenCard(ctByTCP);
+  LED().SetScreenParam(128, 64, csDouble, pkLow, pkHigh, st41, 0, 0, 0);
+  const struct {
+    const char* Name;
+    std::function<void()> Run;
+  } cases[] = {
+      {"设置亮度", [this] { window->RzButton3Click(); }},
+      {"tree popup send", [this] { window->N25->trigger(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::optional<Qt::CursorShape> shown;
+    window->ShowDialog = [&](QDialog*) {
+      shown = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+      return int(TFrmCheckSP::kBack);
+    };
+    c.Run();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(*shown, Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 }
 
