@@ -151,8 +151,12 @@ void TfmUpdateForm::ShowSerialLine(const TLEDScreenMgr& Led) {
   const QSignalBlocker quietPorts(lstCOM);
   const QSignalBlocker quietRates(cboBoundRate);
   FillCOMList();
-  if (!Led.COMName().isEmpty() && lstCOM->IndexOf(Led.COMName()) < 0) lstCOM->Insert(0, Led.COMName());
-  lstCOM->SetItemIndex(lstCOM->IndexOf(Led.COMName()));
+  if (Led.COMName().isEmpty()) {
+    lstCOM->SetItemIndex(lstCOM->Count() > 0 ? 0 : -1);
+  } else {
+    if (lstCOM->IndexOf(Led.COMName()) < 0) lstCOM->Insert(0, Led.COMName());
+    lstCOM->SetItemIndex(lstCOM->IndexOf(Led.COMName()));
+  }
   cboBoundRate->SetItemIndex(cboBoundRate->IndexOf(QString::number(Led.BoundRate())));
 }
 

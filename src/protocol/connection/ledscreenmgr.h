@@ -159,7 +159,8 @@ class TLEDScreenMgr {
   QByteArray BufferStream;
   std::unique_ptr<TComm> FComm;
   bool FActive = false;
-  QString FComName = QStringLiteral("COM1");
+  // No port until the settings or a search name one: "COM1" names no port here.
+  QString FComName;
   bool FAbort = false;
   bool FIsSending = false;
   int FBoundRate = 57600;

@@ -140,6 +140,13 @@ TEST_F(UpdateForm, EachShowingShowsTheSerialLineInUse) {
   // A port plugged in after the dialog was made.
   d.ListPorts = [] { return QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyUSB1")}; };
   LED().SetConnectType(ctByCOMM);
+  // Before any port was saved or found, the first port there is, not a name that is no port here.
+  LED().SetCOMName(TLEDScreenMgr().COMName());
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& shown) {
+    EXPECT_EQ(Items(shown.lstCOM).first(), QStringLiteral("/dev/ttyS2"));
+    EXPECT_FALSE(Items(shown.lstCOM).contains(QStringLiteral("COM1")));
+    EXPECT_EQ(shown.lstCOM->Text(), QStringLiteral("/dev/ttyS2"));
+  });
   const struct {
     const char* Port;
     int Rate;
