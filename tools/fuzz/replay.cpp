@@ -1,6 +1,9 @@
 // Runs every fuzz target once over its seeds and saved reproducers (or only the targets named on the
 // command line), so that a fault once found stays fixed. Each input is named on standard error before it
-// runs, so that a report says which one failed.
+// runs, so that a report says which one failed. "fuzz_replay TARGET FILE..." runs one target over the files
+// given instead, to look at what a fuzzing run found.
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "fuzztarget.h"
@@ -9,6 +12,23 @@ using namespace tavrino::fuzz;
 
 int main(int argc, char** argv) {
   InitFuzzing();
+  if (argc > 2 && QFileInfo(QString::fromLocal8Bit(argv[2])).isFile()) {
+    const TFuzzTarget* target = FindFuzzTarget(QString::fromLocal8Bit(argv[1]));
+    if (!target) {
+      std::fprintf(stderr, "no fuzz target %s\n", argv[1]);
+      return 1;
+    }
+    for (int i = 2; i < argc; ++i) {
+      QFile file(QString::fromLocal8Bit(argv[i]));
+      if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        return 1;
+      }
+      std::fprintf(stderr, "%s %s\n", target->Name, argv[i]);
+      target->Run(file.readAll());
+    }
+    return 0;
+  }
   int failures = 0;
   for (const TFuzzTarget& target : FuzzTargets()) {
     bool chosen = argc < 2;

@@ -1,0 +1,996 @@
+// Sequences of editing operations on the rich-text editor, in one of four places: the main text, an open
+// table cell, an open cell of a table nested in a cell, and a note's text (edited in an editor of its own,
+// then put back into the note). The bytes choose the starting document and 10 to 100 operations: keys,
+// typing, styles, insertions, tables' rows, columns and cells, the clipboard in three formats, drags, undo
+// and redo. After every operation nothing escapes the editor, an editor holding items has a caret in them,
+// and the layout shows every item once, in order. At the end, undoing everything gives the starting document
+// back and redoing everything the final one, byte for byte; the document saves, loads and saves the same;
+// RTF, DOCX and HTML export succeed and RTF read back keeps the text. With TAVRINO_FUZZ_DIFF_DIR set, the two
+// documents of a failed comparison are written there as files.
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <qscopeguard.h>
+
+#include "fuzztarget.h"
+#include "platform/base/errors.h"
+#include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvfakegraphic.h"
+#include "richtext/document/rvcontrolitem.h"
+#include "richtext/document/rvlabelitem.h"
+#include "richtext/document/rvtextitem.h"
+#include "richtext/edit/rvedit.h"
+#include "richtext/edit/rveditrvdata.h"
+#include "richtext/edit/rvnoteundo.h"
+#include "richtext/edit/rvundo.h"
+#include "richtext/format/rvfwriter.h"
+#include "richtext/layout/rvfdata.h"
+#include "richtext/layout/rvnote.h"
+#include "richtext/style/rvlistinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtinplace.h"
+
+namespace tavrino::fuzz {
+namespace {
+
+using namespace tavrino::rv;
+
+enum class TPlace { Text, Cell, NestedCell, Note };
+
+// The bytes as a stream of choices; zeros once they run out.
+class TChoices {
+ public:
+  explicit TChoices(QByteArrayView bytes) : FBytes(bytes) {}
+  int Next(int range) {
+    if (range <= 1) return 0;
+    const int b = FPos < FBytes.size() ? uint8_t(FBytes[FPos]) : 0;
+    ++FPos;
+    return b % range;
+  }
+  bool Flag() { return Next(2) == 1; }
+  bool Done() const { return FPos >= FBytes.size(); }
+
+ private:
+  QByteArrayView FBytes;
+  qsizetype FPos = 0;
+};
+
+std::unique_ptr<TGraphic> Picture(int width, int height, QRgb color) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  return std::make_unique<TBitmap>(image);
+}
+
+// Text styles: 0 plain, 1 bold, 2 a link with a hover colour. Paragraph styles: 0 plain, 1 indented,
+// 2 centred. Lists: 0 numbered "1.", 1 lettered "a)" on two levels.
+std::unique_ptr<TRVStyle> MakeStyle() {
+  auto style = std::make_unique<TRVStyle>();
+  while (style->TextStyles().Count() < 3) style->TextStyles().Add();
+  style->TextStyles().Items(1)->Style = fsBold;
+  TFontInfo* link = style->TextStyles().Items(2);
+  link->Jump = true;
+  link->Color = clBlue;
+  link->HoverColor = clRed;
+  while (style->ParaStyles().Count() < 3) style->ParaStyles().Add();
+  style->ParaStyles().Items(1)->LeftIndent = 20;
+  style->ParaStyles().Items(2)->Alignment = rvaCenter;
+  TRVListInfo* numbered = style->ListStyles().Add();
+  TRVListLevel* level = numbered->Levels.Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = QStringLiteral("%0:s.");
+  TRVListInfo* lettered = style->ListStyles().Add();
+  for (int i = 0; i < 2; ++i) {
+    TRVListLevel* l = lettered->Levels.Add();
+    l->ListType = rvlstLowerAlpha;
+    l->FormatString = QStringLiteral("%%1:s)").arg(i);
+    l->LeftIndent = 24 * (i + 1);
+  }
+  style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
+  style->UseSound = false;
+  style->SelectionMode = rvsmChar;
+  return style;
+}
+
+// An editor off screen, measuring with fixed metrics (8 px a character), set up as the application's
+// editing panel sets its editor.
+class TFuzzEditor : public TDaruZadeEdit {
+ public:
+  explicit TFuzzEditor(TRVStyle* style) : FCanvas(rv::TCanvas::CreateMeasuringCanvas()) {
+    SetStyle(style);
+    SetCanvas(FCanvas.get());
+    Options = rvoAllowSelection | rvoScrollToEnd | rvoShowPageBreaks | rvoTagsArePChars | rvoAutoCopyText |
+              rvoAutoCopyRVF | rvoAutoCopyImage | rvoAutoCopyRTF | rvoFormatInvalidate | rvoDblClickSelectsWord |
+              rvoRClickDeselects;
+    RVFOptions = kFullRVF;
+    setAttribute(Qt::WA_DontShowOnScreen);
+    resize(320, 240);
+    show();
+    RVData->Clear();
+  }
+  ~TFuzzEditor() override { RVData->Clear(); }
+
+  static constexpr TRVFOptions kFullRVF = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoIgnoreUnknownPicFmt |
+                                          rvfoIgnoreUnknownCtrls | rvfoConvUnknownStylesToZero |
+                                          rvfoConvLargeImageIdxToZero | rvfoSaveBinary | rvfoSaveBack | rvfoLoadBack |
+                                          rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout | rvfoLoadLayout;
+
+  // The document with its style sheet, as a file holds it.
+  QByteArray SaveFull() { return Save(kFullRVF); }
+  // The items alone: undo takes back what the document holds, not styles an insertion added to the sheet.
+  QByteArray SaveItems() { return Save(kFullRVF & ~(rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout)); }
+
+ private:
+  QByteArray Save(TRVFOptions options) {
+    const TRVFOptions was = RVFOptions;
+    RVFOptions = options;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool saved = SaveRVFToStream(buffer, false);
+    RVFOptions = was;
+    if (!saved) FuzzFailure("the document does not save as RVF");
+    return bytes;
+  }
+  std::unique_ptr<rv::TCanvas> FCanvas;
+};
+
+struct TSetup {
+  std::unique_ptr<QApplication> App;
+  QTemporaryDir Pictures;
+  TSetup() {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "editops_fuzz";
+      static char* argv[] = {name, nullptr};
+      App = std::make_unique<QApplication>(argc, argv);
+    }
+    RVTableInitialize();
+    RVNoteInitialize();
+    RegisterRVControlClass({"TFuzzButton", &QPushButton::staticMetaObject,
+                            [] { return std::make_unique<QPushButton>(); }, nullptr, nullptr});
+  }
+};
+
+TSetup& Setup() {
+  static TSetup& setup = *new TSetup;
+  return setup;
+}
+
+// The log of the operations run, shown when a property fails.
+struct TLog {
+  QByteArray Text;
+  void Add(const QByteArray& line) { Text += line + '\n'; }
+  [[noreturn]] void Fail(const char* what, const QByteArray& more = {}) { FuzzFailure(what, Text + more); }
+};
+
+// Where two saved documents part: their sizes and the bytes that differ, between what they share at each end.
+QByteArray Difference(const QByteArray& a, const QByteArray& b) {
+  // For a closer look: both documents as files.
+  if (const char* dir = std::getenv("TAVRINO_FUZZ_DIFF_DIR")) {
+    for (const auto& [name, bytes] : {std::pair{"/expected.rvf", &a}, std::pair{"/found.rvf", &b}}) {
+      QFile out(QString::fromLocal8Bit(dir) + QLatin1String(name));
+      if (out.open(QIODevice::WriteOnly)) out.write(*bytes);
+    }
+  }
+  qsizetype head = 0, tail = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  const qsizetype from = std::max<qsizetype>(0, head - 24);
+  const auto middle = [&](const QByteArray& x) { return x.mid(from, std::min<qsizetype>(x.size() - tail - from + 24, 400)); };
+  return "sizes " + QByteArray::number(a.size()) + " and " + QByteArray::number(b.size()) + ", first difference at " +
+         QByteArray::number(head) + "\n" + middle(a) + "\n----\n" + middle(b);
+}
+
+// The requests the editors post to themselves run (a cell's step undone from the document runs once its
+// editor is open again).
+void Settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// ---- the starting document
+
+void AddTable(TCustomRVData& data, TChoices& in, bool nested) {
+  auto table = std::make_unique<TRVTableItemInfo>(3, 3, &data);
+  table->SetBorderWidth(1);
+  table->SetCellBorderWidth(1);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      TRVTableCellData* cell = table->Cells(r, c);
+      cell->Clear();
+      cell->AddNLWTag(QStringLiteral("c%1%2").arg(r).arg(c), r == 2 ? 1 : 0, 0, QString());
+    }
+  table->Rows().MergeCells(0, 0, 2, 1 + in.Next(2), true);
+  if (nested) {
+    TRVTableCellData* holder = table->Cells(2, 2);
+    auto inner = std::make_unique<TRVTableItemInfo>(2, 2, holder);
+    inner->SetBorderWidth(1);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        inner->Cells(r, c)->Clear();
+        inner->Cells(r, c)->AddNLWTag(QStringLiteral("n%1%2").arg(r).arg(c), 0, 0, QString());
+      }
+    holder->AddItem(QString(), std::move(inner));
+    if (in.Flag()) holder->AddNLWTag(QStringLiteral("after"), 0, 0, QString());
+  }
+  data.AddItem(QString(), std::move(table));
+}
+
+// Paragraphs in two text styles, a link, a picture, a list, a label, a note and a table with a merged cell
+// and a nested table; the bytes leave some out and add more. The places that need a table or a note have one.
+void BuildDocument(TCustomRVData& data, TChoices& in, TPlace place, bool inNote) {
+  const int kinds = in.Next(256);
+  data.AddNLWTag(QStringLiteral("Alpha beta"), 0, 0, QString());
+  if (kinds & 1) data.AddNLWTag(QStringLiteral(" gamma"), 1, -1, QString());
+  if (kinds & 2) {
+    data.AddNLWTag(QStringLiteral(" link"), 2, -1, QStringLiteral("http://example.com/"));
+    data.AddNLWTag(QStringLiteral(" after"), 0, -1, QString());
+  }
+  if (kinds & 4) data.AddPictureEx("picture", Picture(12, 10, qRgb(200, 0, 0)), -1, rvvaBaseline);
+  if (kinds & 8) {
+    data.SetListMarkerInfo(-1, in.Next(2), 0, 1, 0, false);
+    data.AddNLWTag(QStringLiteral("item one"), 0, -1, QString());
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNLWTag(QStringLiteral("item two"), 1, -1, QString());
+    if (kinds & 4) data.AddPictureEx("p2", Picture(6, 6, qRgb(0, 120, 0)), -1, rvvaMiddle);
+  }
+  if (kinds & 16) {
+    data.AddNLWTag(QString::fromUtf8("标签 "), 0, 1, QString());
+    auto label = std::make_unique<TRVLabelItemInfo>(&data, 1, QStringLiteral("label"));
+    label->ParaNo = -1;
+    data.AddItem(QString(), std::move(label));
+  }
+  if (!inNote && ((kinds & 32) || place == TPlace::Note)) {
+    data.AddNLWTag(QStringLiteral("Noted"), 0, 2, QString());
+    auto note = std::make_unique<TRVFootnoteItemInfo>(&data, 0, 1, false);
+    // The note's own text is a document of the same kinds, without notes and tables.
+    BuildDocument(*note->Document(), in, place, true);
+    note->ParaNo = -1;
+    data.AddItem(QString(), std::move(note));
+  }
+  if (!inNote && ((kinds & 64) || place == TPlace::Cell || place == TPlace::NestedCell))
+    AddTable(data, in, (kinds & 128) || place == TPlace::NestedCell);
+  data.AddNLWTag(QStringLiteral("End"), 0, 0, QString());
+}
+
+// ---- looking at the editors
+
+TCustomDaruZadeEdit* Innermost(TCustomDaruZadeEdit* ed) { return ed->GetTopLevelEditor(); }
+
+// The items and draw items of a document, for a message.
+QByteArray Shown(TCustomRVFormattedData& data, int itemNo) {
+  QByteArray s = ": item " + QByteArray::number(itemNo) + " of " + QByteArray::number(data.ItemCount()) + "; items:";
+  for (int i = 0; i < data.ItemCount() && i < 60; ++i)
+    s += " " + QByteArray::number(data.GetItem(i)->StyleNo) +
+         (data.GetItem(i)->StyleNo >= 0 ? "\"" + data.GetItemTextW(i).toUtf8() + "\"" : QByteArray());
+  s += "; draw items:";
+  for (int d = 0; data.DrawItems && d < data.DrawItems->Count() && d < 80; ++d) {
+    const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+    s += " " + QByteArray::number(dli->ItemNo) + "/" + QByteArray::number(dli->Offs) + "+" + QByteArray::number(dli->Length);
+  }
+  return s;
+}
+
+// Every draw item stands for an item of the document, items in order, each shown once: a text item's
+// characters in consecutive pieces from its first to its last, but for the blanks where a line wraps, which
+// no line shows.
+void CheckLayout(TCustomRVFormattedData& data, TLog& log, const QByteArray& where, int depth = 0) {
+  if (!data.DrawItems || data.ItemCount() == 0) return;
+  int current = -1, nextOffs = 1;
+  // Characters from..to-1 (1-based) of the current item, left out by the layout, are blanks.
+  const auto onlyBlanks = [&](int from, int to) {
+    const QString text = data.GetItemTextW(current);
+    for (int i = from; i < to; ++i)
+      if (i < 1 || i > text.size() || text[i - 1] != u' ') return false;
+    return true;
+  };
+  // The item before the next one is shown whole.
+  const auto finish = [&] {
+    if (current >= 0 && data.GetItem(current)->StyleNo >= 0 &&
+        !onlyBlanks(nextOffs, data.GetItemTextW(current).size() + 1))
+      log.Fail("the layout does not show the whole of a text item", where + Shown(data, current));
+  };
+  for (int d = 0; d < data.DrawItems->Count(); ++d) {
+    const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+    const int itemNo = dli->ItemNo;
+    if (itemNo < 0 || itemNo >= data.ItemCount()) log.Fail("a draw item stands for no item", where + Shown(data, itemNo));
+    const bool text = data.GetItem(itemNo)->StyleNo >= 0;
+    if (itemNo == current) {
+      if (!text || dli->Offs < nextOffs || !onlyBlanks(nextOffs, dli->Offs))
+        log.Fail("the layout shows a piece of an item twice or out of order", where + Shown(data, itemNo));
+      nextOffs = dli->Offs + dli->Length;
+      continue;
+    }
+    if (itemNo != current + 1)
+      log.Fail("the layout leaves an item out or shows it out of order", where + Shown(data, itemNo));
+    finish();
+    current = itemNo;
+    if (text && (dli->Offs < 1 || !onlyBlanks(1, dli->Offs)))
+      log.Fail("a text item's first piece does not start at its first character", where + Shown(data, itemNo));
+    nextOffs = text ? dli->Offs + dli->Length : 1;
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(itemNo)); table && depth < 4)
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->Cells(r, c); cell && !table->InplaceEditorOf(cell))
+            CheckLayout(*cell, log,
+                        where + " > cell " + QByteArray::number(r) + "," + QByteArray::number(c) + " of item " +
+                            QByteArray::number(itemNo),
+                        depth + 1);
+  }
+  if (current != data.ItemCount() - 1) log.Fail("the layout leaves the last items out", where + Shown(data, current));
+  finish();
+}
+
+// An editor holding items has its caret on one of them, at an offset the item has.
+void CheckCaret(TCustomDaruZadeEdit& ed, TLog& log) {
+  TRVEditRVData& data = ed.EditData();
+  if (data.ItemCount() == 0) return;
+  const int itemNo = ed.CurItemNo(), offs = ed.OffsetInCurItem();
+  if (itemNo < 0 || itemNo >= data.ItemCount()) log.Fail("an editor holding items has no caret");
+  const int last = data.GetItem(itemNo)->StyleNo >= 0 ? data.GetItemTextW(itemNo).size() + 1 : 1;
+  if (offs < (data.GetItem(itemNo)->StyleNo >= 0 ? 1 : 0) || offs > last) log.Fail("the caret stands outside its item");
+}
+
+void CheckAfterOperation(TCustomDaruZadeEdit& root, TLog& log) {
+  for (TCustomDaruZadeEdit* ed = &root; ed; ed = ed->InplaceEditEditor()) {
+    if (ed->UpdateLockCount() == 0) CheckLayout(ed->EditData(), log, ed == &root ? "the editor" : "an open cell");
+    CheckCaret(*ed, log);
+  }
+}
+
+// The characters of the text items (tables' cells and notes included), without the blanks and line breaks
+// the formats may write another way.
+void CollectText(TCustomRVData& data, QString& out, int depth = 0) {
+  if (depth > 8) return;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = data.GetItem(i);
+    if (item->StyleNo >= 0) {
+      for (const QChar ch : data.GetItemTextW(i))
+        if (!ch.isSpace() && ch.unicode() >= 32) out += ch;
+    } else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->Cells(r, c)) CollectText(*cell->GetRVData(), out, depth + 1);
+    } else if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+      CollectText(*note->Document(), out, depth + 1);
+    } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item); label && !dynamic_cast<TRVSeqItemInfo*>(item)) {
+      // RTF holds a label as the text it shows.
+      for (const QChar ch : label->Text())
+        if (!ch.isSpace() && ch.unicode() >= 32) out += ch;
+    }
+  }
+}
+
+// ---- the operations
+
+struct TKey {
+  int Key;
+  Qt::KeyboardModifiers Mods;
+  const char* Name;
+};
+const TKey kMoves[] = {{Qt::Key_Left, {}, "Left"},        {Qt::Key_Right, {}, "Right"},
+                       {Qt::Key_Up, {}, "Up"},            {Qt::Key_Down, {}, "Down"},
+                       {Qt::Key_Home, {}, "Home"},        {Qt::Key_End, {}, "End"},
+                       {Qt::Key_PageUp, {}, "PageUp"},    {Qt::Key_PageDown, {}, "PageDown"},
+                       {Qt::Key_Left, Qt::ControlModifier, "Ctrl+Left"},
+                       {Qt::Key_Right, Qt::ControlModifier, "Ctrl+Right"},
+                       {Qt::Key_Home, Qt::ControlModifier, "Ctrl+Home"},
+                       {Qt::Key_End, Qt::ControlModifier, "Ctrl+End"}};
+
+void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+void SendClick(QWidget* target, QPoint at, Qt::KeyboardModifiers mods, bool twice) {
+  const QPointF p(at), g(target->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, mods);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, mods);
+  QCoreApplication::sendEvent(target, &release);
+  if (twice) {
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, g, Qt::LeftButton, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(target, &dbl);
+    QCoreApplication::sendEvent(target, &release);
+  }
+}
+
+QPoint PointIn(QWidget* w, TChoices& in) {
+  return QPoint(in.Next(std::max(1, w->width())), in.Next(std::max(1, w->height())));
+}
+
+// A position in the editor's document: an item and an offset it has.
+void ChoosePosition(TCustomDaruZadeEdit& ed, TChoices& in, int& itemNo, int& offs) {
+  TRVEditRVData& data = ed.EditData();
+  itemNo = in.Next(data.ItemCount());
+  offs = data.GetItem(itemNo)->StyleNo >= 0 ? 1 + in.Next(data.GetItemTextW(itemNo).size() + 1) : in.Next(2);
+}
+
+TRVTableItemInfo* AnyTable(TCustomDaruZadeEdit& ed, TChoices& in) {
+  std::vector<TRVTableItemInfo*> tables;
+  TRVEditRVData& data = ed.EditData();
+  for (int i = 0; i < data.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) tables.push_back(t);
+  return tables.empty() ? nullptr : tables[size_t(in.Next(int(tables.size())))];
+}
+
+std::unique_ptr<TRVTableItemInfo> NewTable(TCustomRVData* data, TChoices& in) {
+  const int rows = 1 + in.Next(3), cols = 1 + in.Next(3);
+  auto table = std::make_unique<TRVTableItemInfo>(rows, cols, data);
+  table->SetBorderWidth(1);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNLWTag(QStringLiteral("t%1").arg(r * cols + c), 0, 0, QString());
+    }
+  if (cols > 1 && in.Flag()) table->Rows().MergeCells(0, 0, 2, 1, true);
+  return table;
+}
+
+// A drag of the selection as a mouse drag starts it, dropped at a point of the editor that holds the selection
+// or of the root editor.
+void Drag(TCustomDaruZadeEdit& ed, TCustomDaruZadeEdit& root, TChoices& in, TLog& log) {
+  if (!ed.SelectionExists()) return;
+  TCustomDaruZadeEdit& target = in.Flag() ? root : ed;
+  QPointer<QWidget> window = target.viewport();
+  const QPoint at = PointIn(window, in);
+  const Qt::KeyboardModifiers keys = in.Flag() ? Qt::ControlModifier : Qt::NoModifier;
+  log.Add(QStringLiteral("drag to %1,%2 of the %3 editor%4")
+              .arg(at.x())
+              .arg(at.y())
+              .arg(&target == &root ? "root" : "current")
+              .arg(keys ? " with Ctrl" : "")
+              .toUtf8());
+  RVDragExecHook = [&](const QMimeData& dragged, Qt::DropActions allowed) {
+    if (!window) return Qt::IgnoreAction;
+    QDragEnterEvent enter(at, allowed, &dragged, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!window) return Qt::IgnoreAction;
+    QDragMoveEvent move(at, allowed, &dragged, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(window, &move);
+    if (!window) return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(at), allowed, &dragged, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+  };
+  const auto done = qScopeGuard([] { RVDragExecHook = nullptr; });
+  // The root editor starts every drag, also of a selection in an open cell.
+  root.RVData->DoDrag();
+}
+
+// One operation on the innermost open editor (the root, or the open cell's editor).
+void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace place) {
+  TCustomDaruZadeEdit& ed = *Innermost(&root);
+  TRVEditRVData& data = ed.EditData();
+  QWidget* keys = &ed;
+  const bool inCell = &ed != &root;
+  switch (in.Next(30)) {
+    case 0:
+    case 1:
+    case 2: {
+      const TKey& k = kMoves[size_t(in.Next(int(std::size(kMoves))))];
+      const bool shift = in.Flag();
+      log.Add(QByteArray(shift ? "Shift+" : "") + k.Name);
+      SendKey(keys, k.Key, k.Mods | (shift ? Qt::ShiftModifier : Qt::NoModifier));
+      break;
+    }
+    case 3: {
+      static const char16_t* const kTyped[] = {u"x", u"Q", u" ", u"字", u"word ", u"\t"};
+      const QString text = QString::fromUtf16(kTyped[in.Next(int(std::size(kTyped)))]);
+      log.Add("type \"" + text.toUtf8() + '"');
+      if (text == u"\t")
+        SendKey(keys, Qt::Key_Tab, Qt::NoModifier, text);
+      else
+        for (const QChar ch : text) SendKey(keys, 0, Qt::NoModifier, QString(ch));
+      break;
+    }
+    case 4:
+      log.Add("Enter");
+      SendKey(keys, Qt::Key_Return, Qt::NoModifier);
+      break;
+    case 5:
+      log.Add("Shift+Enter");
+      SendKey(keys, Qt::Key_Return, Qt::ShiftModifier);
+      break;
+    case 6: {
+      const bool ctrl = in.Flag();
+      log.Add(ctrl ? "Ctrl+Backspace" : "Backspace");
+      SendKey(keys, Qt::Key_Backspace, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+      break;
+    }
+    case 7: {
+      const bool ctrl = in.Flag();
+      log.Add(ctrl ? "Ctrl+Delete" : "Delete");
+      SendKey(keys, Qt::Key_Delete, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+      break;
+    }
+    case 8: {
+      int startItem, startOffs, endItem, endOffs;
+      ChoosePosition(ed, in, startItem, startOffs);
+      if (in.Flag()) {
+        endItem = startItem;
+        endOffs = startOffs;
+      } else {
+        ChoosePosition(ed, in, endItem, endOffs);
+      }
+      log.Add(QStringLiteral("select %1:%2 to %3:%4").arg(startItem).arg(startOffs).arg(endItem).arg(endOffs).toUtf8());
+      data.SetSelectionBounds(startItem, startOffs, endItem, endOffs);
+      break;
+    }
+    case 9:
+      switch (in.Next(3)) {
+        case 0:
+          log.Add("select all");
+          ed.SelectAll();
+          break;
+        case 1:
+          log.Add("select the word");
+          ed.SelectCurrentWord();
+          break;
+        default:
+          log.Add("select the line");
+          ed.SelectCurrentLine();
+      }
+      break;
+    case 10: {
+      const int style = in.Next(3);
+      log.Add("text style " + QByteArray::number(style));
+      ed.ApplyTextStyle(style);
+      break;
+    }
+    case 11: {
+      const int style = in.Next(3);
+      log.Add("paragraph style " + QByteArray::number(style));
+      ed.ApplyParaStyle(style);
+      break;
+    }
+    case 12:
+      switch (in.Next(4)) {
+        case 0:
+        case 1: {
+          const int list = in.Next(2), level = in.Next(2), start = 1 + in.Next(3);
+          const bool useStart = in.Flag();
+          log.Add(QStringLiteral("list %1 level %2 from %3%4").arg(list).arg(level).arg(start).arg(useStart ? "" : " (go on)").toUtf8());
+          ed.ApplyListStyle(list, level, start, useStart);
+          break;
+        }
+        case 2:
+          log.Add("remove lists");
+          ed.RemoveLists();
+          break;
+        default: {
+          const int delta = in.Flag() ? 1 : -1;
+          log.Add("list level " + QByteArray::number(delta));
+          ed.ChangeListLevels(delta);
+        }
+      }
+      break;
+    case 13: {
+      const bool hot = in.Flag();
+      log.Add(hot ? "insert a hot picture" : "insert a picture");
+      const int w = 1 + in.Next(20), h = 1 + in.Next(20);
+      if (hot)
+        ed.InsertHotPicture("hot", Picture(w, h, qRgb(0, 0, 200)), rvvaBaseline);
+      else
+        ed.InsertPicture("pic", Picture(w, h, qRgb(0, 0, 200)), in.Flag() ? rvvaMiddle : rvvaBaseline);
+      break;
+    }
+    case 14:
+      switch (in.Next(3)) {
+        case 0:
+          log.Add("insert a break line");
+          ed.InsertBreak(1, rvbsLine, clNone);
+          break;
+        case 1:
+          log.Add("insert a page break");
+          ed.InsertPageBreak();
+          break;
+        default:
+          log.Add("insert a tab");
+          ed.InsertTab();
+      }
+      break;
+    case 15: {
+      log.Add("insert a table");
+      ed.InsertItem(QString(), NewTable(ed.RVData.get(), in));
+      break;
+    }
+    case 16: {
+      const int kind = in.Next(3);
+      if (kind == 0 && place != TPlace::Note) {
+        log.Add("insert a note");
+        auto note = std::make_unique<TRVFootnoteItemInfo>(ed.RVData.get(), 0, 1, false);
+        note->Document()->AddNLWTag(QStringLiteral("new note"), 0, 0, QString());
+        ed.InsertItem(QString(), std::move(note));
+      } else if (kind == 1) {
+        log.Add("insert a label");
+        ed.InsertItem(QString(), std::make_unique<TRVLabelItemInfo>(ed.RVData.get(), 0, QStringLiteral("lbl")));
+      } else {
+        log.Add("insert a control");
+        auto button = std::make_unique<QPushButton>();
+        button->resize(24, 12);
+        ed.InsertControl("button", std::move(button), rvvaBaseline);
+      }
+      break;
+    }
+    case 17: {
+      // The table commands as the application's table menu runs them: on the current table of the innermost
+      // editor, inside its item modification; a deletion and a merge with the clean-up of what they empty as
+      // one step, and every row or column deleted takes the table.
+      TCustomDaruZadeEdit* holder = nullptr;
+      TRVTableItemInfo* table = nullptr;
+      if (!root.CanChange() || !root.GetCurrentItemEx(holder, table)) {
+        log.Add("(no table for a table command)");
+        break;
+      }
+      const int command = in.Next(10);
+      static const char* const kNames[] = {"rows above",         "rows below",   "columns left", "columns right",
+                                           "delete rows",        "delete columns", "merge cells", "split vertically",
+                                           "split horizontally", "unmerge"};
+      log.Add(QByteArray(kNames[command]) + (inCell ? " (open cell)" : ""));
+      const int itemNo = holder->EditData().GetItemNo(table);
+      if (command == 4 || command == 5) {
+        int top = 0, left = 0, colSpan = 0, rowSpan = 0;
+        if (table->GetNormalizedSelectionBounds(true, top, left, colSpan, rowSpan) &&
+            (command == 4 ? rowSpan == table->RowCount() : colSpan == table->ColCount())) {
+          table->Deselect();
+          holder->EditData().SetSelectionBounds(itemNo, 0, itemNo, 1);
+          holder->DeleteSelection();
+          break;
+        }
+      }
+      const auto grouped = [holder](const std::function<void()>& op) {
+        holder->BeginUndoGroup(rvutModifyItem);
+        holder->SetUndoGroupMode(true);
+        op();
+        holder->SetUndoGroupMode(false);
+      };
+      const auto cleanUp = [table] {
+        table->DeleteEmptyRows();
+        table->DeleteEmptyCols();
+      };
+      int modifyData = 0;
+      holder->BeginItemModify(itemNo, modifyData);
+      switch (command) {
+        case 0: table->InsertRowsAbove(1); break;
+        case 1: table->InsertRowsBelow(1); break;
+        case 2: table->InsertColsLeft(1); break;
+        case 3: table->InsertColsRight(1); break;
+        case 4: grouped([&] { table->DeleteSelectedRows(); cleanUp(); }); break;
+        case 5: grouped([&] { table->DeleteSelectedCols(); cleanUp(); }); break;
+        case 6: grouped([&] { table->MergeSelectedCells(true); cleanUp(); }); break;
+        case 7: table->SplitSelectedCellsVertically(2); break;
+        case 8: table->SplitSelectedCellsHorizontally(2); break;
+        default: table->UnmergeSelectedCells(in.Flag(), in.Flag());
+      }
+      holder->EndItemModify(itemNo, modifyData);
+      holder->Change();
+      break;
+    }
+    case 18: {
+      // A cell selection of the table at the caret (the table the caret is on is the current item).
+      auto* table = dynamic_cast<TRVTableItemInfo*>(ed.GetCurrentItem());
+      if (!table) {
+        log.Add("(no table at the caret to select cells in)");
+        break;
+      }
+      const int r = in.Next(table->RowCount()), c = in.Next(table->ColCount());
+      const int dr = in.Next(table->RowCount() - r), dc = in.Next(table->ColCount() - c);
+      log.Add(QStringLiteral("select cells %1,%2 +%3,%4").arg(r).arg(c).arg(dr).arg(dc).toUtf8());
+      table->Select(r, c, dr, dc);
+      break;
+    }
+    case 19: {
+      // Opening a cell: of the table at the caret, else of any table of the current editor.
+      TRVTableItemInfo* table = dynamic_cast<TRVTableItemInfo*>(ed.GetCurrentItem());
+      if (!table) table = AnyTable(ed, in);
+      if (!table) {
+        log.Add("(no table to open a cell of)");
+        break;
+      }
+      const int r = in.Next(table->RowCount()), c = in.Next(table->ColCount());
+      int mr = r, mc = c;
+      table->Rows().GetMainCell(r, c, mr, mc);
+      log.Add(QStringLiteral("open cell %1,%2 of table %3").arg(mr).arg(mc).arg(table->GetMyItemNo()).toUtf8());
+      table->EditCell(mr, mc);
+      break;
+    }
+    case 20: {
+      const bool inRoot = in.Flag();
+      QWidget* window = inRoot ? root.viewport() : ed.viewport();
+      const QPoint at = PointIn(window, in);
+      const bool shift = in.Flag(), twice = !shift && in.Next(4) == 0;
+      log.Add(QStringLiteral("%1click at %2,%3 of the %4 editor%5")
+                  .arg(shift ? "Shift+" : "")
+                  .arg(at.x())
+                  .arg(at.y())
+                  .arg(inRoot ? "root" : "current")
+                  .arg(twice ? " twice" : "")
+                  .toUtf8());
+      SendClick(window, at, shift ? Qt::ShiftModifier : Qt::NoModifier, twice);
+      break;
+    }
+    case 21:
+    case 22: {
+      const int how = in.Next(5);
+      static const char* const kNames[] = {"copy", "copy RVF", "copy RTF", "copy text", "cut"};
+      log.Add(kNames[how]);
+      switch (how) {
+        case 0: ed.Copy(); break;
+        case 1: ed.CopyRVF(); break;
+        case 2: ed.CopyRTF(); break;
+        case 3: ed.CopyTextW(); break;
+        default: ed.CutDef();
+      }
+      break;
+    }
+    case 23: {
+      const int how = in.Next(4);
+      static const char* const kNames[] = {"paste", "paste RVF", "paste RTF", "paste text"};
+      log.Add(kNames[how]);
+      switch (how) {
+        case 0: ed.Paste(); break;
+        case 1: ed.PasteRVF(); break;
+        case 2: ed.PasteRTF(); break;
+        default: ed.PasteTextW();
+      }
+      break;
+    }
+    case 24:
+      Drag(ed, root, in, log);
+      break;
+    case 25:
+    case 26: {
+      const bool byKey = in.Flag();
+      log.Add(byKey ? "Ctrl+Z" : "undo");
+      if (byKey)
+        SendKey(keys, Qt::Key_Z, Qt::ControlModifier);
+      else
+        ed.Undo();
+      break;
+    }
+    case 27: {
+      const bool byKey = in.Flag();
+      log.Add(byKey ? "Shift+Ctrl+Z" : "redo");
+      if (byKey)
+        SendKey(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      else
+        ed.Redo();
+      break;
+    }
+    case 28: {
+      static const char16_t* const kTexts[] = {u"one\r\ntwo", u"plain", u"\r\n", u"a\tb", u"终"};
+      const QString text = QString::fromUtf16(kTexts[in.Next(int(std::size(kTexts)))]);
+      const bool before = in.Flag();
+      log.Add("insert text \"" + text.toUtf8().replace("\r\n", "\\r\\n") + '"' + (before ? " (caret before)" : ""));
+      ed.InsertText(text, before);
+      break;
+    }
+    default: {
+      const int style = in.Next(3);
+      log.Add("current text style " + QByteArray::number(style) + ", then type \"s\"");
+      ed.SetCurTextStyleNo(style);
+      SendKey(keys, 0, Qt::NoModifier, QStringLiteral("s"));
+    }
+  }
+}
+
+// ---- the run
+
+struct TRun {
+  std::unique_ptr<TRVStyle> Style = MakeStyle();
+  TFuzzEditor Root{Style.get()};
+  std::unique_ptr<TFuzzEditor> NoteEditor;
+  TCustomRVNoteItemInfo* Note = nullptr;
+};
+
+// Opens the place's cell; false when the document has none.
+bool OpenPlace(TRun& run, TPlace place, TChoices& in) {
+  TRVEditRVData& data = run.Root.EditData();
+  TRVTableItemInfo* table = nullptr;
+  for (int i = 0; i < data.ItemCount() && !table; ++i) table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i));
+  if (!table) return false;
+  if (place == TPlace::Cell) {
+    int r = in.Next(table->RowCount()), c = in.Next(table->ColCount());
+    table->Rows().GetMainCell(r, c, r, c);
+    table->EditCell(r, c);
+    return run.Root.InplaceEditEditor() != nullptr;
+  }
+  table->EditCell(2, 2);
+  TCustomDaruZadeEdit* cell = run.Root.InplaceEditEditor();
+  if (!cell) return false;
+  TRVEditRVData& cellData = cell->EditData();
+  TRVTableItemInfo* inner = nullptr;
+  for (int i = 0; i < cellData.ItemCount() && !inner; ++i) inner = dynamic_cast<TRVTableItemInfo*>(cellData.GetItem(i));
+  if (!inner) return false;
+  inner->EditCell(in.Next(2), in.Next(2));
+  return cell->InplaceEditEditor() != nullptr;
+}
+
+// Undo until nothing is left gives the start back, and redo the end, byte for byte.
+void CheckUndoRedo(TFuzzEditor& ed, const QByteArray& start, TLog& log) {
+  ed.EditData().DestroyInplaceEditor();
+  Settle();
+  const QByteArray end = ed.SaveItems();
+  const int redoAtEnd = ed.EditData().RedoList->Count();
+  int steps = 0;
+  while (ed.UndoAction() != rvutNone) {
+    // Typing is taken back a character a step.
+    if (++steps > 5000) log.Fail("undo does not come to an end");
+    ed.Undo();
+    Settle();
+    ed.EditData().DestroyInplaceEditor();
+    Settle();
+    CheckAfterOperation(ed, log);
+  }
+  const QByteArray undone = ed.SaveItems();
+  if (undone != start) log.Fail("undoing everything does not give the starting document back", Difference(start, undone));
+  // Redo until the redo list is as it was at the end: steps undone before the end stay for redo beyond it.
+  while (ed.EditData().RedoList->Count() > redoAtEnd) {
+    if (--steps < -5000) log.Fail("redo does not come to an end");
+    ed.Redo();
+    Settle();
+    ed.EditData().DestroyInplaceEditor();
+    Settle();
+    CheckAfterOperation(ed, log);
+  }
+  const QByteArray redone = ed.SaveItems();
+  if (redone != end) log.Fail("redoing everything does not give the final document back", Difference(end, redone));
+}
+
+// The document saves, loads and saves the same; exports succeed and RTF read back keeps the text.
+void CheckFormats(TFuzzEditor& ed, TRVStyle& style, TLog& log) {
+  const QByteArray saved = ed.SaveFull();
+  {
+    auto otherStyle = MakeStyle();
+    TFuzzEditor other(otherStyle.get());
+    QBuffer in;
+    in.setData(saved);
+    in.open(QIODevice::ReadOnly);
+    if (!other.LoadRVFFromStream(in)) log.Fail("a saved document does not load");
+    const QByteArray again = other.SaveFull();
+    if (again != saved) log.Fail("a saved document loads and saves other bytes", Difference(saved, again));
+  }
+  QString text;
+  CollectText(*ed.RVData, text);
+  QByteArray rtf;
+  {
+    QBuffer out(&rtf);
+    out.open(QIODevice::WriteOnly);
+    if (!ed.SaveRTFToStream(out, false)) log.Fail("RTF export fails");
+  }
+  {
+    QByteArray docx;
+    QBuffer out(&docx);
+    out.open(QIODevice::WriteOnly);
+    if (!ed.SaveDocXToStream(out, false)) log.Fail("DOCX export fails");
+  }
+  {
+    QByteArray html;
+    QBuffer out(&html);
+    out.open(QIODevice::WriteOnly);
+    if (!ed.SaveHTMLToStream(out, Setup().Pictures.path(), QStringLiteral("t"), QStringLiteral("img"), {}))
+      log.Fail("HTML export fails");
+  }
+  auto readStyle = MakeStyle();
+  TFuzzEditor back(readStyle.get());
+  QBuffer in(&rtf);
+  in.open(QIODevice::ReadOnly);
+  if (!back.LoadRTFFromStream(in)) log.Fail("exported RTF does not read back", rtf);
+  QString backText;
+  CollectText(*back.RVData, backText);
+  if (backText != text) {
+    Difference(ed.SaveFull(), rtf);  // both files for a closer look
+    log.Fail("exported RTF reads back with other text", text.toUtf8() + "\n----\n" + backText.toUtf8());
+  }
+  (void)style;
+}
+
+void RunSequence(QByteArrayView bytes, TPlace place) {
+  Setup();
+  TChoices in(bytes);
+  TLog log;
+  TRun run;
+  BuildDocument(*run.Root.RVData, in, place, false);
+  run.Root.Format();
+  run.Root.setFocus();
+  TFuzzEditor* editor = &run.Root;
+  if (place == TPlace::Note) {
+    TRVEditRVData& data = run.Root.EditData();
+    for (int i = 0; i < data.ItemCount() && !run.Note; ++i) run.Note = dynamic_cast<TCustomRVNoteItemInfo*>(data.GetItem(i));
+    if (!run.Note) FuzzFailure("the starting document has no note");
+    // The note's text in an editor of its own, as a note is edited, with the sheet of the document.
+    run.NoteEditor = std::make_unique<TFuzzEditor>(run.Style.get());
+    QByteArray noteRVF;
+    QBuffer out(&noteRVF);
+    out.open(QIODevice::WriteOnly);
+    if (!SaveRVFToStream(*run.Note->Document(), out, false, clNone, nullptr, nullptr, false))
+      FuzzFailure("a note's text does not save");
+    QBuffer noteIn(&noteRVF);
+    noteIn.open(QIODevice::ReadOnly);
+    if (!run.NoteEditor->LoadRVFFromStream(noteIn)) FuzzFailure("a note's text does not load into an editor");
+    run.NoteEditor->Format();
+    run.NoteEditor->setFocus();
+    editor = run.NoteEditor.get();
+  }
+  const QByteArray start = editor->SaveItems();
+  const QByteArray rootStart = run.Root.SaveItems();
+  if (place == TPlace::Cell || place == TPlace::NestedCell) {
+    if (!OpenPlace(run, place, in)) FuzzFailure("the place's cell does not open");
+    if (run.Root.SaveItems() != start) FuzzFailure("opening a cell changes the saved document", Difference(start, run.Root.SaveItems()));
+  }
+  const int count = 10 + in.Next(91);
+  for (int i = 0; i < count && !in.Done(); ++i) {
+    try {
+      RunOperation(*editor, in, log, place);
+      Settle();
+    } catch (const std::exception& e) {
+      log.Fail("an exception escapes the editor", e.what());
+    }
+    CheckAfterOperation(*editor, log);
+  }
+  try {
+    CheckUndoRedo(*editor, start, log);
+    CheckFormats(*editor, *run.Style, log);
+    if (place == TPlace::Note) {
+      // The edited text goes back into the note as one step of the document.
+      const QByteArray before = run.Root.SaveItems();
+      if (before != rootStart) log.Fail("editing a note's text in its own editor changed the document");
+      QByteArray text = run.NoteEditor->SaveItems();
+      QBuffer noteIn(&text);
+      noteIn.open(QIODevice::ReadOnly);
+      if (!run.Note->ReplaceDocumentEd(&noteIn)) log.Fail("the edited text does not go back into the note");
+      run.Root.Format();
+      CheckAfterOperation(run.Root, log);
+      const QByteArray after = run.Root.SaveItems();
+      CheckUndoRedo(run.Root, rootStart, log);
+      if (run.Root.SaveItems() != after) log.Fail("the note's new text is not redone");
+      CheckFormats(run.Root, *run.Style, log);
+    }
+  } catch (const std::exception& e) {
+    log.Fail("an exception escapes the editor", e.what());
+  }
+  QGuiApplication::clipboard()->clear();
+}
+
+// Seeds: a few sequences of each kind of operation over the whole document.
+std::vector<QByteArray> Seeds(const QString&) {
+  std::vector<QByteArray> seeds;
+  // Hex: the document's choices, the place's cell, the count, then the operations and their choices.
+  const char* const kSeeds[] = {
+      "ff00000000140301030204050601070019001b000a010b02",
+      "7f01000100300805020903080101150017011604170219001901",
+      "2f00010101400c000002010d0105050e000f0101011101110012000001011106011301011000100110021801013020",
+      "cf010100002814004020000008000102051800003040011c00011d02011e010406001a001a011b00",
+  };
+  for (const char* s : kSeeds) seeds.push_back(QByteArray::fromHex(s));
+  return seeds;
+}
+
+void RunText(QByteArrayView b) { RunSequence(b, TPlace::Text); }
+void RunCell(QByteArrayView b) { RunSequence(b, TPlace::Cell); }
+void RunNestedCell(QByteArrayView b) { RunSequence(b, TPlace::NestedCell); }
+void RunNote(QByteArrayView b) { RunSequence(b, TPlace::Note); }
+
+const TFuzzRegistrar kText{{"editops_text", RunText, {}, Seeds}};
+const TFuzzRegistrar kCell{{"editops_cell", RunCell, {}, Seeds}};
+const TFuzzRegistrar kNestedCell{{"editops_nested", RunNestedCell, {}, Seeds}};
+const TFuzzRegistrar kNote{{"editops_note", RunNote, {}, Seeds}};
+
+}  // namespace
+}  // namespace tavrino::fuzz
