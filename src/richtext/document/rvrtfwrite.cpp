@@ -397,6 +397,12 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
         EndsWithOwnParagraph = true;
         continue;
       }
+      // A table's rows leave their own paragraph codes in force: the next paragraph writes its codes again,
+      // else the reader takes it for one more row.
+      if (FData.State & rvstRTFSkipPar) {
+        FLastPara = -1;
+        FLastListLevel = nullptr;
+      }
     }
     EndsWithOwnParagraph = false;
     if (field) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <functional>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -131,9 +132,12 @@ TEST_F(TableExport, RTFSpansWriteOneCellxPerCellAndMergeMarksDown) {
   EXPECT_EQ(edges(defs[0]).last(), edges(defs[2]).last());
   EXPECT_TRUE(defs.last().contains("\\lastrow"));
   EXPECT_FALSE(defs[0].contains("\\lastrow"));
-  // The document writer does not end the table with a paragraph mark of its own.
+  // The document writer does not end the table with a paragraph mark of its own (the next paragraph's "\pard"
+  // is no mark).
   const qsizetype lastRow = rtf.lastIndexOf("\\row}");
-  EXPECT_FALSE(rtf.mid(lastRow, rtf.indexOf("after") - lastRow).contains("\\par")) << rtf.constData();
+  EXPECT_FALSE(QString::fromLatin1(rtf.mid(lastRow, rtf.indexOf("after") - lastRow))
+                   .contains(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))))
+      << rtf.constData();
 }
 
 TEST_F(TableExport, RTFTableWidthForms) {
@@ -462,6 +466,44 @@ TEST_F(TableExport, RTFReaderKeepsAdjacentTablesApart) {
           EXPECT_EQ(text, want.Texts[r * want.Cols + c]) << r << "," << c;
         }
     }
+  }
+}
+
+// The rows of a table leave their paragraph codes in force: the paragraph after the table writes its own again,
+// whatever it starts with, so that the reader takes it as a paragraph after the table, not as one more row.
+TEST_F(TableExport, RTFParagraphAfterATableStartsWithItsOwnCodes) {
+  const struct {
+    const char* what;
+    std::function<void(TTableViewer&)> add;
+    int styleNo;
+  } cases[] = {
+      {"text", [](TTableViewer& v) { v.AddNL(QStringLiteral("next"), 0, 0); }, 0},
+      {"a picture",
+       [](TTableViewer& v) {
+         v.RVData->AddPictureEx("p", std::make_unique<TBitmap>(QImage(4, 4, QImage::Format_RGB32)), 0, rvvaBaseline);
+       },
+       rvsPicture},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    v.RVData->Clear();
+    v.AddNL(QStringLiteral("before"), 0, 0);
+    Add(1, 2, {"A", "B"});
+    k.add(v);
+    Finish();
+    const QByteArray rtf = RTF();
+    const QByteArray afterTable = rtf.mid(rtf.lastIndexOf("\\row}"));
+    EXPECT_TRUE(afterTable.contains("\\pard")) << afterTable.constData();
+    RVTableInitialize();
+    std::unique_ptr<TRVStyle> style = MakeImportStyle();
+    TImportRVData data(style.get());
+    ASSERT_TRUE(ReadRTFInto(rtf, data));
+    QStringList items;
+    for (int i = 0; i < data.ItemCount(); ++i)
+      items << (data.GetItemStyle(i) >= 0 ? data.GetItemTextW(i) : QString::number(data.GetItemStyle(i)));
+    EXPECT_EQ(items, QStringList({"before", QString::number(rvsTable),
+                                  k.styleNo >= 0 ? QStringLiteral("next") : QString::number(k.styleNo), "after"}))
+        << rtf.constData();
   }
 }
 
