@@ -419,8 +419,9 @@ void TRVEditRVData::SelectCurrentWord() {
 // ---- the control
 
 void TCustomDaruZadeEdit::InsertPageBreak() {
-  // Page breaks belong to the main document, never to a table cell.
-  if (InplaceEditEditor()) {
+  // Page breaks belong to the main document, never to a table cell: asked of the document with a cell open or of
+  // the cell's own editor.
+  if (InplaceEditEditor() || !EditData().SupportsPageBreaks()) {
     if (RVBeepHook) RVBeepHook();
     return;
   }

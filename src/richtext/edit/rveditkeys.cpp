@@ -26,7 +26,7 @@ int TCustomDaruZadeEdit::RemapArrowKey(int key) {
 }
 
 void TCustomDaruZadeEdit::RemoveCurrentPageBreak() {
-  if (InplaceEditEditor()) {
+  if (InplaceEditEditor() || !EditData().SupportsPageBreaks()) {
     // Page breaks belong to the main document only: the plain beep of the insertion's refusal.
     if (RVBeepHook) RVBeepHook();
     return;

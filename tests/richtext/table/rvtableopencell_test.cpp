@@ -226,23 +226,27 @@ TEST_F(RVTableOpenCell, ColoursPaddingsAndAlignmentsReachTheOpenCell) {
 // Shift+Right out of an open cell selects cells; Shift+Left back to it ends the cell selection and gives the
 // cell its editor and caret again.
 // Page breaks belong to the main document: both page-break commands refuse in an open cell with a beep, also
-// with the style sheet's sounds off, and change nothing.
+// with the style sheet's sounds off, and change nothing, asked of the document's editor or of the cell's own.
 TEST_F(RVTableOpenCell, PageBreakCommandsBeepInAnOpenCellWhateverTheSoundSetting) {
   TRVTableItemInfo* t = Insert(2, 2);
-  ASSERT_NE(OpenCell(t, 0, 1), nullptr);
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 1);
+  ASSERT_NE(cell, nullptr);
   ed.StyleSheet->UseSound = false;
   const QByteArray before = ed.SaveRVF();
-  const std::pair<const char*, std::function<void()>> commands[] = {
-      {"insert", [&] { ed.InsertPageBreak(); }},
-      {"remove", [&] { ed.RemoveCurrentPageBreak(); }},
-  };
-  for (const auto& [name, command] : commands) {
-    SCOPED_TRACE(name);
-    Beeps = 0;
-    command();
-    EXPECT_EQ(Beeps, 1);
-    EXPECT_EQ(ed.SaveRVF(), before);
-    EXPECT_NE(Editor(t), nullptr);
+  for (TCustomDaruZadeEdit* editor : {static_cast<TCustomDaruZadeEdit*>(&ed), static_cast<TCustomDaruZadeEdit*>(cell)}) {
+    SCOPED_TRACE(editor == &ed ? "the document's editor" : "the cell's editor");
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"insert", [&] { editor->InsertPageBreak(); }},
+        {"remove", [&] { editor->RemoveCurrentPageBreak(); }},
+    };
+    for (const auto& [name, command] : commands) {
+      SCOPED_TRACE(name);
+      Beeps = 0;
+      command();
+      EXPECT_EQ(Beeps, 1);
+      EXPECT_EQ(ed.SaveRVF(), before);
+      EXPECT_EQ(Editor(t), cell);
+    }
   }
 }
 
