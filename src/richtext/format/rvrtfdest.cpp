@@ -877,7 +877,9 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       break;
     case ipChFtn:
       if (OnNote) {
-        if (TRVRTFErrorCode ec = AddChar(0, true, false); ec != rtf_ec_OK) return ec;
+        // A note's mark out of a table ends the tables before it as text there does: the note's own text
+        // would forget them.
+        if (TRVRTFErrorCode ec = AddChar(0, true, true); ec != rtf_ec_OK) return ec;
         p.Finalize();
         OnNote(*this, rtf_ne_Character, Position);
         Position = rtf_ts_ContinuePara;
@@ -1146,7 +1148,8 @@ TRVRTFErrorCode TRVRTFReader::StartNote() {
     st.rds = rdsSkip;
     return rtf_ec_OK;
   }
-  if (TRVRTFErrorCode ec = AddChar(0, true, false); ec != rtf_ec_OK) return ec;
+  // Entering the note forgets the table levels: tables the paragraph is out of end first.
+  if (TRVRTFErrorCode ec = AddChar(0, true, true); ec != rtf_ec_OK) return ec;
   OnNote(*this, rtf_ne_Start, Position);
   Position = rtf_ts_NewPara;
   st.rds = rdsNorm;

@@ -553,6 +553,28 @@ TEST(RTFReaderDest, NotesAndHeadersEndWithTheirTables) {
   }
 }
 
+// A note's mark or text after a table's last row, in a paragraph out of the table, ends the table as text there
+// would; in a cell the table goes on around the note.
+TEST(RTFReaderDest, ANoteAfterATableEndsTheTable) {
+  const struct {
+    const char* Rtf;
+    const char* Log;
+  } cases[] = {
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl X\\cell\\row\\pard\\chftn{\\footnote N}\\par y}",
+       "tbl:start|TP:X|tbl:cell|tbl:row|tbl:end|note:char|note:start|TP:N|note:end|end|TP:y"},
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl X\\cell\\row\\pard{\\footnote N}\\par y}",
+       "tbl:start|TP:X|tbl:cell|tbl:row|tbl:end|note:start|TP:N|note:end|end|TP:y"},
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl X\\chftn{\\footnote N}\\cell\\row\\pard y\\par}",
+       "tbl:start|TP:X|note:char|note:start|TP:N|note:end|tbl:cell|tbl:row|tbl:end|TP:y|end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    Recorder rec;
+    ASSERT_EQ(Read(c.Rtf, rec), rtf_ec_OK);
+    EXPECT_EQ(Joined(rec), QString::fromUtf8(c.Log));
+  }
+}
+
 TEST(RTFReaderDest, ListTables) {
   TRVRTFReader reader;
   Recorder rec;
