@@ -341,7 +341,8 @@ void CheckCaret(TCustomDaruZadeEdit& ed, TLog& log) {
   const int itemNo = ed.CurItemNo(), offs = ed.OffsetInCurItem();
   if (itemNo < 0 || itemNo >= data.ItemCount()) log.Fail("an editor holding items has no caret");
   const int last = data.GetItem(itemNo)->StyleNo >= 0 ? data.GetItemTextW(itemNo).size() + 1 : 1;
-  if (offs < (data.GetItem(itemNo)->StyleNo >= 0 ? 1 : 0) || offs > last) log.Fail("the caret stands outside its item");
+  if (offs < (data.GetItem(itemNo)->StyleNo >= 0 ? 1 : 0) || offs > last)
+    log.Fail("the caret stands outside its item", "offset " + QByteArray::number(offs) + Shown(data, itemNo));
 }
 
 void CheckAfterOperation(TCustomDaruZadeEdit& root, TLog& log) {
