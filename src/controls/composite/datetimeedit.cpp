@@ -30,22 +30,20 @@ bool WholeDate(const QString& text, TDateTime& value) {
 }  // namespace
 
 bool TRzDateTimeEdit::Parse(const QString& text, TDateTime& value) const {
-  if (FEditType == etTime) return ParseTimeText(text, value);
-  if (ParseDateText(text, value)) return true;
-  // Home and a new date typed leave the date shown behind it, its digits run together with the new year's
-  // ("1 Jan 202731 Dec 2026"): the new date is meant.
+  // Home (or End) and a new value typed leave the value shown beside it, often run together with it
+  // ("1 Jan 202731 Dec 2026", "08:3007:15"): a whole new date, or a time that reads, is what is meant.
   const QString& shown = FWrittenText;
-  if (shown.isEmpty() || text.size() <= shown.size()) return false;
-  QString typed;
-  if (text.endsWith(shown))
-    typed = text.left(text.size() - shown.size());
-  else if (text.startsWith(shown))
-    typed = text.mid(shown.size());
-  else
-    return false;
-  if (WholeDate(typed, value)) return true;
-  value = 0;
-  return false;
+  if (!shown.isEmpty() && text.size() > shown.size() && (text.endsWith(shown) || text.startsWith(shown))) {
+    const QString typed =
+        text.endsWith(shown) ? text.left(text.size() - shown.size()) : text.mid(shown.size());
+    TDateTime typedValue = 0;
+    if (FEditType == etTime ? ParseTimeText(typed, typedValue) && !typed.trimmed().isEmpty()
+                            : WholeDate(typed, typedValue)) {
+      value = typedValue;
+      return true;
+    }
+  }
+  return FEditType == etTime ? ParseTimeText(text, value) : ParseDateText(text, value);
 }
 
 void TRzDateTimeEdit::CheckChange() {

@@ -45,8 +45,8 @@ class TRzDateTimeEdit : public TRzCustomEdit {
   void AdjustMinute(int delta);
   // Reads and checks the text as leaving the edit does; raises ERzCalendarError for a date out of range.
   void ReformatDateTime();
-  // Reads text as the edit does: leniently, as a date or a time by the edit type; a whole date typed before
-  // or after the date the edit shows, which stays in the text, is that date.
+  // Reads text as the edit does: leniently, as a date or a time by the edit type; a whole date, or a time,
+  // typed before or after the one the edit shows, which stays in the text, is that date or time.
   bool Parse(const QString& text, TDateTime& value) const;
   static uint32_t DaysToBitmask(std::initializer_list<int> days) { return rz::DaysToBitmask(days); }
 

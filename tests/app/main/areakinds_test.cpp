@@ -453,7 +453,7 @@ TEST_F(AreaKinds, ATargetTypedThatDoesNotReadKeepsTheOldValue) {
 }
 
 // A new user puts the caret before the date shown and types another, which runs into the old one's digits
-// ("1 Jan 202731 Dec 2026"), then presses Enter: the new date is the target.
+// ("1 Jan 202731 Dec 2026"), then presses Enter: the new date is the target; and so with the time.
 TEST_F(AreaKinds, AWholeDateTypedBeforeTheShownTargetIsTaken) {
   for (const TAreaPagesArea kind : {apCountdown, apCount}) {
     SCOPED_TRACE(kind == apCountdown ? "countdown" : "count text");
@@ -468,6 +468,15 @@ TEST_F(AreaKinds, AWholeDateTypedBeforeTheShownTargetIsTaken) {
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(TextToDateTime(Area(kind)->GetAttribute(dockey::TargetTime)).date(), QDate(2027, 1, 1));
     EXPECT_EQ(FromDateTime(edit->Date()).date(), QDate(2027, 1, 1));
+    // The same in the time box: the new time, not one with seconds from the old one's digits.
+    rz::TRzDateTimeEdit* time = kind == apCountdown ? window->edtTargetTime : window->rzdtCount_target_time;
+    time->SetTime(ToDateTime(QDateTime(QDate(1899, 12, 30), QTime(7, 15, 0))));
+    time->setFocus();
+    QTest::keyClick(time, Qt::Key_Home);
+    QTest::keyClicks(time, QStringLiteral("08:30"));
+    QTest::keyClick(time, Qt::Key_Return);
+    QTest::keyClick(time, Qt::Key_Tab);
+    EXPECT_EQ(TextToDateTime(Area(kind)->GetAttribute(dockey::TargetTime)), QDateTime(QDate(2027, 1, 1), QTime(8, 30, 0)));
   }
 }
 

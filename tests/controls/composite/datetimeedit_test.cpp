@@ -107,8 +107,8 @@ TEST_F(DateEditFixture, TypedTextIsReadWhileTypingAndRewrittenOnLeaving) {
 }
 
 // Home (or End) and a new date typed leave the date shown in the text beside it, digits run together: a
-// whole new date is taken, a part of one is not.
-TEST_F(DateEditFixture, AWholeDateTypedBesideTheShownOneIsTaken) {
+// whole new date is taken, a part of one is not; so is a new time.
+TEST_F(DateEditFixture, AWholeValueTypedBesideTheShownOneIsTaken) {
   const struct {
     Qt::Key Key;
     const char* Typed;
@@ -118,6 +118,8 @@ TEST_F(DateEditFixture, AWholeDateTypedBesideTheShownOneIsTaken) {
       {Qt::Key_Home, "1 Jan 2027", EncodeDate(2027, 1, 1), "01/01/2027"},
       {Qt::Key_Home, "1/1/2027", EncodeDate(2027, 1, 1), "01/01/2027"},
       {Qt::Key_End, "1 Jan 2027", EncodeDate(2027, 1, 1), "01/01/2027"},
+      // Typed after the date shown, apart from it: the new date, not the first three numbers.
+      {Qt::Key_End, " 1 Jan 2027", EncodeDate(2027, 1, 1), "01/01/2027"},
       // The day or the month and year alone are no whole date: the text does not read.
       {Qt::Key_Home, "5", 0, ""},
       {Qt::Key_Home, "Jan 2027", 0, ""},
@@ -135,6 +137,16 @@ TEST_F(DateEditFixture, AWholeDateTypedBesideTheShownOneIsTaken) {
     EXPECT_EQ(edit->Date(), c.Expected);
     EXPECT_EQ(edit->text(), QString::fromUtf8(c.Shown));
   }
+  // The time edit beside it: "08:3007:15" is 08:30, not 08:30:07.
+  edit->SetTime(EncodeTime(7, 15, 0, 0));
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Home);
+  QTest::keyClicks(edit, QStringLiteral("08:30"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  other->setFocus();
+  test::FocusWindow::Deliver();
+  EXPECT_EQ(edit->Time(), EncodeTime(8, 30, 0, 0));
+  EXPECT_EQ(edit->text(), QStringLiteral("08:30"));
 }
 
 TEST_F(DateEditFixture, DatesBeyondTheLimits) {
