@@ -14,6 +14,7 @@
 #include "controls/composite/treeview.h"
 #include "controls/widgets/combobox.h"
 #include "ledscreen/areas/ledtext.h"
+#include "ledscreen/document/areabounds.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/bitplanes.h"
@@ -190,6 +191,14 @@ void TfmMain::lstCustomBorderChange() {
     SpeedButton4->setEnabled(false);
   }
   border.SetBoundRect(screen->BoundsRect());
+  // The program is shown again inside its new border: its areas are cut on all four sides now, as the card
+  // and the next opening of the file will have them, and resized subtitles are laid out again.
+  const auto before = OverlappingAreaPairs(program);
+  design->ProgramID.clear();
+  ShowProgramOnDesignScreen(node->Level() == 1 ? node : node->Parent(), false);
+  // Areas the cut left on others: told now, not first at sending.
+  if (const QString stacked = NewOverlapsText(program, before); !stacked.isEmpty())
+    if (const TDMServices* dm = TDMServices::Instance()) dm->ShowAlert(stacked);
   screen->Refresh();
 }
 

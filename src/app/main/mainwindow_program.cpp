@@ -118,12 +118,13 @@ TRichTextRenderArgs SubtitleRenderArgs(const IFreeNode& Area, const TLEDWordShow
   return args;
 }
 
-// A rendering laid out for the room: pages and vertical strips as wide as it, a horizontal strip as high
-// (turned a quarter for vertical text).
+// A rendering laid out for the room: pages as wide as it and a whole number of its heights, vertical strips
+// as wide, a horizontal strip as high (turned a quarter for vertical text).
 bool RenderFitsRoom(const QImage& Rendered, const TRichTextRenderArgs& Args, bool Vertical) {
   const int across = Vertical ? Rendered.height() : Rendered.width();
   const int down = Vertical ? Rendered.width() : Rendered.height();
-  return Args.Mode == 1 ? down == Args.Height : across == Args.Width;
+  if (Args.Mode == 1) return down == Args.Height;
+  return across == Args.Width && (Args.Mode == 2 || down % Args.Height == 0);
 }
 
 }  // namespace
@@ -332,14 +333,16 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
   // Cool words cut smaller: their animation was built for the size they had.
   QStringList staleWords;
   // Subtitles likewise: laid out again from their text, as the card lays them out.
-  const auto layOutAgain = [](TLEDWordShow& Element, const IFreeNode& Area) {
+  // Resized, a subtitle is laid out again whatever its stored picture measures: pages cut for the old
+  // height can measure like the new ones and still break their lines elsewhere than the card will.
+  const auto layOutAgain = [](TLEDWordShow& Element, const IFreeNode& Area, bool Resized) {
     try {
       bool vertical = false;
       const TRichTextRenderArgs args = SubtitleRenderArgs(Area, Element, vertical);
       const IFreeNode content = Area->SelectSingleNode(dockey::Content);
       if (args.Width < 1 || args.Height < 1 || !content || content->Text().isEmpty()) return;
       const QImage shown = ChildPicture(Area, dockey::ShowStream).Bitmap;
-      if (shown.isNull() || RenderFitsRoom(shown, args, vertical)) return;
+      if (shown.isNull() || (!Resized && RenderFitsRoom(shown, args, vertical))) return;
       QImage rendered = RenderRichTextBase64(content->Text(), args);
       if (rendered.isNull()) return;
       if (vertical) rendered = rendered.transformed(QTransform().rotate(90));
@@ -409,7 +412,8 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
           const bool adapted = element->AdaptSize();
           if (adapted && dynamic_cast<TLEDAnimateWord*>(element) && element->BoundsRect().size() != stored)
             staleWords << element->GUID();
-          if (auto* subtitle = dynamic_cast<TLEDWordShow*>(element)) layOutAgain(*subtitle, area);
+          if (auto* subtitle = dynamic_cast<TLEDWordShow*>(element))
+            layOutAgain(*subtitle, area, element->BoundsRect().size() != stored);
           if (sized) {
             m = std::max(m, element->GetElementSize());
             area->SetAttribute(dockey::MaxSize, QString::number(m));

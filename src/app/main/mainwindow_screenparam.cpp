@@ -123,23 +123,11 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   QStringList overlaps;
   for (const IFreeNode& program : ChildElements(root)) {
     std::vector<std::pair<IFreeNode, QSize>> words;
-    std::vector<IFreeNode> areas;
-    for (const IFreeNode& area : ChildElements(program)) {
-      if (AreaKindOf(area->NodeName())) areas.push_back(area);
+    for (const IFreeNode& area : ChildElements(program))
       if (AreaKindOf(area->NodeName()) == TAreaKind::akAnimateWord) words.emplace_back(area, sizeOf(area));
-    }
     const auto before = OverlappingAreaPairs(program);
     PullProgramAreasIn(program, ProgramClientRect(program, width, height));
-    std::vector<bool> stacked(areas.size(), false);
-    for (const auto& pair : OverlappingAreaPairs(program))
-      if (std::find(before.begin(), before.end(), pair) == before.end())
-        stacked[size_t(pair.first)] = stacked[size_t(pair.second)] = true;
-    QStringList names;
-    for (size_t i = 0; i < areas.size(); ++i)
-      if (stacked[i]) names << areas[i]->GetAttribute(dockey::Name);
-    if (!names.isEmpty())
-      overlaps << program->GetAttribute(dockey::Name) + u':' + LangText(QStringLiteral("主界面元素/当前节目有相交区域")) +
-                      QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
+    if (const QString stacked = NewOverlapsText(program, before); !stacked.isEmpty()) overlaps << stacked;
     // The card gets a cool word's animation as built: one cut smaller is built again for its new size.
     for (const auto& [area, size] : words)
       if (sizeOf(area) != size) RebuildCoolWordArea(area, nullptr);

@@ -5,11 +5,23 @@
 
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "platform/system/dmservices.h"
 
 namespace tavrino {
 namespace {
 
+// Under a border on the near side an area is cut there, so that no neighbour moves; one that lies under
+// the border alone keeps what of its size the client holds.
+void CutNearSide(int& Pos, int& Extent, int Start, int Size) {
+  if (Pos >= Start) return;
+  const int whole = Extent;
+  Extent -= Start - Pos;
+  Pos = Start;
+  if (Extent < 1) Extent = std::min(whole, Size);
+}
+
 void PullAxis(int& Pos, int& Extent, int Start, int Size) {
+  CutNearSide(Pos, Extent, Start, Size);
   if (Pos + Extent <= Start + Size) return;
   if (Extent > Size) Extent = Size;
   if (Pos + Extent > Start + Size) Pos = Start + Size - Extent;
@@ -51,6 +63,17 @@ QRect PullIntoClient(const QRect& Area, const QRect& Client) {
   PullAxis(x, w, Client.x(), Client.width());
   PullAxis(y, h, Client.y(), Client.height());
   return QRect(x, y, w, h);
+}
+
+QRect CutIntoClient(const QRect& Area, const QRect& Client) {
+  int pos[2] = {Area.x(), Area.y()}, extent[2] = {Area.width(), Area.height()};
+  const int start[2] = {Client.x(), Client.y()}, size[2] = {Client.width(), Client.height()};
+  for (int a = 0; a < 2; ++a) {
+    CutNearSide(pos[a], extent[a], start[a], size[a]);
+    if (pos[a] >= start[a] + size[a]) pos[a] = extent[a] > size[a] ? start[a] : start[a] + size[a] - extent[a];
+    if (pos[a] + extent[a] > start[a] + size[a]) extent[a] = start[a] + size[a] - pos[a];
+  }
+  return QRect(pos[0], pos[1], extent[0], extent[1]);
 }
 
 QRect ProgramClientRect(const IFreeNode& Program, int ScreenWidth, int ScreenHeight) {
@@ -105,6 +128,22 @@ bool PullProgramAreasIn(const IFreeNode& Program, const QRect& Client) {
     changed = true;
   }
   return changed;
+}
+
+QString NewOverlapsText(const IFreeNode& Program, const std::vector<std::pair<int, int>>& Before) {
+  std::vector<IFreeNode> areas;
+  for (int i = 0; i < Program->ChildCount(); ++i)
+    if (AreaKindOf(Program->ChildNodes(i)->NodeName())) areas.push_back(Program->ChildNodes(i));
+  std::vector<bool> stacked(areas.size(), false);
+  for (const auto& pair : OverlappingAreaPairs(Program))
+    if (std::find(Before.begin(), Before.end(), pair) == Before.end())
+      stacked[size_t(pair.first)] = stacked[size_t(pair.second)] = true;
+  QStringList names;
+  for (size_t i = 0; i < areas.size(); ++i)
+    if (stacked[i]) names << areas[i]->GetAttribute(dockey::Name);
+  if (names.isEmpty()) return {};
+  return Program->GetAttribute(dockey::Name) + u':' + LangText(QStringLiteral("主界面元素/当前节目有相交区域")) +
+         QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
 }
 
 }  // namespace tavrino

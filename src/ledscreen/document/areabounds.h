@@ -1,6 +1,7 @@
 #pragma once
 // Areas kept on their screen when the screen gets smaller or its program a wider border.
 #include <QRect>
+#include <QString>
 #include <utility>
 #include <vector>
 
@@ -12,11 +13,20 @@ namespace tavrino {
 // the far edge keeps its size and moves in, made as large as the client where it is larger.
 QRect PullIntoClient(const QRect& Area, const QRect& Client);
 
+// The area's rectangle cut to the client rectangle, each axis on its own: cut at an edge it runs past on
+// either side, moved in only when it starts beyond the far edge (cut there it would keep no dots).
+// A design screen shows an area so; what it cuts stays cut when the program is shown again.
+QRect CutIntoClient(const QRect& Area, const QRect& Client);
+
 // Pulls every area of the program element into the client rectangle and writes the changed bounds
 // back. An area the pull moved onto another one it did not overlap before goes to the first free place
 // (top row first, then leftmost) where it fits whole, when there is one, so the program stays sendable.
 // True when any bounds changed.
 bool PullProgramAreasIn(const IFreeNode& Program, const QRect& Client);
+
+// The areas that overlap now and did not in Before (OverlappingAreaPairs then): the program's name, the
+// overlap text and their names, or empty when there are none.
+QString NewOverlapsText(const IFreeNode& Program, const std::vector<std::pair<int, int>>& Before);
 
 // Every pair of the program's areas that overlap (borders included; areas that only touch do not), as
 // positions among its areas, the first smaller.

@@ -10,6 +10,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/mmtimer.h"
+#include "ledscreen/document/areabounds.h"
 #include "ledscreen/base/textout.h"
 
 namespace tavrino {
@@ -158,22 +159,14 @@ QRect TLEDElement::ClientPixelRect() const {
 
 bool TLEDElement::AdaptSize() {
   if (!FLEDScreen) return false;
-  bool changed = false;
-  auto axis = [&changed](int& pos, int& extent, int start, int size) {
-    // Starting on the far edge counts as beyond it: cutting there would leave the area no dots.
-    if (pos >= start + size) {
-      pos = extent > size ? start : start + size - extent;
-      changed = true;
-    }
-    if (pos + extent > start + size) {
-      extent = start + size - pos;
-      changed = true;
-    }
-  };
-  axis(FLeft, FWidth, FLEDScreen->ClientLeft(), FLEDScreen->ClientWidth());
-  axis(FTop, FHeight, FLEDScreen->ClientTop(), FLEDScreen->ClientHeight());
-  if (changed && FLEDBorder) FLEDBorder->SetBoundRect(BoundsRect());
-  return changed;
+  const QRect cut = CutIntoClient(BoundsRect(), FLEDScreen->ClientRect());
+  if (cut == BoundsRect()) return false;
+  FLeft = cut.x();
+  FTop = cut.y();
+  FWidth = cut.width();
+  FHeight = cut.height();
+  if (FLEDBorder) FLEDBorder->SetBoundRect(BoundsRect());
+  return true;
 }
 
 void TLEDElement::AutoFindPosition() {

@@ -29,7 +29,8 @@ constexpr int kMoveUpEffect = 4;
 constexpr int kRightToLeftEffect = 27;
 
 // Half a size difference, rounded to the nearest integer with halves to even.
-int Centre(int difference) { return int(std::nearbyint(difference / 2.0)); }
+// Half the difference, rounded down as the design screen centres a page: the card shows what it shows.
+int Centre(int difference) { return difference / 2; }
 
 int CeilDiv(qint64 a, qint64 b) { return int((a + b - 1) / b); }
 
@@ -78,7 +79,9 @@ void CopyPictureTile(QImage& APage, const QImage& ASource, int AIndex, bool ARev
   } else if (taller) {
     CopyWindow(APage, src, QRect(0, ph * AIndex, sw, sh - ph * AIndex), Centre(pw - sw), 0);
   } else if (!wider) {
-    CopyWindow(APage, src, src.rect(), 0, Centre(ph - sh));
+    // Centred across as well, as the design screen shows it and as a taller picture is: a short single
+    // line drawn at the left edge on the card stood in the middle of the preview.
+    CopyWindow(APage, src, src.rect(), Centre(pw - sw), Centre(ph - sh));
   } else if (!AReverse) {
     CopyWindow(APage, src, QRect(pw * AIndex, 0, pw, sh), 0, Centre(ph - sh));
   } else {

@@ -220,7 +220,8 @@ TEST(PullProgramAreasIn, MovesAreasInAndFindsPlacesForThoseItMovesOntoOthers) {
        {QRect(0, 0, 64, 16), QRect(0, 16, 64, 16)}},
       {"wider than the screen is made as wide", QRect(0, 0, 64, 32), {QRect(10, 0, 100, 8)}, {QRect(0, 0, 64, 8)}},
       {"below the bottom moves up", QRect(0, 0, 64, 32), {QRect(0, 40, 16, 8)}, {QRect(0, 24, 16, 8)}},
-      {"inside a program border", QRect(2, 2, 60, 28), {QRect(40, 0, 30, 8)}, {QRect(32, 0, 30, 8)}},
+      // Under the border on the near side too: cut there, not left under it.
+      {"inside a program border", QRect(2, 2, 60, 28), {QRect(40, 0, 30, 8)}, {QRect(32, 2, 30, 6)}},
       {"no free place: it stays pulled in", QRect(0, 0, 64, 16), {QRect(0, 0, 64, 16), QRect(64, 0, 64, 16)},
        {QRect(0, 0, 64, 16), QRect(0, 0, 64, 16)}},
   };

@@ -237,6 +237,32 @@ TEST_F(LEDElementTest, AdaptSizePullsTheAreaIn) {
   }
 }
 
+// Under a border two dots thick an area is cut on the near sides as on the far ones: shown again, it keeps
+// the size it was given then.
+TEST_F(LEDElementTest, AdaptSizeCutsAnAreaUnderTheBorderOnEverySide) {
+  MakeScreen(64, 32);
+  FScreen->LEDBorder().SetBorderMatrixBmp(PatternText(Filled(8, 2, clRed)));
+  FScreen->LEDBorder().SetBorderStyle(lbsUserCustom);
+  struct Row {
+    const char* Name;
+    QRect Before, After;
+  } rows[] = {
+      {"the whole screen", QRect(0, 0, 64, 32), QRect(2, 2, 60, 28)},
+      {"under the left border", QRect(0, 4, 10, 10), QRect(2, 4, 8, 10)},
+      {"under the top border", QRect(20, 1, 10, 10), QRect(20, 2, 10, 9)},
+      {"within the border alone", QRect(0, 0, 1, 10), QRect(2, 2, 1, 8)},
+      {"inside", QRect(2, 2, 60, 28), QRect(2, 2, 60, 28)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    FScreen->Clear();
+    TLEDElement* e = AddArea(row.Before.x(), row.Before.y(), row.Before.width(), row.Before.height());
+    EXPECT_EQ(e->AdaptSize(), row.Before != row.After);
+    EXPECT_EQ(e->BoundsRect(), row.After);
+    EXPECT_FALSE(e->AdaptSize()) << "shown again, it stays";
+  }
+}
+
 TEST_F(LEDElementTest, StorageEstimates) {
   MakeScreen(64, 32);
   FScreen->SetScreenType(3);

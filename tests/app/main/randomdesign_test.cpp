@@ -1,0 +1,473 @@
+// Random designs, opened in the main window and sent to the simulated card: what the card reads for each
+// dot area is what the design screen shows, page for page and dot for dot; a text area reaches the card as
+// typed; a screen saved, closed and opened again sends the same bytes; and a design the application must
+// refuse sends nothing and says why in one message naming the program.
+// TAVRINO_DESIGN_SEEDS=first:count runs other or more designs than the fixed ones (a longer run by hand).
+#include <QDir>
+#include <QFile>
+#include <random>
+
+#include "../../protocol/connection/mgrtestsupport.h"
+#include "../../protocol/content/cardpages.h"
+#include "../../protocol/send/sendtestsupport.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "app/dialogs/myrichedit.h"
+#include "app/main/screendesign.h"
+#include "controls/composite/toolbarbutton.h"
+#include "controls/composite/treeview.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/memo.h"
+#include "controls/widgets/toolbutton.h"
+#include "richtext/edit/rvedit.h"
+#include "devicewindowfixture.h"
+#include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
+#include "ledscreen/render/richedithost.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
+#include "platform/base/gbk.h"
+#include "richtext/style/rvfontinfo.h"
+#include "richtext/style/rvstyle.h"
+#include "richtext/viewer/daruzade.h"
+
+namespace tavrino::test {
+namespace {
+
+const QDateTime kDesignNow(QDate(2026, 12, 16), QTime(9, 30, 0));
+
+// What the generator chose for one area, to say in a failure.
+struct TPlaced {
+  TAreaKind Kind;
+  QRect Rect;
+  QString Name;
+};
+
+struct TDesign {
+  int Seed = 0;
+  int ColourIndex = 0;
+  QSize Size;
+  std::vector<std::vector<TPlaced>> Programs;
+  QString Refused;  // the program a refusal must name; empty for a design that sends
+  bool Border = false;
+  QString Describe() const {
+    QString s = QStringLiteral("seed %1: %2x%3 colours %4%5")
+                    .arg(Seed)
+                    .arg(Size.width())
+                    .arg(Size.height())
+                    .arg(ColourIndex)
+                    .arg(Border ? QStringLiteral(" with a program border") : QString());
+    for (size_t p = 0; p < Programs.size(); ++p) {
+      s += QStringLiteral("\n program %1:").arg(p + 1);
+      for (const TPlaced& a : Programs[p])
+        s += QStringLiteral(" [%1 kind %2 at %3,%4 %5x%6]")
+                 .arg(a.Name)
+                 .arg(int(a.Kind))
+                 .arg(a.Rect.x())
+                 .arg(a.Rect.y())
+                 .arg(a.Rect.width())
+                 .arg(a.Rect.height());
+    }
+    return s;
+  }
+};
+
+// Makes a random design through the main window: "新建显示屏", the program and area buttons, the position
+// boxes, typing into the subtitle's panel and the text's box, the single-line box.
+class DesignMaker {
+ public:
+  DesignMaker(TfmMain& window, int seed) : W(window), rng(uint32_t(seed)) { D.Seed = seed; }
+
+  // The screen's tree node, or null when the window did not make it.
+  rz::TTreeNode* Make() {
+    static const QSize sizes[] = {{64, 16}, {64, 32}, {96, 32}, {128, 32}, {128, 64}, {192, 48}, {256, 64}};
+    D.Size = Pick(sizes);
+    D.ColourIndex = Int(0, 2);
+    W.EditNewScreen = [this](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("随机屏%1").arg(D.Seed);
+      p.ScreenWidth = D.Size.width();
+      p.ScreenHeight = D.Size.height();
+      p.ScreenColorIndex = D.ColourIndex;
+      return true;
+    };
+    W.N1->trigger();
+    rz::TTreeNode* screen = W.TreeView1->Selected();
+    if (!screen || screen->Level() != 0) return nullptr;
+    const int programs = Int(1, 3);
+    const int refusedProgram = Int(0, 4) == 0 ? Int(0, programs - 1) : -1;
+    for (int p = 0; p < programs; ++p) {
+      W.TreeView1->SetSelected(screen);
+      QTest::mouseClick(W.rztbProgram, Qt::LeftButton);
+      rz::TTreeNode* program = W.TreeView1->Selected();
+      if (!program || program->Level() != 1) return nullptr;
+      D.Programs.emplace_back();
+      for (int a = Int(1, 4); a > 0; --a) AddRandomArea(program, p);
+      if (Int(0, 2) == 0 && W.lstCustomBorder->Count() > 1) {
+        // A border chosen on the program page after the areas were placed.
+        W.TreeView1->SetSelected(program);
+        W.lstCustomBorder->SetItemIndex(Int(1, W.lstCustomBorder->Count() - 1));
+        W.lstCustomBorderChange();
+        TTimer::Advance(300);  // subtitles laid out again for their new size
+        D.Border = true;
+        // Areas the border left on each other are told at once; the send refuses the program.
+        if (!Messages().empty() && Messages().back().Text.contains(program->Text())) {
+          D.Refused = program->Text();
+          Messages().clear();
+        }
+        // A text area the border made lower than its font is refused for it.
+        const IFreeNode doc = W.ScreenDataOf(screen)->XML()->ChildNodes(p);
+        for (int i = 0; i < doc->ChildCount(); ++i)
+          if (AreaKindOf(doc->ChildNodes(i)->NodeName()) == TAreaKind::akText &&
+              doc->ChildNodes(i)->GetAttribute(dockey::Height).toInt() < doc->ChildNodes(i)->GetAttribute(dockey::FontSize).toInt())
+            D.Refused = program->Text();
+      }
+      if (p == refusedProgram && !D.Programs[size_t(p)].empty()) {
+        // A second area over the first: the program is refused for the overlap.
+        AddArea(program, p, TAreaKind::akPicture, D.Programs[size_t(p)].front().Rect);
+        D.Refused = program->Text();
+      }
+    }
+    return screen;
+  }
+
+  TDesign D;
+
+ private:
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  template <typename T, size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[size_t(Int(0, int(N) - 1))];
+  }
+
+  // A free rectangle of the screen, or an empty one when none was found.
+  QRect FreeRect(int program) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      const int w = Int(1, D.Size.width() / 8) * 8, h = Int(2, D.Size.height() / 4) * 4;
+      const int x = Int(0, (D.Size.width() - w) / 8) * 8, y = Int(0, (D.Size.height() - h) / 4) * 4;
+      const QRect r(x, y, w, h);
+      bool free = true;
+      for (const TPlaced& other : D.Programs[size_t(program)]) free = free && !other.Rect.intersects(r);
+      if (free) return r;
+    }
+    return {};
+  }
+
+  QString Words() {
+    static const char* const words[] = {"欢迎", "光临", "LED", "显示屏", "Hello", "world", "今日特价", "12:30", "￥99", "ok"};
+    QString text;
+    for (int n = Int(1, 5); n > 0; --n) {
+      text += QString::fromUtf8(Pick(words));
+      if (Int(0, 1)) text += u' ';
+    }
+    return text.trimmed();
+  }
+
+  void TypeInto(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+    }
+  }
+
+  void Position(rz::TRzEdit* edit, int value) {
+    edit->SetText(QString::number(value));
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  void AddRandomArea(rz::TTreeNode* program, int p) {
+    const QRect r = FreeRect(p);
+    if (r.isEmpty()) return;
+    static const TAreaKind kinds[] = {TAreaKind::akSubtitle, TAreaKind::akSubtitle, TAreaKind::akText,
+                                      TAreaKind::akClock, TAreaKind::akCount, TAreaKind::akPicture};
+    TAreaKind kind = Pick(kinds);
+    if (kind == TAreaKind::akText && r.height() < 16) kind = TAreaKind::akSubtitle;  // its font is 16 dots
+    AddArea(program, p, kind, r);
+  }
+
+  void AddArea(rz::TTreeNode* program, int p, TAreaKind kind, const QRect& r) {
+    W.TreeView1->SetSelected(program);
+    const std::map<TAreaKind, rz::TRzToolButton*> buttons = {
+        {TAreaKind::akSubtitle, W.rztbSubtitle}, {TAreaKind::akText, W.rztbText},
+        {TAreaKind::akClock, W.rztbClock},       {TAreaKind::akCount, W.rztbCount},
+        {TAreaKind::akPicture, W.rztbGraphic}};
+    QTest::mouseClick(buttons.at(kind), Qt::LeftButton);
+    rz::TTreeNode* area = W.TreeView1->Selected();
+    if (!area || area->Level() != 2) {
+      ADD_FAILURE() << "no area was added";
+      return;
+    }
+    // Out of the way first, so that no size is cut by the old place.
+    Position(W.edtPX, 0);
+    Position(W.edtPY, 0);
+    Position(W.edtPW, r.width());
+    Position(W.edtPH, r.height());
+    Position(W.edtPX, r.x());
+    Position(W.edtPY, r.y());
+    switch (kind) {
+      case TAreaKind::akSubtitle: {
+        TMyRichEdit* panel = W.MyRichEdit1;
+        panel->rve->setFocus();
+        QTest::keyClick(panel->rve, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(panel->rve, Qt::Key_Delete);
+        TypeInto(panel->rve, Words());
+        if (Int(0, 1)) QTest::mouseClick(W.chkSingleLine, Qt::LeftButton);
+        TTimer::Advance(300);
+        break;
+      }
+      case TAreaKind::akText: W.RzMemo2->setPlainText(Words()); break;
+      default: break;
+    }
+    D.Programs[size_t(p)].push_back({kind, r, area->Text()});
+  }
+
+  TfmMain& W;
+  std::mt19937 rng;
+};
+
+class RandomDesigns : public DeviceWindowFixture {
+ protected:
+  void SetUp() override {
+    DeviceWindowFixture::SetUp();
+    window->Sender().Now = [] { return kDesignNow; };
+    OpenOnSim(LED(), sim, ctByTCP);
+  }
+  rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
+
+  // A new screen of this size made through "新建显示屏", with one program; the program's node.
+  rz::TTreeNode* NewScreen(const QString& name, int width, int height) {
+    window->EditNewScreen = [=](TScreenProps& p) {
+      p.DeviceName = name;
+      p.ScreenWidth = width;
+      p.ScreenHeight = height;
+      return true;
+    };
+    window->N1->trigger();
+    Screen = Tree().Selected();
+    if (!Screen) return nullptr;
+    DeviceName = Screen->Text();
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    return Tree().Selected();
+  }
+  // Adds an area by its toolbar button and places it through the position boxes.
+  void Place(rz::TTreeNode* program, rz::TRzToolButton* button, const QRect& r) {
+    Tree().SetSelected(program);
+    QTest::mouseClick(button, Qt::LeftButton);
+    for (const auto& [edit, value] : {std::pair{window->edtPX, 0}, {window->edtPY, 0}, {window->edtPW, r.width()},
+                                      {window->edtPH, r.height()}, {window->edtPX, r.x()}, {window->edtPY, r.y()}}) {
+      edit->SetText(QString::number(value));
+      QTest::keyClick(edit, Qt::Key_Return);
+    }
+  }
+
+  void Open() {
+    ASSERT_TRUE(window->OpenScreenFile(File, true));
+    Screen = Tree().Items().GetFirstNode();
+    while (Screen && Screen->Text() != DeviceName) Screen = Screen->getNextSibling();
+    ASSERT_TRUE(Screen);
+  }
+  void Close() {
+    ASSERT_TRUE(window->CloseScreen(window->DesignOf(Screen), Screen));
+    Screen = nullptr;
+  }
+  std::vector<QByteArray> Send() {
+    sim.ClearReceived();
+    Messages().clear();
+    Tree().SetSelected(Screen);
+    window->btnSendProgram->Click();
+    std::vector<QByteArray> frames;
+    for (const auto& r : sim.Received()) frames.push_back(r.Frame);
+    return frames;
+  }
+  // Per program (in the order sent) and area block: the dot pages the card read.
+  std::map<std::pair<int, int>, std::vector<QImage>> CardPages(const std::vector<QByteArray>& frames, int planes) {
+    std::map<uint8_t, cardside::ProgramFrame> programs;
+    std::map<std::pair<int, int>, std::vector<cardside::ItemPiece>> pieces;
+    for (const QByteArray& f : frames) {
+      if (const auto program = cardside::ReadProgramFrame(f)) programs[program->ProgramID] = *program;
+      if (const auto piece = cardside::ReadItemPiece(f)) pieces[{piece->ProgramID, piece->Block}].push_back(*piece);
+    }
+    std::map<std::pair<int, int>, std::vector<QImage>> pages;
+    for (const auto& [key, list] : pieces) {
+      const auto content = cardside::JoinPieces(list);
+      const auto& program = programs[uint8_t(key.first)];
+      if (!content || size_t(key.second) > program.Areas.size() || key.second < 1) {
+        ADD_FAILURE() << "program " << key.first << " block " << key.second << ": no content the card can join";
+        continue;
+      }
+      const auto read =
+          cardside::ReadDotPages(*content, program.Areas[size_t(key.second - 1)], list[0].Pages, planes, LED().Compress());
+      if (!read) {
+        ADD_FAILURE() << "program " << key.first << " block " << key.second << ": the card cannot read the dots";
+        continue;
+      }
+      for (const cardside::DotPage& page : *read) pages[key].push_back(DotsToImage(page));
+    }
+    return pages;
+  }
+  // The pages the design screen shows for area a of program p.
+  std::vector<QImage> Designed(int p, int a) {
+    Tree().SetSelected(Screen->Item(p));
+    QCoreApplication::processEvents();
+    TLEDElement* element = window->DesignOf(Screen)->LEDScreen1->Element(a);
+    std::vector<QImage> pages;
+    if (!element) return pages;
+    for (int i = 0; i < element->PageCount(); ++i) {
+      element->SetActivePageIndex(i);
+      pages.push_back(element->ActivePage().convertToFormat(QImage::Format_RGB32));
+    }
+    return pages;
+  }
+  static std::optional<QString> TextOnCard(const std::vector<QByteArray>& frames, int programID, int block) {
+    for (const QByteArray& f : frames)
+      if (const auto item = cardside::ReadTextItem(f); item && item->ProgramID == programID && item->Block == block)
+        return FromAnsi(item->Text);
+    return std::nullopt;
+  }
+
+  void Check(int seed) {
+    Messages().clear();
+    DesignMaker maker(*window, seed);
+    Screen = maker.Make();
+    const TDesign& d = maker.D;
+    SCOPED_TRACE(d.Describe().toStdString());
+    ASSERT_TRUE(Screen);
+    ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+    DeviceName = Screen->Text();
+    LED().SetScreenParam(d.Size.width(), d.Size.height(), TScreenColorStyle(d.ColourIndex), pkLow, pkHigh, st41, 0, 0, 0);
+    const std::vector<QByteArray> first = Send();
+
+    if (!d.Refused.isEmpty()) {
+      for (const QByteArray& f : first) EXPECT_FALSE(cardside::ReadProgramFrame(f)) << "a refused design sends no program";
+      ASSERT_EQ(Errors().size(), 1u);
+      EXPECT_EQ(Messages().size(), 1u);
+      EXPECT_TRUE(Errors()[0].Text.contains(d.Refused)) << Errors()[0].Text.toStdString();
+      window->CloseScreen(window->DesignOf(Screen), Screen);
+      return;
+    }
+    ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+
+    const auto cardPages = CardPages(first, d.ColourIndex + 1);
+    for (size_t p = 0; p < d.Programs.size(); ++p) {
+      const int programID = int(p) + 5;
+      for (size_t a = 0; a < d.Programs[p].size(); ++a) {
+        const TPlaced& area = d.Programs[p][a];
+        SCOPED_TRACE(QStringLiteral("program %1 %2").arg(p + 1).arg(area.Name).toStdString());
+        const int block = int(a) + 1;
+        if (area.Kind == TAreaKind::akPicture) continue;  // a new picture area holds no picture
+        if (area.Kind == TAreaKind::akText) {
+          const QString typed = window->ScreenDataOf(Screen)->XML()->ChildNodes(int(p))->ChildNodes(int(a))->GetAttribute(dockey::Content);
+          EXPECT_EQ(TextOnCard(first, programID, block), std::optional<QString>(typed));
+          continue;
+        }
+        if (area.Kind != TAreaKind::akSubtitle && area.Kind != TAreaKind::akPicture) continue;
+        const auto found = cardPages.find({programID, block});
+        if (found == cardPages.end()) {
+          ADD_FAILURE() << "no dots reached the card";
+          continue;
+        }
+        const std::vector<QImage> designed = Designed(int(p), int(a));
+        if (found->second != designed && !designed.empty()) {
+          SaveEnlarged({designed.front(), found->second.front()},
+                       QStringLiteral("randomdesign_%1_%2_%3.png").arg(seed).arg(p + 1).arg(a + 1));
+        }
+        EXPECT_EQ(found->second.size(), designed.size()) << "pages";
+        EXPECT_TRUE(found->second == designed) << "the card's dots differ from the design screen's";
+      }
+    }
+
+    // Saved, closed and opened again, the screen sends the same bytes.
+    File = window->ScreenDataOf(Screen)->FileName();
+    Close();
+    Open();
+    EXPECT_TRUE(Send() == first) << "the reopened screen sends other bytes";
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0].Text.toStdString());
+    Close();
+  }
+
+  FastClock fast{5};
+  cardsim::TCardSim sim;
+  QString File, DeviceName;
+  rz::TTreeNode* Screen = nullptr;
+};
+
+// A program border chosen after the areas were placed pulls them in from under it on all four sides at
+// once; the first send has them so, and the screen saved and opened again sends the same bytes instead of
+// trimming two more edges (and refusing a text whose font no longer fits).
+TEST_F(RandomDesigns, AProgramBorderPullsTheAreasInOnEverySideAtOnce) {
+  rz::TTreeNode* program = NewScreen(QStringLiteral("边框屏"), 128, 32);
+  ASSERT_TRUE(program);
+  Place(program, window->rztbText, QRect(0, 0, 64, 32));
+  window->RzMemo2->setPlainText(QStringLiteral("边框"));
+  Place(program, window->rztbSubtitle, QRect(64, 0, 64, 32));
+  ASSERT_GT(window->lstCustomBorder->Count(), 1);
+  Tree().SetSelected(program);
+  window->lstCustomBorder->SetItemIndex(1);
+  window->lstCustomBorderChange();
+  TTimer::Advance(300);
+  const IFreeNode doc = window->ScreenDataOf(Screen)->XML()->ChildNodes(0);
+  const int b = doc->GetAttribute(dockey::BorderSize).toInt();
+  ASSERT_GT(b, 0);
+  const auto rect = [&](int i) {
+    const IFreeNode a = doc->ChildNodes(i);
+    return QRect(a->GetAttribute(dockey::Left).toInt(), a->GetAttribute(dockey::Top).toInt(),
+                 a->GetAttribute(dockey::Width).toInt(), a->GetAttribute(dockey::Height).toInt());
+  };
+  EXPECT_EQ(rect(0), QRect(b, b, 64 - b, 32 - 2 * b));
+  EXPECT_EQ(rect(1), QRect(64, b, 64 - b, 32 - 2 * b));
+  TLEDScreen* led = window->DesignOf(Screen)->LEDScreen1;
+  for (int i = 0; i < led->ElementCount(); ++i) EXPECT_EQ(led->Element(i)->BoundsRect(), rect(i));
+
+  LED().SetScreenParam(128, 32, csSingle, pkLow, pkHigh, st41, 0, 0, 0);
+  const std::vector<QByteArray> first = Send();
+  ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+  ASSERT_FALSE(first.empty());
+  File = window->ScreenDataOf(Screen)->FileName();
+  Close();
+  Open();
+  EXPECT_TRUE(Send() == first) << "the reopened screen sends other bytes";
+  EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0].Text.toStdString());
+}
+
+// A single-line subtitle shorter than its area stands in the middle of the design screen: the card shows
+// it there too, not at the left edge.
+TEST_F(RandomDesigns, AShortSingleLineSubtitleStandsWhereTheDesignShowsIt) {
+  rz::TTreeNode* program = NewScreen(QStringLiteral("单行屏"), 128, 32);
+  ASSERT_TRUE(program);
+  Place(program, window->rztbSubtitle, QRect(0, 0, 128, 32));
+  TMyRichEdit* panel = window->MyRichEdit1;
+  panel->rve->setFocus();
+  QTest::keyClick(panel->rve, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(panel->rve, Qt::Key_Delete);
+  QTest::keyClicks(panel->rve, QStringLiteral("ok"));
+  QTest::mouseClick(window->chkSingleLine, Qt::LeftButton);
+  TTimer::Advance(300);
+  LED().SetScreenParam(128, 32, csSingle, pkLow, pkHigh, st41, 0, 0, 0);
+  const auto card = CardPages(Send(), 1);
+  ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+  ASSERT_EQ(card.count({5, 1}), 1u);
+  const std::vector<QImage> designed = Designed(0, 0);
+  ASSERT_EQ(designed.size(), 1u);
+  SaveEnlarged({designed[0], card.at({5, 1})[0]}, QStringLiteral("randomdesign_single_line.png"));
+  EXPECT_TRUE(card.at({5, 1}) == designed);
+}
+
+TEST_F(RandomDesigns, TheCardShowsWhatTheDesignShowsAndAReopenedScreenSendsTheSame) {
+  int first = 1, count = 6;
+  if (const QByteArray range = qgetenv("TAVRINO_DESIGN_SEEDS"); !range.isEmpty()) {
+    const QList<QByteArray> parts = range.split(':');
+    first = parts[0].toInt();
+    count = parts.size() > 1 ? parts[1].toInt() : 1;
+  }
+  for (int seed = first; seed < first + count; ++seed) {
+    Check(seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace tavrino::test
