@@ -510,7 +510,9 @@ bool TRVEditRVData::DeleteSelection_() {
     bool f = false;
     if (a <= GetOffsBeforeItem(startNo) && b >= GetOffsAfterItem(startNo)) {
       const bool afterMarker = startNo > 0 && IsMarker(*GetItem(startNo - 1));
-      if (endStartsLine && (IsFromNewLine(startNo) || afterMarker)) {
+      // A marker cannot be followed by a table or a break line in its paragraph: the item stays, emptied.
+      const bool fullWidthNext = startNo + 1 < ItemCount() && GetItem(startNo + 1)->GetBoolValue(rvbpFullWidth);
+      if ((endStartsLine && (IsFromNewLine(startNo) || afterMarker)) || (afterMarker && joinTail && fullWidthNext)) {
         std::unique_ptr<TCustomRVItemInfo> empty =
             CreateTextItem(haveEndTag ? endTag : TRVTag(int32_t{0}), item->ParaNo, item->BR(), item->SameAsPrev(),
                            FCurTextStyleNo);

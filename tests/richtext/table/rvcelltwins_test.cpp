@@ -198,5 +198,51 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TCustomDaruZadeEdit& e) { e.SetCurrentItemText(QStringLiteral("zz")); }}),
     [](const ::testing::TestParamInfo<TwinCase>& info) { return std::string(info.param.name); });
 
+class RVCellListUndo : public RVTableEdit {};
+
+TEST_F(RVCellListUndo, EditsBeforeANestedTableOfAListParagraphUndoToTheStart) {
+  // In an open cell: a list paragraph whose empty text stands before a nested table, a Backspace over a
+  // selection that ends at the table, a paragraph style reaching into the table, then a column inserted in
+  // the outer table. Undoing every step gives the document back without an error.
+  AddNumberedList(*ed.StyleSheet);
+  TRVTableItemInfo* t = Insert(1, 2, false, [&](TRVTableItemInfo& table) {
+    TRVTableCellData* cell = table.GetCell(0, 0);
+    cell->Clear();
+    cell->AddNL("alpha", 0, 0);
+    cell->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    cell->AddNL("", 0, -1);
+    auto nested = std::make_unique<TRVTableItemInfo>(2, 2, cell);
+    nested->MergeCells(0, 0, 2, 1, false);
+    cell->AddItem(QString(), std::move(nested));
+    cell->AddNL("beta", 0, 0);
+  });
+  ed.Format();
+  data.UndoList->Clear();
+  const QByteArray original = ed.SaveRVF();
+  TRVTableInplaceEdit* cell = OpenCell(t, 0, 0);
+  ASSERT_NE(cell, nullptr);
+  cell->setFocus();
+  cell->InplaceData().SetSelectionBounds(2, 1, 3, 0);
+  cell->InplaceData().ChangeCaret(false, false, false, false);
+  QTest::keyClick(cell, Qt::Key_Backspace);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(cell, Qt::Key_Right, Qt::ShiftModifier);
+  cell->ApplyParaStyle(1);
+  Settle();
+  t->InsertColsLeft(1);
+  Settle();
+  data.DestroyInplaceEditor();
+  ed.Format();
+  for (int steps = 0; !data.UndoList->Empty(); ++steps) {
+    ASSERT_LT(steps, 10) << "undo makes no progress";
+    EXPECT_EQ(ErrorOf([&] {
+                ed.Undo();
+                Settle();
+                data.DestroyInplaceEditor();
+              }),
+              QString());
+  }
+  EXPECT_EQ(ed.SaveRVF(), original);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
