@@ -315,11 +315,16 @@ TEST_F(SkinToolBar, AChildPlacedWhileTheArrowsShowStandsRightOfTheLeftArrow) {
   EXPECT_EQ(shown->x(), 12);
   EXPECT_EQ(later->x(), 42);
   EXPECT_EQ(row[0]->x(), 12);
+  // Placed while hidden, and shown only after the arrows went.
+  auto* last = new QWidget(Bar);
+  last->setGeometry(60, 0, 20, 20);
   for (QWidget* w : row) w->hide();
   Bar->SetBounds(0, 0, 400, 25);
   ASSERT_FALSE(Bar->Buttons[0].Visible);
+  last->show();
   EXPECT_EQ(shown->x(), 0);
   EXPECT_EQ(later->x(), 30);
+  EXPECT_EQ(last->x(), 60);
   EXPECT_EQ(row[0]->x(), 0);
 }
 

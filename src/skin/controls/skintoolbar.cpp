@@ -267,7 +267,16 @@ void TbsSkinToolBar::ShowScrollButtons(bool V) {
   Buttons[0].Visible = Buttons[1].Visible = V;
   const int dx = V ? ArrowWidth : -ArrowWidth;
   DisableAlign();
-  for (QWidget* w : RowControls()) Place(w, w->x() + dx, w->y());
+  for (QWidget* w : RowControls()) {
+    // A hidden child the program placed while the arrows showed has not been moved right of the arrow
+    // yet (its move is seen when it shows): it already stands where the client area now starts.
+    const auto known = FPlacedX.find(w);
+    if (!V && rz::ChildAlign(w) == rz::alNone && (known == FPlacedX.end() || known->second != w->x())) {
+      FPlacedX[w] = w->x();
+      continue;
+    }
+    Place(w, w->x() + dx, w->y());
+  }
   PlaceArrows();
   for (QWidget* arrow : FArrows) {
     arrow->setVisible(V);
