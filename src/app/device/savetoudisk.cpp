@@ -229,8 +229,12 @@ void TfmSaveToUDisk::RzButton2Click() {
 void TfmSaveToUDisk::FormClose() {
   TDMServices* dm = TDMServices::Instance();
   if (!dm) return;
-  for (const TRememberedBox& r : kRemembered)
-    dm->Ini().WriteBool(kSetting, QLatin1String(r.Key), (this->*r.Box)->Checked());
+  // Only the boxes the user changed: a box left as stored, or at its default, is not written.
+  for (const TRememberedBox& r : kRemembered) {
+    const bool checked = (this->*r.Box)->Checked();
+    if (checked != dm->Ini().ReadBool(kSetting, QLatin1String(r.Key), r.Default))
+      dm->Ini().WriteBool(kSetting, QLatin1String(r.Key), checked);
+  }
 }
 
 void TfmSaveToUDisk::done(int r) {

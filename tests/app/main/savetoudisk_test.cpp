@@ -336,11 +336,22 @@ TEST_F(SaveToUDisk, AFreshIniTicksScreenParametersAndClearingAndTheBoxesAreKeptA
   const QString s = QStringLiteral("Setting");
   EXPECT_FALSE(Ini().ReadBool(s, QStringLiteral("USBScreenParam"), true));
   EXPECT_TRUE(Ini().ReadBool(s, QStringLiteral("USBLightSet"), false));
-  EXPECT_FALSE(Ini().ReadBool(s, QStringLiteral("USBStateSet"), true));
   EXPECT_TRUE(Ini().ReadBool(s, QStringLiteral("USBTimeSet"), false));
-  EXPECT_TRUE(Ini().ReadBool(s, QStringLiteral("USBClearScreen"), false));
+  // The boxes left as they were are not written: the file keeps their defaults.
+  EXPECT_FALSE(Ini().ValueExists(s, QStringLiteral("USBStateSet")));
+  EXPECT_FALSE(Ini().ValueExists(s, QStringLiteral("USBClearScreen")));
   EXPECT_FALSE(Ini().ValueExists(s, QStringLiteral("USBSetWifi")));
   EXPECT_TRUE(Messages().empty());
+}
+
+// Closed without a change, the export leaves the settings file as it was, also before any box was stored.
+TEST_F(SaveToUDisk, ClosedUnchangedItWritesNothing) {
+  for (const char* close : {"cancel", "close again"}) {
+    SCOPED_TRACE(close);
+    const QByteArray before = IniBytes();
+    Export([&](TfmSaveToUDisk& d) { QTest::mouseClick(d.RzButton2, Qt::LeftButton); });
+    EXPECT_EQ(IniBytes(), before);
+  }
 }
 
 TEST_F(SaveToUDisk, ClearingAloneWritesOneFrameAndASecondSaveReplacesTheFile) {
