@@ -60,6 +60,22 @@ class DeviceMenu : public test::DeviceWindowFixture {
   }
 };
 
+// A first search on a fresh settings file looks on the serial line; where the system lists no port it
+// finds nothing and proposes no port name of another system ("COM1"), and OK stores nothing.
+TEST_F(DeviceMenu, AFirstSearchWithoutPortsProposesNone) {
+  TDeviceSearch& search = window->DeviceSearch();
+  search.ListPorts = [] { return QStringList(); };
+  search.ProbePort = [](const QString&) { return false; };
+  const QByteArray before = IniBytes();
+  FindCards([&](TfmDevice& d) {
+    EXPECT_EQ(d.Label2->text(), Text("串口设置界面/找不到"));
+    EXPECT_EQ(Items(*d.rzcbCommName), QStringList());
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(IniBytes(), before);
+  EXPECT_TRUE(LED().COMName().isEmpty());
+}
+
 // The search window is made once and kept; what it uses is what was saved and listed last: the rate
 // saved in 通讯设置 after it was made, a port the system now lists under another name (an adapter
 // plugged in again), and a port typed in 通讯设置 that the system does not list at all.
