@@ -19,8 +19,13 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <memory>
 
+#include "controls/composite/checktree.h"
+#include "controls/composite/datetimeedit.h"
+#include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
 #include "controls/composite/trackbar.h"
@@ -30,6 +35,7 @@
 #include "controls/widgets/controlbutton.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/listbox.h"
+#include "controls/widgets/listview.h"
 #include "controls/widgets/panel.h"
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/spinedit.h"
@@ -83,6 +89,10 @@ struct TForm {
   QPointer<TRzPageControl> Pages;
   QPointer<TRzTrackBar> Track;
   QPointer<TRzPanel> Panel;
+  QPointer<TRzDateTimeEdit> Date;
+  QPointer<TRzCheckTree> Tree;
+  QPointer<TRzCustomListView> Files;
+  int TrackChanges = 0;
   std::vector<QPointer<QWidget>> Controls;  // what events aim at, in a fixed order
   std::vector<QPointer<QMenu>> Menus;       // pop-ups the program showed
   int Clicks = 0;
@@ -139,6 +149,17 @@ struct TForm {
     Track->SetMin(0);
     Track->SetMax(10);
     Track->SetPosition(5);
+    Track->OnChange = [this](QObject*) { ++TrackChanges; };
+    Add(Date, new TRzDateTimeEdit(w), {10, 240, 120, 21});
+    Date->SetDate(EncodeDate(2026, 12, 31));
+    Add(Tree, new TRzCheckTree(first), {10, 40, 150, 120});
+    TTreeNode* root = Tree->Items().AddChild(nullptr, QStringLiteral("screen"));
+    Tree->Items().AddChild(Tree->Items().AddChild(root, QStringLiteral("program")), QStringLiteral("area"));
+    Tree->Items().AddChild(nullptr, QStringLiteral("other"));
+    Add(Files, new TRzCustomListView(second), {10, 60, 200, 100});
+    Files->AddColumn(QStringLiteral("Name"), 90);
+    Files->AddColumn(QStringLiteral("Size"), 60, Qt::AlignRight);
+    for (const char* name : {"one.txt", "two.png", "three.c"}) Files->AddItem(QString::fromUtf8(name), {"1 KB"});
     Pages->SetActivePage(Pages->PageAt(0));
     w->setAttribute(Qt::WA_DontShowOnScreen);
     w->show();
@@ -189,15 +210,29 @@ class TRun {
 
  private:
   // Each step schedules the next before it acts, so that a menu's own event loop, started by an event,
-  // takes the following events as the window system would give them to it.
-  void Step() {
-    if (!In.More() || ++Steps > 200) {
+  // takes the following events as the window system would give them to it. A step first waits its turn
+  // once more behind what the last event posted (a press a closing pop-up gives back to the control under
+  // the mouse), which the window system's next event would come after.
+  void Step(bool settled = false) {
+    if (!settled) {
+      QTimer::singleShot(0, [this] { Step(true); });
+      return;
+    }
+    if ((!In.More() && Pending.empty()) || ++Steps > 400) {
       Unwind();
       return;
     }
     QTimer::singleShot(0, [this] { Step(); });
     const TEditState before = Snapshot();
-    Act();
+    TrackBefore = Form.Track ? Form.Track->Position() : 0;
+    Form.TrackChanges = 0;
+    if (!Pending.empty()) {
+      const std::function<void()> next = std::move(Pending.front());
+      Pending.pop_front();
+      next();
+    } else {
+      Act();
+    }
     Check(before);
   }
 
@@ -213,6 +248,14 @@ class TRun {
     qt_handleMouseEvent(Handle(), at, Handle()->mapToGlobal(at), Held, button, type, Qt::NoModifier, int(Time));
   }
   void Press(Qt::MouseButton b, QPoint p) { Mouse(QEvent::MouseButtonPress, b, p); }
+  // The rest of a click, each an event of its own step.
+  void Later(Qt::MouseButton b, QPoint p) {
+    Pending.push_back([this, b, p] {
+      if (!(Held & b)) return;
+      MouseEvent = b;
+      Release(b, p);
+    });
+  }
   void Release(Qt::MouseButton b, QPoint p) { Mouse(QEvent::MouseButtonRelease, b, p); }
 
   // A point in window coordinates: inside a control when one is chosen, anywhere on the form otherwise.
@@ -258,20 +301,22 @@ class TRun {
         if (Held & b) break;
         MouseEvent = b;
         Press(b, p);
-        Release(b, p);
+        Later(b, p);
         break;
       }
       case 4: {
         const QPoint p = Point();
         if (Held & Qt::LeftButton) break;
         MouseEvent = Qt::LeftButton;
-        DoubleClick = true;
         Press(Qt::LeftButton, p);
-        Release(Qt::LeftButton, p);
-        SecondPress = true;
-        Press(Qt::LeftButton, p);
-        SecondPress = false;
-        Release(Qt::LeftButton, p);
+        Later(Qt::LeftButton, p);
+        Pending.push_back([this, p] {
+          MouseEvent = Qt::LeftButton;
+          SecondPress = true;
+          Press(Qt::LeftButton, p);
+          SecondPress = false;
+        });
+        Later(Qt::LeftButton, p);
         break;
       }
       case 5: Wheel(Point(), In.Next() & 1 ? 120 : -120); break;
@@ -284,7 +329,8 @@ class TRun {
         break;
       }
       case 8:
-        if (QWidget* c = Control()) c->setFocus(Qt::OtherFocusReason);
+        // As a program does: Qt would put the focus on a hidden control too, where the class library refuses.
+        if (QWidget* c = Control(); c && c->isVisible() && c->isEnabled()) c->setFocus(Qt::OtherFocusReason);
         break;
       case 9:
         if (QWidget* c = Control()) c->setEnabled(!c->isEnabled());
@@ -429,12 +475,20 @@ class TRun {
     const int clicks = Form.Clicks - ClicksBefore;
     ClicksBefore = Form.Clicks;
     if (MouseEvent != Qt::NoButton) {
-      if (clicks > (DoubleClick ? 2 : 1)) Fail("one mouse event clicks more than once");
+      if (clicks > 1) Fail("one mouse event clicks more than once");
       if (clicks > 0 && MouseEvent != Qt::LeftButton) Fail("a right or middle button clicks");
     }
     MouseEvent = Qt::NoButton;
-    DoubleClick = false;
     KeyEvent = Qt::Key_unknown;
+
+    // The track bar's change event fires exactly when its position changed; a mouse that holds nothing
+    // moves no thumb.
+    if (Form.Track) {
+      const bool moved = Form.Track->Position() != TrackBefore;
+      if (moved && Form.TrackChanges == 0) Fail("the track bar's position changed without its change event");
+      if (!moved && Form.TrackChanges > 0) Fail("the track bar's change event fired with no change");
+      if (moved && LastOp == 0 && Held == Qt::NoButton) Fail("the track bar's thumb follows a mouse that holds nothing");
+    }
 
     // Values within their limits, and nothing moving on its own once no button is held.
     if (Form.Spin && (Form.Spin->GetValue() < 0 || Form.Spin->GetValue() > 50)) Fail("the spin edit's value is out of range");
@@ -445,6 +499,7 @@ class TRun {
       const double spin = Form.Spin ? Form.Spin->GetValue() : 0;
       const int track = Form.Track ? Form.Track->Position() : 0;
       TTimer::Advance(1000);
+      Form.TrackChanges = 0;
       if (Form.Spin && Form.Spin->GetValue() != spin) Fail("the spin edit's value runs on with no button held");
       if (Form.Track && Form.Track->Position() != track) Fail("the track bar's thumb moves with no button held");
     }
@@ -485,13 +540,14 @@ class TRun {
   QEventLoop* Loop = nullptr;
   Qt::MouseButtons Held;
   Qt::MouseButton MouseEvent = Qt::NoButton;
-  bool DoubleClick = false;
   Qt::Key KeyEvent = Qt::Key_unknown;
   Qt::KeyboardModifiers KeyModifiers;
   int ClicksBefore = 0;
+  int TrackBefore = 0;
   int LastOp = 0;
   int Steps = 0;
   bool SecondPress = false;
+  std::deque<std::function<void()>> Pending;
   static inline uint64_t Time = 0;
 };
 
@@ -505,7 +561,9 @@ void FuzzControls(QByteArrayView data) {
 // Writes event sequences in the target's bytes.
 struct TSequence {
   QByteArray Bytes{1, '\0'};  // the form's variant
-  enum TControl { Tool, Bit, Check, Radio1, Radio2, Edit, Spin, Combo, List, Panel, Pages, PageCheck, PageBit, Track };
+  enum TControl {
+    Tool, Bit, Check, Radio1, Radio2, Edit, Spin, Combo, List, Panel, Pages, PageCheck, PageBit, Track, Date, Tree, Files
+  };
   enum TButton { Left, Right, Middle };
   TSequence& Put(std::initializer_list<int> bytes) {
     for (int b : bytes) Bytes += char(b);
@@ -533,7 +591,8 @@ std::vector<QByteArray> ControlSeeds(const QString&) {
   seeds.push_back(walk);
   // Ordinary use: a click on each control, typing and erasing in the edits, the arrows and the thumb held.
   S use;
-  for (int c = S::Tool; c <= S::Track; ++c) use.Put({15, c >= S::PageCheck && c != S::Track ? 0 : 1}).Click(S::Left, S::TControl(c));
+  for (int c = S::Tool; c <= S::Files; ++c)
+    use.Put({15, c == S::Track || c == S::Files ? 1 : 0}).Click(S::Left, S::TControl(c));
   use.Focus(S::Edit).Key(5).Key(16).Key(6).Key(7).Put({7, 9}).Focus(S::Combo).Put({7, 1}).Key(6).Key(3);
   use.Press(S::Left, S::Spin, 0x3F).Clock(10).Release(S::Left, S::Spin, 0x3F);
   use.Put({15, 1}).Press(S::Left, S::Track, 0x80).Clock(10).Release(S::Left, S::Track, 0x80);
