@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QWindow>
 
 #include "../base/controlwindow.h"
 #include "../base/popuprelease.h"
@@ -351,6 +352,21 @@ TEST_F(TrackBarTest, APopupTakingTheReleaseEndsTheHoldOfTheMouse) {
   EXPECT_FALSE(Bar->Sliding());
   QTest::mouseMove(Window.windowHandle(), bar + grab + QPoint(90, 0));
   EXPECT_EQ(Bar->Position(), paged);
+}
+
+// A left press outside that Qt hands to the bar only because the right button went down on it first is no
+// press on the bar: it does not page.
+TEST_F(TrackBarTest, ALeftPressHandedOverByTheRightButtonsHoldDoesNotPage) {
+  Show();
+  QWindow* w = Window.windowHandle();
+  const QPoint onTrack = Bar->pos() + QPoint(180, 25), outside(Window.width() - 10, Window.height() - 10);
+  QTest::mousePress(w, Qt::RightButton, {}, onTrack);
+  QTest::mousePress(w, Qt::LeftButton, {}, outside);
+  TTimer::Advance(1000);
+  QTest::mouseRelease(w, Qt::RightButton, {}, onTrack);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
+  EXPECT_EQ(Bar->Position(), 0);
+  EXPECT_EQ(Changes, 0);
 }
 
 TEST_F(TrackBarTest, ThumbsAndStylesSavedForReview) {

@@ -120,6 +120,27 @@ TEST(ControlButton, DisabledOrHiddenWhileHeldStopsRepeating) {
   }
 }
 
+// A left press outside that Qt hands to a repeating button only because the right button went down on it
+// first is no press on the button: it neither shows down nor clicks while held.
+TEST(ControlButton, ALeftPressHandedOverByTheRightButtonsHoldDoesNotRepeat) {
+  test::ControlWindow window;
+  auto* button = new TRzControlButton(&window);
+  button->setGeometry(10, 10, 17, 21);
+  button->SetRepeatClicks(true);
+  ClickLog log;
+  log.Attach(*button);
+  window.Show();
+  QWindow* w = window.windowHandle();
+  const QPoint on(15, 15), outside(300, 250);
+  QTest::mousePress(w, Qt::RightButton, {}, on);
+  QTest::mousePress(w, Qt::LeftButton, {}, outside);
+  EXPECT_FALSE(button->Down());
+  TTimer::Advance(1000);
+  QTest::mouseRelease(w, Qt::RightButton, {}, on);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
+  EXPECT_TRUE(log.Times.empty());
+}
+
 TEST(ControlButton, GlyphStripCountsItsImagesAndShowsTheDisabledOne) {
   QImage strip(34, 17, QImage::Format_RGB32);
   strip.fill(ToQRgb(clFuchsia));  // the bottom-left colour is the transparent one
