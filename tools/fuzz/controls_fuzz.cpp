@@ -212,20 +212,26 @@ class TRun {
   // Each step schedules the next before it acts, so that a menu's own event loop, started by an event,
   // takes the following events as the window system would give them to it. A step first waits its turn
   // once more behind what the last event posted (a press a closing pop-up gives back to the control under
-  // the mouse), which the window system's next event would come after.
+  // the mouse, a control's own settling), which the window system's next event would come after; then
+  // the last event is judged.
   void Step(bool settled = false) {
     if (!settled) {
       QTimer::singleShot(0, [this] { Step(true); });
       return;
+    }
+    if (Judging) {
+      Judging = false;
+      Check(Before);
     }
     if ((!In.More() && Pending.empty()) || ++Steps > 400) {
       Unwind();
       return;
     }
     QTimer::singleShot(0, [this] { Step(); });
-    const TEditState before = Snapshot();
+    Before = Snapshot();
     TrackBefore = Form.Track ? Form.Track->Position() : 0;
     Form.TrackChanges = 0;
+    Judging = true;
     if (!Pending.empty()) {
       const std::function<void()> next = std::move(Pending.front());
       Pending.pop_front();
@@ -233,7 +239,6 @@ class TRun {
     } else {
       Act();
     }
-    Check(before);
   }
 
   QWindow* Handle() const { return Form.Window->windowHandle(); }
@@ -547,6 +552,8 @@ class TRun {
   int LastOp = 0;
   int Steps = 0;
   bool SecondPress = false;
+  bool Judging = false;
+  TEditState Before;
   std::deque<std::function<void()>> Pending;
   static inline uint64_t Time = 0;
 };
