@@ -37,9 +37,27 @@ void TPressWatch::Stop() {
 }
 
 bool TPressWatch::eventFilter(QObject* watched, QEvent* event) {
-  // The window's own copy of the event comes first and is no widget's; the control's is its own to handle.
-  if (event->type() != QEvent::MouseButtonRelease || !watched->isWidgetType()) return false;
+  if (event->type() != QEvent::MouseButtonRelease) return false;
   if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+  // The window's own copy of the event comes first. Qt may hand it to no widget at all (after a pop-up
+  // closed by a press, while another button is held): once it has been handled, a press still on with
+  // the left button up has lost its release.
+  if (watched->isWindowType()) {
+    if (!FCheckPosted) {
+      FCheckPosted = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            FCheckPosted = false;
+            if (!FWatching || (QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+            Stop();
+            if (FLost) FLost();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+  if (!watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (widget == FControl || FControl->isAncestorOf(widget)) return false;
   Stop();

@@ -18,8 +18,9 @@ bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseBu
 bool PopupHoldsTheMouse(const QWidget* control);
 
 // Watches a left press held on a control for the release that never reaches it: a pop-up opened while it was
-// held (a context menu, a drop-down list) takes the release, and so the press would stay on for good.
-// Lost runs when the left button comes up on any other widget; the watch then ends.
+// held (a context menu, a drop-down list) takes the release, or Qt hands the release to no widget, and so
+// the press would stay on for good. Lost runs when the left button comes up on any other widget, or just
+// after it came up on none; the watch then ends.
 class TPressWatch : public QObject {
  public:
   TPressWatch(QWidget* control, std::function<void()> lost);
@@ -36,6 +37,7 @@ class TPressWatch : public QObject {
   QWidget* FControl;
   std::function<void()> FLost;
   bool FWatching = false;
+  bool FCheckPosted = false;
 };
 
 }  // namespace tavrino::rz

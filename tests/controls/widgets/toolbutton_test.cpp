@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <functional>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
@@ -298,6 +299,30 @@ TEST(ToolButton, APopupTakingTheReleaseEndsThePress) {
   EXPECT_EQ(button->State(), tbsUp);
   QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, {20, 20});
   EXPECT_EQ(clicks, 0);
+}
+
+// A menu closed by a right press that stays held, then a double click on the button: Qt gives the button
+// the second press (as a double click) but its release to no widget. The button comes back up once the
+// release has gone by, and clicks on no later release.
+TEST(ToolButton, AReleaseHandedToNoWidgetEndsThePress) {
+  tavrino::test::ControlWindow window;
+  auto* button = new TRzToolButton(&window);
+  button->setGeometry(10, 10, 40, 25);
+  int clicks = 0;
+  button->OnClick = [&clicks](QObject*) { ++clicks; };
+  window.Show();
+  QWindow* w = window.windowHandle();
+  QMenu menu;
+  menu.addAction(QStringLiteral("One"));
+  menu.popup(window.mapToGlobal(QPoint(200, 150)));
+  QCoreApplication::processEvents();
+  QTest::mousePress(w, Qt::RightButton, {}, {300, 50});
+  QTest::mouseDClick(w, Qt::LeftButton, {}, {20, 20});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button->State(), tbsUp);
+  QTest::mouseRelease(w, Qt::RightButton, {}, {300, 50});
+  QTest::mouseClick(w, Qt::RightButton, {}, {20, 20});
+  EXPECT_EQ(button->State(), tbsUp);
 }
 
 QImage Square(TColor color) {
