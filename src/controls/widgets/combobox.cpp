@@ -592,11 +592,10 @@ void TRzCustomComboBox::UserSelected(int index) {
     d->FTyping = true;
     SelEndOk();
   }
-  if (isEditable()) {
-    SetText(itemText(index));
-    // The chosen text stands as typed, also where it was shown already as a completion.
-    d->FSearchString = Text();
-  }
+  if (isEditable()) SetText(itemText(index));
+  // A choice ends the search as the navigation keys do: the chosen text stands as typed in an editable
+  // box (also where it showed already as a completion), and the next letter in a list starts a new search.
+  ClearSearchString();
   Click();
   Select();
 }
@@ -1224,6 +1223,7 @@ void TRzCustomComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QComboBox::mouseDoubleClickEvent(event);
 }
 
+// A choice by the wheel ends the search as one by the arrow keys does.
 void TRzCustomComboBox::wheelEvent(QWheelEvent* event) {
   event->accept();
   // An open list scrolls itself.
@@ -1233,15 +1233,18 @@ void TRzCustomComboBox::wheelEvent(QWheelEvent* event) {
   if (delta < 0) {
     if (index >= count() - 1) return;
     setCurrentIndex(index + 1);
+    ClearSearchString();
     Click();
     Change();
   } else if (delta > 0) {
     if (index > 0) {
       setCurrentIndex(index - 1);
+      ClearSearchString();
       Click();
       Change();
     } else if (count() > 0) {
       setCurrentIndex(0);
+      ClearSearchString();
     }
   }
 }

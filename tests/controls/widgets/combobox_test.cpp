@@ -123,6 +123,38 @@ TEST_F(ComboBoxTest, NavigationKeysAndFocusLossEndTheSearch) {
   EXPECT_EQ(Combo->SearchString(), QString());
 }
 
+// A choice by the wheel or from the open list ends the search as one by the arrow keys does: the next
+// letter searches afresh instead of adding to the letters typed before the choice.
+TEST_F(ComboBoxTest, AChoiceByTheWheelOrTheListEndsTheSearch) {
+  const struct {
+    const char* Name;
+    std::function<void()> Choose;
+  } routes[] = {
+      {"the wheel", [this] { Wheel(120); }},
+      {"a pick from the list",
+       [this] {
+         Combo->showPopup();
+         QAbstractItemView* list = Combo->view();
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+       }},
+  };
+  Show(csDropDownList);
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.Name);
+    Combo->SetItemIndex(-1);
+    Combo->ClearSearchString();
+    Type(QStringLiteral("b"));
+    ASSERT_EQ(Combo->ItemIndex(), 1);
+    r.Choose();
+    ASSERT_EQ(Combo->ItemIndex(), 0);
+    EXPECT_EQ(Combo->SearchString(), QString());
+    Beeps.Count = 0;
+    Type(QStringLiteral("l"));  // no item begins with "l"; "bl" would be Blueberry
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    EXPECT_EQ(Beeps.Count, 1);
+  }
+}
+
 TEST_F(ComboBoxTest, WideCharactersAreLeftToTheSystem) {
   Show(csDropDownList);
   Combo->Add(QStringLiteral("中文"));
