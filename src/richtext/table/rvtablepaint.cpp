@@ -483,6 +483,15 @@ void TRVTableItemInfo::Select(int startRow, int startCol, int rowOffs, int colOf
   // A table in a viewer's cell: the cells it holds become the viewer's selection, as a click on them makes
   // them, not a second highlight beside the selection the viewer copies.
   data->ChooseMe();
+  // The document's own selection moves onto the table, where a drag over its cells puts it: the caret and the
+  // current item then agree with the cells selected, wherever the caret stood before.
+  if (const int itemNo = GetMyItemNo(); itemNo >= 0) {
+    data->DoSetSelectionBounds(itemNo, 1, itemNo, 1);
+    if (auto* edit = dynamic_cast<TRVEditRVData*>(data)) {
+      edit->SetCaretToItem(itemNo, 1);
+      edit->ChangeCaret(false, false, true, false);
+    }
+  }
   data->SetPartialSelectedItem(this);
   FState |= rvtsSelExists;
   FSelStartRow = startRow;

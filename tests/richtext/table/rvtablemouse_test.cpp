@@ -821,5 +821,51 @@ TEST_F(RVTableViewerMouse, ARightClickOutsideTheSelectionDropsItWhenTheViewerSay
   }
 }
 
+TEST_F(RVTableMouse, CellsSelectedByTheProgramLeaveTheStateADragOverThemLeaves) {
+  // The caret stands in the paragraph after the table; the cells are then selected by a drag or by Select().
+  // Either way the document's selection, caret and current item are the table's, a typed letter is refused
+  // as over any cell selection, and Delete empties the selected cells.
+  struct TState {
+    std::vector<int> Selection;
+    int CurItem = -1, CurOffs = -1, CaretDrawItem = -1;
+    QByteArray AfterTyping, AfterDelete;
+  };
+  TState states[2];
+  for (const bool byMouse : {true, false}) {
+    SCOPED_TRACE(byMouse ? "drag" : "Select");
+    data.Clear();
+    TRVTableItemInfo* t = Insert(3, 3);
+    data.AddNL("after", 0, 0);
+    ed.Format();
+    ed.Caret(2, 3);
+    data.ChangeCaret(false, false, false, false);
+    if (byMouse)
+      Drag(CellCentre(t, 0, 0), CellCentre(t, 1, 2));
+    else
+      t->Select(0, 0, 1, 2);
+    TState& st = states[byMouse];
+    int s = 0, so = 0, e = 0, eo = 0;
+    data.GetSelectionBounds(s, so, e, eo, true);
+    st.Selection = {s, so, e, eo};
+    st.CurItem = ed.CurItemNo();
+    st.CurOffs = ed.OffsetInCurItem();
+    st.CaretDrawItem = data.CaretDrawItemNo;
+    QTest::keyClicks(&ed, "z");
+    Settle();
+    st.AfterTyping = ed.SaveRVF();
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    Settle();
+    st.AfterDelete = ed.SaveRVF();
+    EXPECT_EQ(CellText(*t, 0, 0), "");
+    EXPECT_EQ(CellText(*t, 2, 0), "2.0");
+  }
+  EXPECT_EQ(states[false].Selection, states[true].Selection);
+  EXPECT_EQ(states[false].CurItem, states[true].CurItem);
+  EXPECT_EQ(states[false].CurOffs, states[true].CurOffs);
+  EXPECT_EQ(states[false].CaretDrawItem, states[true].CaretDrawItem);
+  EXPECT_EQ(states[false].AfterTyping, states[true].AfterTyping);
+  EXPECT_EQ(states[false].AfterDelete, states[true].AfterDelete);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
