@@ -367,7 +367,10 @@ void TRVEditRVData::ReformatEx(bool fullFormat, bool forceFormat, bool noScroll,
   }
   if (!formatted && !NotFormatted() && itemNo >= 0 && itemNo < ItemCount()) {
     int d = -1;
-    if (itemNo == caretItem && CaretDrawItemNo >= 0)
+    // The caret's draw item only when it shows this item: after a cell selection the caret may stand in
+    // another paragraph, which would be laid out instead.
+    if (itemNo == caretItem && CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems->Count() &&
+        (*DrawItems)[CaretDrawItemNo]->ItemNo == itemNo)
       d = CaretDrawItemNo;
     else
       Item2FirstDrawItem(itemNo, d);

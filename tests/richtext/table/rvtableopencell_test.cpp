@@ -296,6 +296,33 @@ TEST_F(RVTableOpenCell, ShiftArrowsBackToTheOpenCellReopenIt) {
   EXPECT_EQ(editor->EditData().GetOffsetInCurItem(), 4) << "the caret is back after 0.0";
 }
 
+// Shift+Enter beside a table whose cells are selected makes a paragraph after it and keeps the cell selection;
+// Backspace then empties the selected cells and lays them out again as a whole new layout would, though the caret
+// now stands in that paragraph.
+TEST_F(RVTableOpenCell, CellsEmptiedAfterAParagraphWasAddedBesideTheirSelectionAreLaidOutAgain) {
+  TRVTableItemInfo* t = Insert(3, 3);
+  TRVTableInplaceEdit* editor = OpenCell(t, 1, 0);
+  ASSERT_NE(editor, nullptr);
+  editor->SelectAll();
+  Key(editor, Qt::Key_Down, Qt::ShiftModifier);
+  int top = 0, left = 0, cs = 0, rs = 0;
+  ASSERT_TRUE(t->GetNormalizedSelectionBounds(false, top, left, cs, rs));
+  const int items = data.ItemCount();
+  Key(&ed, Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_EQ(data.ItemCount(), items + 1) << ed.Dump().toStdString();
+  Key(&ed, Qt::Key_Backspace);
+  ASSERT_EQ(CellText(*t, 1, 0), "");
+  ASSERT_EQ(CellText(*t, 2, 0), "");
+  for (const int row : {1, 2}) {
+    const TRVTableCellData* cell = t->GetCell(row, 0);
+    ASSERT_TRUE(cell->DrawItems);
+    EXPECT_EQ(cell->DrawItems->Count(), 1) << "row " << row;
+  }
+  const QString edited = Layout(ed, *t);
+  ed.Format();
+  EXPECT_EQ(edited, Layout(ed, *t));
+}
+
 // A change of the templates taken back or forth with Ctrl+Z or Ctrl+Shift+Z in an open cell: the cell closes, the
 // document's step runs, and the font and paragraph controls that follow the current styles hear of it.
 TEST_F(RVTableOpenCell, TemplateChangesTakenBackFromAnOpenCellTellTheCurrentStyleListeners) {
