@@ -107,6 +107,19 @@ std::unique_ptr<TRVStyle> MakeStyle() {
 
 // An editor off screen, measuring with fixed metrics (8 px a character), set up as the application's
 // editing panel sets its editor.
+// The controls of a document and its tables' cells, with where they stand.
+void CollectControls(TCustomRVData& data, std::vector<std::pair<QWidget*, QPoint>>& out, int depth = 0) {
+  if (depth > 8) return;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    if (auto* item = dynamic_cast<TRVControlItemInfo*>(data.GetItem(i)); item && item->Control())
+      out.emplace_back(item->Control(), item->Control()->pos());
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->Cells(r, c)) CollectControls(*cell->GetRVData(), out, depth + 1);
+  }
+}
+
 class TFuzzEditor : public TDaruZadeEdit {
  public:
   explicit TFuzzEditor(TRVStyle* style) : FCanvas(rv::TCanvas::CreateMeasuringCanvas()) {
@@ -130,8 +143,16 @@ class TFuzzEditor : public TDaruZadeEdit {
 
   // The document with its style sheet, as a file holds it.
   QByteArray SaveFull() { return Save(kFullRVF); }
-  // The items alone: undo takes back what the document holds, not styles an insertion added to the sheet.
-  QByteArray SaveItems() { return Save(kFullRVF & ~(rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout)); }
+  // The items alone: undo takes back what the document holds, not styles an insertion added to the sheet, nor
+  // where the layout placed the controls (they are saved at the origin).
+  QByteArray SaveItems() {
+    std::vector<std::pair<QWidget*, QPoint>> placed;
+    CollectControls(*RVData, placed);
+    for (const auto& [control, at] : placed) control->move(0, 0);
+    const QByteArray bytes = Save(kFullRVF & ~(rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout));
+    for (const auto& [control, at] : placed) control->move(at);
+    return bytes;
+  }
 
  private:
   QByteArray Save(TRVFOptions options) {
