@@ -23,7 +23,9 @@
 namespace tavrino {
 namespace {
 
-constexpr int kMinLevel = 1, kMaxLevel = 15;
+// The card's levels, as the screen page offers them: a level 0 chosen there shows as 0 here instead of being
+// raised to the lowest level the slider could show and stored so by merely opening the dialog.
+constexpr int kMinLevel = 0, kMaxLevel = 15;
 const QString kUnusedLevel = QStringLiteral("255");
 
 rz::TRzTrackBar* MakeLevelBar(QWidget* Parent, const char* Name, int X, int Y, int W) {

@@ -86,7 +86,8 @@ TEST_F(LightSet, FixedAndAutomaticLevelsAreWrittenAtOnceAndSent) {
     EXPECT_EQ(d.RzTrackBar1->Position(), 12);
     d.RzTrackBar1->setFocus();
     QTest::keyClick(d.RzTrackBar1, Qt::Key_Home);
-    for (int i = 0; i < 6; ++i) QTest::keyClick(d.RzTrackBar1, Qt::Key_Right);
+    EXPECT_EQ(d.RzTrackBar1->Position(), 0);
+    for (int i = 0; i < 7; ++i) QTest::keyClick(d.RzTrackBar1, Qt::Key_Right);
     EXPECT_EQ(d.RzTrackBar1->Position(), 7);
     EXPECT_EQ(d.lbTrackBar->text(), QStringLiteral("7"));
     EXPECT_EQ(Attr(QStringLiteral("屏幕参数_默认亮度")), QStringLiteral("7"));
@@ -194,6 +195,63 @@ TEST_F(LightSet, ReadingShowsAndStoresTheCardsScheduleWhichASetSendsBack) {
   EXPECT_TRUE(Frames()[1].startsWith(QStringLiteral(
       "A5 00 00 1F 00 00 00 00 00 00 00 00 01 00 49 01 07 00 09 0F 0D 2D 13 00 03 04 FF 06")))
       << Frames()[1].toStdString();
+}
+
+// The card and the screen page take levels from 0: the dialog shows such a level as it is and leaves it,
+// rather than writing the lowest level it could show over the user's choice.
+TEST_F(LightSet, ALevelZeroIsShownAndKeptByOpeningAndSentAsIs) {
+  struct TCase {
+    const char* Name;
+    const char* Mode;
+    QString Key;
+    rz::TRzTrackBar* (*Bar)(TfmLightSet&);
+  };
+  const TCase cases[] = {
+      {"fixed", "默认", QStringLiteral("屏幕参数_默认亮度"), [](TfmLightSet& d) { return d.RzTrackBar1; }},
+      {"period 2", "自定义", Level(2), [](TfmLightSet& d) { return d.PeriodBars[1]; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TwoPeriods();
+    SetAttr("屏幕参数", c.Mode);
+    SetAttr("屏幕参数_自定义_启用2", "True");
+    Screen()->SetAttribute(c.Key, QStringLiteral("0"));
+    Open([&](TfmLightSet& d) {
+      EXPECT_EQ(c.Bar(d)->Position(), 0);
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Attr(c.Key), QStringLiteral("0"));
+  }
+  // Set on the screen page, sent from the dialog.
+  SetAttr("屏幕参数", "默认");
+  window->TreeView1Change(window->TreeView1->Selected());
+  window->RzTrackBar1->SetPosition(0);
+  ASSERT_EQ(Attr(QStringLiteral("屏幕参数_默认亮度")), QStringLiteral("0"));
+  Open([&](TfmLightSet& d) {
+    EXPECT_EQ(d.lbTrackBar->text(), QStringLiteral("0"));
+    Click(d.RzButton3);
+  });
+  ASSERT_EQ(Frames().size(), 1);
+  // Fixed style, level 0 twelve times.
+  EXPECT_TRUE(Frames()[0].contains(QStringLiteral(" 01 00 49 00 00 00 00 00 00 00 00 00 00 00 00 00 ")))
+      << Frames()[0].toStdString();
+  EXPECT_EQ(window->RzTrackBar1->Position(), 0);
+}
+
+TEST_F(LightSet, ACardAtLevelZeroIsReadAsZero) {
+  SetAttr("屏幕参数", "默认");
+  SetAttr("屏幕参数_默认亮度", "9");
+  TLightScreenStream card;
+  card.LightStyle = lsFixLight;
+  card.LightValue = 0;
+  StoreOnCard(card);
+  Open([&](TfmLightSet& d) {
+    Click(d.RzButton4);
+    EXPECT_EQ(d.RzTrackBar1->Position(), 0);
+    EXPECT_EQ(d.lbTrackBar->text(), QStringLiteral("0"));
+    QTest::keyClick(&d, Qt::Key_Escape);
+  });
+  EXPECT_EQ(Attr(QStringLiteral("屏幕参数_默认亮度")), QStringLiteral("0"));
 }
 
 TEST_F(LightSet, ASilentCardChangesNothing) {
