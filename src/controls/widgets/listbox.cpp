@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QScreen>
@@ -708,6 +709,16 @@ QItemSelectionModel::SelectionFlags TRzCustomListBox::selectionCommand(const QMo
   // only Escape or the program leaves it without one. A press released away from every item (outside the
   // list, or below its last item) clears nothing either.
   if (!FMultiSelect && !index.isValid()) return QItemSelectionModel::NoUpdate;
+  if (FMultiSelect && !index.isValid() && event && event->type() == QEvent::MouseButtonRelease)
+    return QItemSelectionModel::NoUpdate;
+  // A plain press on one of several chosen items of an extended list chooses it alone at once, as the
+  // system's list does; Qt would wait for the release, which away from the items cleared every choice.
+  if (FMultiSelect && FExtendedSelect && index.isValid() && event && event->type() == QEvent::MouseButtonPress &&
+      selectionModel()->isSelected(index)) {
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+      return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  }
   const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
   if (!FMultiSelect && index.isValid() && (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
     return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;

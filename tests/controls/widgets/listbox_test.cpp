@@ -197,6 +197,28 @@ TEST_F(ListBoxTest, APressOnTheChosenItemReleasedAwayFromTheItemsKeepsIt) {
   }
 }
 
+// In an extended list a plain press on one of several chosen items chooses it alone at once, with OnClick;
+// released away from the items it keeps that choice instead of leaving none.
+TEST_F(ListBoxTest, APressOnOneOfSeveralChosenItemsChoosesItAloneAndKeepsIt) {
+  List->SetMultiSelect(true);
+  List->SetExtendedSelect(true);
+  List->SetSelected(1, true);
+  List->SetSelected(2, true);
+  List->SetItemIndex(1);
+  QWidget* items = List->viewport();
+  const QPoint on = List->ItemRect(1).ToQRect().center(), away(20, 300);
+  QTest::mousePress(items, Qt::LeftButton, {}, on);
+  QMouseEvent move(QEvent::MouseMove, QPointF(away), items->mapToGlobal(QPointF(away)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(items, &move);
+  QTest::mouseRelease(items, Qt::LeftButton, {}, away);
+  EXPECT_TRUE(List->Selected(1));
+  EXPECT_FALSE(List->Selected(2));
+  EXPECT_EQ(List->SelCount(), 1);
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(Clicks, 1);
+}
+
 TEST(ListBoxFocus, TheFocusAloneChoosesNoItem) {
   test::ControlWindow window;
   auto* list = new TRzListBox(&window);
