@@ -28,6 +28,7 @@
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/toolbutton.h"
 #include "ledscreen/areas/ledclock.h"
+#include "ledscreen/render/getkeyword.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
 #include "ledscreen/document/docvalues.h"
@@ -846,7 +847,7 @@ void TfmMain::ApplyClockFont(TFontPanel* Panel) {
   if (!element) return;
   if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) clock->SetIsRefresh(true);
   area->SetAttribute(dockey::Font, FontToString(Panel->Font()));
-  element->SetFontDiv(Panel->Font().Style & fsItalic ? 2 : 0);
+  element->SetFontDiv(TemplateFontDiv(Panel->Font()));
   element->SetFont(Panel->Font());
   const int height = QFontMetrics(Panel->Font().ToQFont()).boundingRect(QStringLiteral("高")).height();
   if (height > KindInt(area, dockey::Height)) {

@@ -23,6 +23,7 @@
 #include "ledscreen/areas/ledpicture.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/areas/virtualclock.h"
+#include "ledscreen/render/getkeyword.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
@@ -229,6 +230,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       element = e;
       ApplyAreaCommonAttributes(e, Area);
       e->SetDispalyFormat(Area->GetAttribute(dockey::DisplayFormat));
+      e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
       e->SetFont(FontKey(Area, dockey::Font));
       e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
       e->SetIsRefresh(false);
@@ -254,6 +256,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       auto* e = Screen->AddElement<TLEDWeatherClock>();
       element = e;
       ApplyAreaCommonAttributes(e, Area);
+      e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
       e->SetFont(FontKey(Area, dockey::Font));
       e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
       e->SetWetherFormat(Area->GetAttribute(dockey::Format));
@@ -279,6 +282,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       e->SetTargetTime(TargetTime(Area));
       e->SetText(Area->GetAttribute(dockey::ExtraText));
       e->SetBackFormat(Area->GetAttribute(dockey::Format));
+      e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
       e->SetFont(FontKey(Area, dockey::Font));
       break;
     }

@@ -10,6 +10,10 @@
 
 namespace tavrino {
 
+// Italic letters lean into their neighbours: a template in an italic font spaces its letters 2 dots
+// apart (FontDiv), on the design screen and on the card alike.
+inline int TemplateFontDiv(const TFont& AFont) { return AFont.Style & fsItalic ? 2 : 0; }
+
 // Clock, countdown and temperature templates: fixed words with field keywords ("yy", "hh", "ttt",
 // "bb|" ...) that the card fills with digits. The finder draws a template centred on a bitmap of the
 // area's client size (a line wider than the area from its left edge) with every field left blank,

@@ -101,6 +101,7 @@ void TAreaStream::LoadFromXML(const IFreeNode& AFN) {
   RunNamed(FAreaName, true, [&] {
     TProgramShowItemPicStream::LoadFromXML(AFN);
     StringToFont(AFN->GetAttribute(dockey::Font), FFont);
+    FFontDiv = TemplateFontDiv(FFont);
     FTimeFormat = AFN->GetAttribute(dockey::DisplayFormat);
     FSingleLine = NodeBool(AFN, dockey::SingleLine);
   });

@@ -769,6 +769,39 @@ TEST_F(AreaKinds, EveryKindPageSpeaksTheChosenLanguage) {
   SaveWindow(QStringLiteral("areapage_continuous_subtitle_english.png"));
 }
 
+// The pages offer no italic for these fonts, but a screen file may hold one: the design screen spaces
+// an italic clock, countdown or temperature font alike when the program is shown and after a font
+// change that keeps it italic (as the card does).
+TEST_F(AreaKinds, AnItalicTemplateFontIsSpacedAlikeWhenShownAndAfterAFontChange) {
+  SetAreaNowSource([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 25, 36)); });
+  const std::pair<TAreaPagesArea, TFontPanel*> areas[] = {
+      {apClock, window->FontPanel1}, {apCountdown, window->FontPanel2}, {apWeather, window->FontPanel2}};
+  for (const auto& [a, panel] : areas) {
+    SCOPED_TRACE(int(a));
+    TFont font;
+    StringToFont(Area(a)->GetAttribute(dockey::Font), font);
+    font.Style = fsItalic;
+    font.Size = 9;
+    Area(a)->SetAttribute(dockey::Font, FontToString(font));
+    // Shown again from the document.
+    Click(screen);
+    Click(Node(a));
+    ASSERT_TRUE(Active());
+    ASSERT_EQ(panel->FontSizes()->currentText(), QStringLiteral("9"));
+    const QImage shown = Active()->ActivePage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shown.isNull());
+    // One size down and back again.
+    Select(panel->FontSizes(), QStringLiteral("8"));
+    Select(panel->FontSizes(), QStringLiteral("9"));
+    TFont stored;
+    StringToFont(Area(a)->GetAttribute(dockey::Font), stored);
+    ASSERT_EQ(stored, font);
+    EXPECT_EQ(Active()->ActivePage().convertToFormat(QImage::Format_RGB32), shown);
+  }
+  EXPECT_TRUE(Messages().empty());
+  SetAreaNowSource({});
+}
+
 // The clock's and the countdown's size lists name each size once.
 TEST_F(AreaKinds, TheClockAndCountdownSizeListsNameEachSizeOnce) {
   for (const auto& [area, panel] : {std::pair{apClock, window->FontPanel1}, std::pair{apCountdown, window->FontPanel2}}) {

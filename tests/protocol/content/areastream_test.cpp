@@ -136,6 +136,68 @@ TEST(AreaStream, FieldRecordsStandAtTheKeywordsInScreenDots) {
   }
 }
 
+// Italic letters lean into their neighbours, so the design screen spaces the letters of an italic
+// clock, countdown or temperature font 2 dots apart; the card's fields stand where that spacing puts
+// them, the digits of a field one digit and the spacing apart.
+TEST(AreaStream, AnItalicFontKeepsTheDesignScreensSpacingOnTheCard) {
+  const struct {
+    const char* name;
+    TAreaKind kind;
+    const char* format;
+    int style;   // font style bits
+    int div;     // the design screen's spacing
+  } cases[] = {
+      {"upright clock", TAreaKind::akClock, "hh:nn", 0, 0},
+      {"bold clock", TAreaKind::akClock, "hh:nn", fsBold, 0},
+      {"italic clock", TAreaKind::akClock, "hh:nn", fsItalic, 2},
+      {"bold italic clock", TAreaKind::akClock, "hh:nn", fsBold | fsItalic, 2},
+      {"italic countdown", TAreaKind::akBackClock, "Left %0.3d days", fsItalic, 2},
+      {"italic temperature", TAreaKind::akWeather, "Temp tt C", fsItalic, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString fontText = QStringLiteral("{Tahoma,12,255,1,%1}").arg(c.style);
+    const QRect bound(8, 4, 96, 32);
+    const QString format = QString::fromUtf8(c.format);
+    std::unique_ptr<TAreaStream> item;
+    TTemplateKind kind = tkClock;
+    if (c.kind == TAreaKind::akClock) item = LoadItem<TTimeAreaStream>(c.kind, bound, format, 1, fontText);
+    if (c.kind == TAreaKind::akBackClock) {
+      item = LoadItem<TBackAreaStream>(c.kind, bound, format, 1, fontText);
+      kind = tkCountdown;
+    }
+    if (c.kind == TAreaKind::akWeather) {
+      item = LoadItem<TTempetureAreaStream>(c.kind, bound, format, 1, fontText);
+      kind = tkTemperature;
+    }
+    ASSERT_TRUE(item);
+    item->CreateStream();
+    const cardside::TemplateContent card = CardTemplate(*item);
+
+    TFont font;
+    StringToFont(fontText, font);
+    TGetKeyWord finder;
+    finder.SetFont(font);
+    finder.SetBitmapSize(bound.width(), bound.height());
+    finder.SetFontDiv(c.div);
+    finder.SetSourceText(TAreaStream::TemplateText(format, kind));
+    std::vector<QPoint> starts;
+    for (bool found = finder.FindFirst(); found; found = finder.FindNext())
+      if (!QStringList{QStringLiteral("Left"), QStringLiteral("days"), QStringLiteral("Temp"), QStringLiteral("C")}
+               .contains(finder.KeyWord()))
+        starts.push_back(finder.KeyPos() + bound.topLeft());
+    ASSERT_FALSE(starts.empty());
+    ASSERT_FALSE(card.Fields.empty());
+    EXPECT_EQ(QPoint(card.Fields[0].X, card.Fields[0].Y), starts[0]);
+    if (c.kind == TAreaKind::akClock) {
+      ASSERT_EQ(card.Fields.size(), 4u);
+      ASSERT_EQ(starts.size(), 2u);
+      EXPECT_EQ(card.Fields[1].X - card.Fields[0].X, DigitWidth(fontText) + c.div);
+      EXPECT_EQ(QPoint(card.Fields[2].X, card.Fields[2].Y), starts[1]);
+    }
+  }
+}
+
 // Where the card puts the digits: a template that fits its area keeps the centred positions it always
 // had; one wider than its area starts at the area's left edge, where the background starts its static
 // text too, so the card's digits fall into the blank the background leaves and the text keeps its
