@@ -270,8 +270,9 @@ void TfmMain::RzButton4Click() {
       for (int i = 0; i < 4; ++i) {
         const int n = i + 1;
         // 255 marks a period the card does not use: it stays unused and keeps that mark, so a later
-        // send or export does not light it at full brightness.
-        SetBox(boxes[i], levels[i] != 0 && levels[i] != kUnusedLevel);
+        // send or export does not light it at full brightness. 0 is the card's darkest level, in use as
+        // the brightness dialog reads it: shown unused, it would be marked so by the dialog and sent off.
+        SetBox(boxes[i], levels[i] != kUnusedLevel);
         SetPickerTime(times[i], starts[i]);
         if (data) data->XML()->SetAttribute(dockey::LightTime(n), TimeToText(starts[i]));
         if (levels[i] == kUnusedLevel) {

@@ -311,16 +311,19 @@ TEST_F(DeviceCommands, TheScreenPageFollowsWhatTheDialogsStored) {
   window->grab().save(OutputPath(QStringLiteral("screenpage_after_dialog.png")));
 }
 
+// A period the card reports is ticked exactly when the card uses it (255 marks one it does not; 0 is its
+// darkest level): the page, the brightness dialog and what is later sent back agree with the card.
 TEST_F(DeviceCommands, ReadingTheBrightnessTicksOnlyThePeriodsInUse) {
   const struct {
     const char* Name;
     uint8_t Fourth;
+    bool Used;
     const char* StoredLevel;
-  } cases[] = {{"level 0", 0, "0"}, {"not in use", 255, "255"}};
+  } cases[] = {{"level 0", 0, true, "0"}, {"level 7", 7, true, "7"}, {"not in use", 255, false, "255"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Reset();
-    window->RzCheckBox7->SetChecked(true);
+    window->RzCheckBox7->SetChecked(!c.Used);
     TLightScreenStream card;
     card.LightStyle = lsByTime;
     card.SetTimeLight1(QTime(7, 0), 3);
@@ -339,13 +342,30 @@ TEST_F(DeviceCommands, ReadingTheBrightnessTicksOnlyThePeriodsInUse) {
       EXPECT_EQ(bars[i]->Position(), levels[i]);
       EXPECT_EQ(Attr(Level(i + 1)), QString::number(levels[i]));
     }
-    EXPECT_FALSE(window->RzCheckBox7->Checked());
-    EXPECT_FALSE(window->RzTrackBar5->isEnabled());
-    EXPECT_EQ(Attr(Use(4)), QStringLiteral("False"));
+    EXPECT_EQ(window->RzCheckBox7->Checked(), c.Used);
+    EXPECT_EQ(window->RzTrackBar5->isEnabled(), c.Used);
+    if (c.Used) {
+      EXPECT_EQ(window->RzTrackBar5->Position(), c.Fourth);
+    }
+    EXPECT_EQ(Attr(Use(4)), c.Used ? QStringLiteral("True") : QStringLiteral("False"));
     EXPECT_EQ(Attr(Level(4)), QLatin1String(c.StoredLevel));
     EXPECT_EQ(Attr(Time(4)), QStringLiteral("19:00:00"));
     EXPECT_EQ(window->RzDateTimePicker6->time(), QTime(19, 0));
     EXPECT_TRUE(window->RzButton4->isEnabled());
+
+    // The dialog shows the period as the page does, and what the screen sends back is the card's plan.
+    TfmLightSet& dialog = window->LightSetDialog();
+    dialog.FN = Screen();
+    dialog.InitData();
+    EXPECT_EQ(dialog.PeriodBoxes[3]->Checked(), c.Used);
+    TLightScreenStream cleared;
+    cleared.LightStyle = lsFixLight;
+    StoreOnCard(cleared);
+    SendLightCommand(LED(), Screen(), false, kNow);
+    TLightScreenStream back;
+    LED().GetLight(&back);
+    EXPECT_EQ(back.LightStyle, lsByTime);
+    EXPECT_EQ(back.LightValue4(), c.Fourth);
   }
 }
 
