@@ -412,8 +412,11 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
     auto fromString = [&](const QString& s) {
       return unicode ? StringToRawUnicode(s) : UnicodeToCodePage(codePage, s);
     };
-    if (selectionOnly)
-      if (const int paraStart = GetParaListMarkerBefore(first); paraStart >= 0) {
+    // A selection starting after the non-text item that ends a list paragraph holds none of that paragraph:
+    // its marker is not written.
+    const bool firstSkipped = first < last && GetItem(first)->StyleNo < 0 && firstOffs >= GetOffsAfterItem(first);
+    if (selectionOnly && first + (firstSkipped ? 1 : 0) <= last)
+      if (const int paraStart = GetParaListMarkerBefore(first + (firstSkipped ? 1 : 0)); paraStart >= 0) {
         TCustomRVItemInfo* marker = GetItem(paraStart);
         stream.write(fromString(marker->AsText(lineWidth, this, marker->ItemText, textOnly, unicode, codePage)));
       }

@@ -250,15 +250,17 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
                            bool completeDocument) {
   const bool dupUnicode = (FOptions & rvrtfDuplicateUnicode) != 0;
   FData.State |= rvstRTFSkipPar;
-  // A selection that starts inside a list paragraph keeps its marker.
-  const int paraStart = selectionOnly && completeDocument ? FData.GetParaListMarkerBefore(first) : -1;
+  const TCustomRVItemInfo* firstItem = FData.GetItem(first);
+  const bool firstSkipped =
+      first != last && (firstItem->StyleNo >= 0 ? FData.ItemLength(first) > 0 && firstOffs > FData.ItemLength(first)
+                                                : firstOffs >= 1);
+  // A selection whose first written item lies inside a list paragraph keeps its marker; one that starts after
+  // the last item of such a paragraph holds none of it.
+  const int paraStart =
+      selectionOnly && completeDocument ? FData.GetParaListMarkerBefore(first + (firstSkipped ? 1 : 0)) : -1;
   // The list-override table also holds the restarts the selection leaves out before it: their overrides are
   // stepped over, so that each restart written takes its own.
   if (selectionOnly && completeDocument && FList1) {
-    const TCustomRVItemInfo* firstItem = FData.GetItem(first);
-    const bool firstSkipped =
-        first != last && (firstItem->StyleNo >= 0 ? FData.ItemLength(first) > 0 && firstOffs > FData.ItemLength(first)
-                                                  : firstOffs >= 1);
     const TCustomRVItemInfo* written = paraStart >= 0 ? FData.GetItem(paraStart) : nullptr;
     for (const TRVMarkerItemInfo* marker : RestartingMarkersInWritingOrder(
              FData, [this](const TRVMarkerItemInfo& m) { return RestartsNumbering(m, FStyle); },

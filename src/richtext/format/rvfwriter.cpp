@@ -272,25 +272,34 @@ void TRVFWriter::WriteItems(TRVFSaveScope scope, int startItemNo, int startOffs,
     return;
   }
   const bool selection = scope == rvfss_Selection;
-  // A selection that starts inside a list paragraph keeps the paragraph's marker: it is pasted as a list item.
-  if (selection)
-    if (const int marker = FData.GetParaListMarkerBefore(startItemNo); marker >= 0) {
+  // The first item is written from StartOffs when it is a text, or when the selection starts after an item
+  // that carries a text style at its line's end (the pasted text keeps the style the caret had there).
+  const auto firstWrittenPartially = [&] {
+    const TCustomRVItemInfo* item = FData.GetItem(startItemNo);
+    const bool lineEnd = startItemNo + 1 >= FData.ItemCount() || FData.IsFromNewLine(startItemNo + 1);
+    return (startOffs > FData.GetOffsBeforeItem(startItemNo) || pageScope) &&
+           (item->StyleNo >= 0 ||
+            (selection && CarriesTextStyle(item) && startOffs >= FData.GetOffsAfterItem(startItemNo) && lineEnd));
+  };
+  const bool firstPartial = firstWrittenPartially();
+  const bool firstSkipped = !firstPartial && startOffs > FData.GetOffsBeforeItem(startItemNo);
+  // A selection whose first saved item lies inside a list paragraph keeps the paragraph's marker: it is pasted
+  // as a list item. A selection starting after the item that ends such a paragraph holds none of it.
+  const int firstSaved = startItemNo + (firstSkipped ? 1 : 0);
+  if (selection && firstSaved <= endItemNo)
+    if (const int marker = FData.GetParaListMarkerBefore(firstSaved); marker >= 0) {
       WriteNonTextItem(marker, FData.GetItem(marker), FData.GetItem(marker)->ParaNo, scope);
       FForceSameAsPrev = true;
     }
   for (int i = startItemNo; i <= endItemNo; ++i) {
     if (FProgress) FData.SaveProgressRun(*FProgress, i - startItemNo, endItemNo - startItemNo + 1, rvloRVFWrite);
     TCustomRVItemInfo* item = FData.GetItem(i);
-    const bool lineEnd = i + 1 >= FData.ItemCount() || FData.IsFromNewLine(i + 1);
-    if (i == startItemNo && (startOffs > FData.GetOffsBeforeItem(i) || pageScope) &&
-        (item->StyleNo >= 0 ||
-         (selection && CarriesTextStyle(item) && startOffs >= FData.GetOffsAfterItem(i) && lineEnd))) {
-      // A selection starting after such an item at its line's end keeps the style the caret had there.
+    if (i == startItemNo && firstPartial) {
       FlushText();
       WritePartialText(i, startOffs, FData.GetOffsAfterItem(i), pageScope);
       continue;
     }
-    if (i == startItemNo && startOffs > FData.GetOffsBeforeItem(i)) continue;
+    if (i == startItemNo && firstSkipped) continue;
     if (i == endItemNo && item->StyleNo >= 0 && endOffs < FData.GetOffsAfterItem(i)) {
       FlushText();
       WritePartialText(i, FData.GetOffsBeforeItem(i), endOffs, false);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
+#include <functional>
 
 #include "../viewer/rvviewerhost.h"
 #include "flatodt.h"
@@ -227,6 +228,46 @@ TEST_F(RVCopy, CopiedRTFReadsBackInLibreOfficeWithTheSelectedTextAndItsBoldness)
   for (const auto& run : odt.Paragraphs[0].Runs) {
     const bool bold = odt.TextProp(odt.Paragraphs[0], run, "fo:font-weight") == QStringLiteral("bold");
     EXPECT_EQ(bold, run.Text == "bold") << run.Text.toStdString();
+  }
+}
+
+// A numbered "1. ab[picture]" followed by a plain "cdef": a selection from after the picture into "cd" holds
+// no part of the list paragraph, so pasted in any format it gives a plain paragraph, not a list item.
+TEST_F(RVCopy, ASelectionStartingAfterAPictureThatEndsAListParagraphPastesPlain) {
+  struct Row {
+    const char* Name;
+    std::function<void(TEditor&)> Paste;
+  };
+  const Row rows[] = {
+      {"RVF", [](TEditor& e) { EXPECT_TRUE(e.PasteRVF()); }},
+      {"RTF", [](TEditor& e) { EXPECT_TRUE(e.PasteRTF()); }},
+  };
+  AddNumberedList(*ed.StyleSheet);
+  data.AddNL("ab", 0, 0);
+  data.AddPictureEx("p", Picture(8, 6), -1, rvvaBaseline);
+  data.AddNL("cdef", 0, 0);
+  ed.Format();
+  ed.Caret(0, 1);
+  ed.ApplyListStyle(0, 0, 1, false);
+  ASSERT_EQ(data.GetItem(0)->StyleNo, rvsListMarker) << ed.Dump().toStdString();
+  ed.Select(2, 1, 3, 3);
+  ed.Copy();
+  // The reader drops a paragraph that holds only a marker; the copy must not hold one.
+  EXPECT_FALSE(Clip()->data("text/rtf").contains("\\listtext")) << Clip()->data("text/rtf").toStdString();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TEditor target(4, 3);
+    AddNumberedList(*target.StyleSheet);
+    target.Data().AddNL("", 0, 0);
+    target.Format();
+    target.Caret(0, 0);
+    row.Paste(target);
+    QString text;
+    for (int i = 0; i < target.ItemCount(); ++i) {
+      EXPECT_NE(target.Data().GetItem(i)->StyleNo, rvsListMarker) << target.Dump().toStdString();
+      if (target.Data().GetItem(i)->StyleNo >= 0) text += target.Data().GetItemTextW(i);
+    }
+    EXPECT_EQ(text, "cd") << target.Dump().toStdString();
   }
 }
 
