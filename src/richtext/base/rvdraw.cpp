@@ -160,6 +160,11 @@ std::vector<std::vector<Contribution>> Contributions(int srcSize, int dstSize, d
   const float scale =
       srcSize >= 2 ? static_cast<float>(dstSize - 1) / static_cast<float>(srcSize - 1) : float(dstSize) / float(srcSize);
   std::vector<std::vector<Contribution>> result(static_cast<size_t>(dstSize));
+  if (dstSize == 1 && srcSize >= 2) {
+    // The scale is 0 here and every filter weight with it: one pixel takes the average of all it covers.
+    for (int j = 0; j < srcSize; ++j) result[0].push_back({j, 1.0 / srcSize});
+    return result;
+  }
   for (int i = 0; i < dstSize; ++i) {
     const double centre = scale > 0 ? i / double(scale) : 0;
     const bool shrink = scale < 1;

@@ -164,4 +164,37 @@ TEST(ResampleBitmap, KeepsUniformPicturesAndSoftensEdges) {
   EXPECT_EQ(small.Image.size(), QSize(1, 1));
 }
 
+// A side of one pixel takes the average colour of what it covers: a thumbnail one dot high or wide is not black.
+TEST(ResampleBitmap, OnePixelSidesTakeTheAverageColour) {
+  const struct {
+    QSize From, To;
+  } rows[] = {
+      {{30, 30}, {20, 1}}, {{30, 30}, {1, 20}}, {{5, 7}, {1, 1}}, {{2, 2}, {1, 3}}, {{40, 3}, {40, 1}}, {{1, 9}, {6, 1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.From.width() << "x" << row.From.height() << " to " << row.To.width()
+                                    << "x" << row.To.height());
+    TBitmap red(QImage(row.From, QImage::Format_RGB32));
+    red.Image.fill(qRgb(250, 10, 0));
+    TBitmap out(row.To.width(), row.To.height());
+    ResampleBitmap(red, out, 2);
+    // A shrinking pass's weights sum only close to 1.
+    for (int y = 0; y < row.To.height(); ++y)
+      for (int x = 0; x < row.To.width(); ++x) {
+        const QRgb p = out.Image.pixel(x, y);
+        ASSERT_NEAR(qRed(p), 250, 5) << x << "," << y;
+        ASSERT_NEAR(qGreen(p), 10, 5) << x << "," << y;
+        ASSERT_NEAR(qBlue(p), 0, 5) << x << "," << y;
+      }
+  }
+  // Black and white halves: grey.
+  TBitmap halves(QImage(4, 2, QImage::Format_RGB32));
+  halves.Image.fill(Qt::black);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 2; x < 4; ++x) halves.Image.setPixel(x, y, qRgb(255, 255, 255));
+  TBitmap dot(1, 1);
+  ResampleBitmap(halves, dot, 2);
+  EXPECT_NEAR(qRed(dot.Image.pixel(0, 0)), 128, 1);
+}
+
 }  // namespace
