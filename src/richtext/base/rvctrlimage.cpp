@@ -139,12 +139,15 @@ void DrawControlImage(QWidget& control, TCanvas& canvas, int x, int y) {
     canvas.DrawText(edit->displayText(), r, DT_EDITCONTROL | DT_SINGLELINE | DT_NOPREFIX);
     return;
   }
+  // Likewise only the plain memos: a framed memo draws its own frame and wraps its words.
   QString memoText;
   bool memo = false;
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(&control)) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(&control);
+      plain && control.metaObject() == &QPlainTextEdit::staticMetaObject) {
     memoText = plain->toPlainText();
     memo = true;
-  } else if (auto* rich = qobject_cast<QTextEdit*>(&control)) {
+  } else if (auto* rich = qobject_cast<QTextEdit*>(&control);
+             rich && control.metaObject() == &QTextEdit::staticMetaObject) {
     memoText = rich->toPlainText();
     memo = true;
   }

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "controls/widgets/edit.h"
+#include "controls/widgets/memo.h"
 #include "controls/widgets/spinedit.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvctrlimage.h"
@@ -22,12 +23,18 @@ TEST(FramedControlImages, FramedEditsLookAsTheyPaintThemselves) {
   edit->setGeometry(5, 40, 100, 24);
   edit->SetText(QStringLiteral("text"));
   edit->SetFrameVisible(true);
+  // A framed memo draws its own frame and wraps its words; the plain memo's image does neither.
+  auto* memo = new tavrino::rz::TRzMemo(&host);
+  memo->setGeometry(110, 5, 80, 70);
+  memo->SetText(QStringLiteral("a memo line long enough to wrap"));
+  memo->SetFrameVisible(true);
+  memo->SetColor(tavrino::clYellow);
   const struct {
     QWidget* Control;
     const char* Name;
-  } cases[] = {{spin, "spinedit"}, {edit, "framededit"}};
+  } cases[] = {{spin, "spinedit"}, {edit, "framededit"}, {memo, "framedmemo"}};
   for (const auto& c : cases) {
-    static_cast<tavrino::rz::TRzCustomEdit*>(c.Control)->SetColor(tavrino::clYellow);
+    if (auto* framed = dynamic_cast<tavrino::rz::TRzCustomEdit*>(c.Control)) framed->SetColor(tavrino::clYellow);
     const auto image = tavrino::rv::GetControlImage(*c.Control, tavrino::clWhite);
     image->Image.save(tavrino::test::OutputPath(QStringLiteral("controlimage_%1.png").arg(QLatin1String(c.Name))));
     QImage own(c.Control->size(), QImage::Format_RGB32);

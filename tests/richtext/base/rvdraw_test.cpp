@@ -169,7 +169,8 @@ TEST(ResampleBitmap, OnePixelSidesTakeTheAverageColour) {
   const struct {
     QSize From, To;
   } rows[] = {
-      {{30, 30}, {20, 1}}, {{30, 30}, {1, 20}}, {{5, 7}, {1, 1}}, {{2, 2}, {1, 3}}, {{40, 3}, {40, 1}}, {{1, 9}, {6, 1}},
+      {{30, 30}, {20, 1}}, {{30, 30}, {1, 20}}, {{5, 7}, {1, 1}},
+      {{2, 2}, {1, 3}},    {{40, 3}, {40, 1}},  {{1, 9}, {6, 1}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.From.width() << "x" << row.From.height() << " to " << row.To.width()
