@@ -1169,6 +1169,7 @@ TRVRTFErrorCode TRVRTFReader::StartHeaderFooter(TRVRTFHeaderFooterType kind) {
   }
   // Text still pending belongs to the text the header interrupts, as at a note's start.
   if (TRVRTFErrorCode ec = AddChar(0, true, false); ec != rtf_ec_OK) return ec;
+  if (st.HFType == rtf_hf_MainText) FMainTextPosition = Position;
   FHFRead[kind] = true;
   st.HFType = kind;
   bool supported = false;

@@ -91,6 +91,7 @@ void TRVRTFReader::Clear() {
   Text.clear();
   TextW.clear();
   Position = rtf_ts_NewPara;
+  FMainTextPosition = rtf_ts_NewPara;
   UseLastChar = false;
   FPicture.reset();
   FObject.reset();
@@ -401,14 +402,20 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
     }
     if (ec != rtf_ec_OK) return ec;
   }
+  // A header's, footer's or note's last paragraph may end with its group, not with a paragraph mark: its marker
+  // is finished with that paragraph's properties before the text it interrupted takes over.
+  const bool partEnds = st.HFType != saved.HFType && st.HFType != rtf_hf_MainText;
+  if (noteEnds || partEnds) UpdateMarker();
   const TRTFrds closing = st.rds;
   if (st.rds != saved.rds)
     if (TRVRTFErrorCode ec = EndDestination(); ec != rtf_ec_OK) return ec;
-  if (st.HFType != saved.HFType && st.HFType != rtf_hf_MainText && OnHeaderFooter) {
+  if (partEnds && OnHeaderFooter) {
     CloseAllTables();
     bool supported = false;
     OnHeaderFooter(*this, st.HFType, false, supported);
   }
+  // The header's own text leaves the main text where it was: a paragraph due there still starts.
+  if (partEnds && saved.HFType == rtf_hf_MainText) Position = FMainTextPosition;
   if (closing == rdsFldInst && st.FieldInserted) saved.FieldInserted = true;
   // Section default numberings outlive the group that defines them, or they could never be used.
   if (closing == rdsPNSecLvl && saved.rds != rdsPNSecLvl) saved.SectProps.AssignDefMarkerProps(st.SectProps);

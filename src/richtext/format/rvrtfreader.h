@@ -213,6 +213,8 @@ class TRVRTFReader {
   bool ShpPictInserted = false, ObjectInserted = false;
   bool ForceEvenEmptyNewLine = false, AfterTableRow = false;
   TRVRTFPosition Position = rtf_ts_NewPara;
+  // Where the main text stood when a header or footer interrupted it.
+  TRVRTFPosition FMainTextPosition = rtf_ts_NewPara;
   int cGroup = 0, cbBin = 0, lParam = 0;
   uint8_t PicHexVal = 0;
   bool PicHexStrt = true;

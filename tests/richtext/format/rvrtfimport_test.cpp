@@ -149,7 +149,8 @@ TEST(RTFImport, ReadIntoANonEmptyDocumentInsertsAndReadsNoParameters) {
   EXPECT_EQ(none.ItemCount(), 0);
 }
 
-// Text that a header or footer group interrupts stays in the text it belongs to, as it does at a note.
+// Text that a header or footer group interrupts stays in the text it belongs to, as it does at a note; the
+// part's own paragraph mark ends the part's paragraph, not the main text's.
 TEST(RTFImport, AHeaderInTheMiddleOfARunLeavesTheRunInTheMainText) {
   auto style = MakeImportStyle(1, 1);
   TImportRVData data(style.get()), header(style.get()), footer(style.get());
@@ -160,7 +161,7 @@ TEST(RTFImport, AHeaderInTheMiddleOfARunLeavesTheRunInTheMainText) {
   EXPECT_EQ(AllText(header), QStringLiteral("head"));
   EXPECT_EQ(AllText(footer), QStringLiteral("foot"));
   data.MassSimpleConcateAll();
-  EXPECT_EQ(AllText(data), QStringLiteral("onetwo|three|four"));
+  EXPECT_EQ(AllText(data), QStringLiteral("onetwo|threefour"));
 }
 
 // The header and footer distances are read whenever headers and footers are noticed, also for the part that

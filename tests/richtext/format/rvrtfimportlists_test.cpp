@@ -105,6 +105,51 @@ TEST_F(RTFListImport, AListAddedAfterAHeaderOnItsOwnStyleSheetTakesItsParagraphs
   }
 }
 
+// A header's or footer's last numbered paragraph without a closing paragraph mark still finishes its marker
+// with that paragraph's indents and size, and the numbered text right after it keeps its own marker.
+TEST_F(RTFListImport, AHeadersLastMarkerIsFinishedWhenItsGroupEnds) {
+  const QByteArray lists =
+      kHead + "{\\*\\listtable{\\list\\listtemplateid1" + kDecimalLevel + "\\listid1}{\\list\\listtemplateid2" +
+      kDecimalLevel + "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+                      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}";
+  for (const char* kind : {"header", "footer"}) {
+    SCOPED_TRACE(kind);
+    const QByteArray rtf = lists + "{\\" + kind + "\\pard\\ls1\\fi-360\\li2160\\fs40 head}" +
+                           "\\pard\\ls2\\fi-360\\li720 text\\par}";
+    // A style sheet of its own each time: a read reuses the lists an earlier one added.
+    auto sheet = MakeImportStyle();
+    sheet->ConvertToDifferentUnits(rvstuTwips);
+    TImportRVData main(sheet.get()), part(sheet.get());
+    TRVRTFReaderProperties reader;
+    reader.SetTextStyleMode(rvrsAddIfNeeded);
+    reader.SetParaStyleMode(rvrsAddIfNeeded);
+    if (kind[0] == 'h')
+      reader.SetHeader(&part, rvhftNormal);
+    else
+      reader.SetFooter(&part, rvhftNormal);
+    QBuffer buffer;
+    buffer.setData(rtf);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_EQ(reader.ReadFromStream(buffer, &main, false), rtf_ec_OK);
+    const auto level = [&](int listNo) -> const TRVListLevel& {
+      return *sheet->ListStyles().Items(listNo)->Levels.Items(0);
+    };
+    ASSERT_EQ(part.ItemCount(), 2);
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(part.GetItem(0));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(level(marker->ListNo).LeftIndent, 2160);
+    EXPECT_EQ(level(marker->ListNo).MarkerIndent, 2160 - 360);
+    ASSERT_NE(level(marker->ListNo).FontIfAny(), nullptr);
+    EXPECT_EQ(level(marker->ListNo).FontIfAny()->Size, 20);
+    ASSERT_EQ(main.ItemCount(), 2);
+    auto* mainMarker = dynamic_cast<TRVMarkerItemInfo*>(main.GetItem(0));
+    ASSERT_NE(mainMarker, nullptr) << "the numbered text right after the " << kind;
+    EXPECT_EQ(main.GetItemTextW(1), "text");
+    EXPECT_NE(mainMarker->ListNo, marker->ListNo);
+    EXPECT_EQ(level(mainMarker->ListNo).LeftIndent, 720);
+  }
+}
+
 TEST_F(RTFListImport, IdenticalListsMapToTwoStylesAndAReadAgainReusesThem) {
   const QByteArray list = "{\\list\\listtemplateid1" + kDecimalLevel;
   const QByteArray rtf = kHead + "{\\*\\listtable" + list + "\\listid1}" + list +

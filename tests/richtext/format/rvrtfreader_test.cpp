@@ -525,8 +525,9 @@ TEST(RTFReaderDest, NotesAndHeadersEndWithTheirTables) {
       {"{\\rtf1 x{\\footnote N\\par}y}", false, "TP:x|note:start|TP:N|TP:|note:end|end|TC:y"},
       {"{\\rtf1 x{\\footnote\\pard\\trowd\\cellx1000\\intbl X\\cell\\row z}y}", true,
        "TP:x|note:start|tbl:start|TP:X|tbl:cell|tbl:row|TP:z|tbl:end|tbl:forced|note:end|end|TC:y"},
+      // The main text had not begun when the header came: its first paragraph starts after it.
       {"{\\rtf1{\\header\\trowd\\cellx1000\\intbl X\\cell\\row z}y}", true,
-       "hf1:start|tbl:start|TP:X|tbl:cell|tbl:row|TP:z|tbl:end|tbl:forced|hf1:end|end|TC:y"},
+       "hf1:start|tbl:start|TP:X|tbl:cell|tbl:row|TP:z|tbl:end|tbl:forced|hf1:end|end|TP:y"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Rtf);

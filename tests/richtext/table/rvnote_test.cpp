@@ -16,8 +16,10 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/edit/rvnoteundo.h"
 #include "richtext/format/rvfreader.h"
+#include "richtext/document/rvmarker.h"
 #include "richtext/format/rvrtfimport.h"
 #include "testsupport.h"
+#include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvrtftables.h"
 #include "richtext/style/rvstyletemplate.h"
 #include "richtext/table/rvtable.h"
@@ -556,6 +558,39 @@ TEST_F(RVNotes, RTFLoadedIntoANoteLeavesTheDocumentsPageAlone) {
   ASSERT_EQ(header.ItemCount(), 1);
   EXPECT_EQ(header.GetItemTextW(0), u"RTF header");
   d.RTFReadProperties = nullptr;
+}
+
+// A note's last numbered paragraph ends with the note's group: its marker is finished with that paragraph's
+// indents and size, not with those of the text the note stands in.
+TEST_F(RVNotes, ANotesLastMarkerIsFinishedWhenTheNoteEnds) {
+  const QByteArray level =
+      "{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}";
+  QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1" + level +
+                   "\\listid1}{\\list\\listtemplateid2" + level +
+                   "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+                   "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+                   "\\pard\\ls2\\fi-360\\li720 text{\\footnote\\pard\\ls1\\fi-360\\li2160\\fs40 note} more\\par}";
+  TRVRTFReaderProperties props;
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  d.RTFReadProperties = &props;
+  QBuffer in(&rtf);
+  in.open(QIODevice::ReadOnly);
+  EXPECT_EQ(LoadRTFFromStream(d, in), rtf_ec_OK);
+  d.RTFReadProperties = nullptr;
+  TRVFootnoteItemInfo* note = nullptr;
+  for (int i = 0; i < d.ItemCount() && !note; ++i) note = dynamic_cast<TRVFootnoteItemInfo*>(d.GetItem(i));
+  ASSERT_NE(note, nullptr);
+  auto* noteMarker = dynamic_cast<TRVMarkerItemInfo*>(note->Document()->GetItem(0));
+  auto* mainMarker = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(0));
+  ASSERT_NE(noteMarker, nullptr);
+  ASSERT_NE(mainMarker, nullptr);
+  ASSERT_NE(noteMarker->ListNo, mainMarker->ListNo);
+  const TRVListLevel& inNote = *style->ListStyles().Items(noteMarker->ListNo)->Levels.Items(0);
+  const TRVListLevel& inMain = *style->ListStyles().Items(mainMarker->ListNo)->Levels.Items(0);
+  EXPECT_EQ(inNote.LeftIndent, 3 * inMain.LeftIndent);
+  ASSERT_NE(inNote.FontIfAny(), nullptr);
+  EXPECT_EQ(inNote.FontIfAny()->Size, 20);
 }
 
 // The same for the style sheet the note shares with the main document: an RTF style sheet read into a note
