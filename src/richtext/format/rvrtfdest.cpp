@@ -338,8 +338,7 @@ TRVRTFErrorCode TRVRTFReader::EndDestination() {
       TakeTmpString(FDocProps.Comments);
       break;
     case rdsField:
-      EndField();
-      break;
+      return EndField();
     case rdsFldInst:
       return ProcessFieldInstruction();
     case rdsListLevelText:
@@ -1657,13 +1656,15 @@ void TRVRTFReader::SeqField(QString code) {
   AfterTableRow = false;
 }
 
-void TRVRTFReader::EndField() {
+TRVRTFErrorCode TRVRTFReader::EndField() {
   TRVRTFReaderState& st = FRTFState;
+  TRVRTFErrorCode ec = rtf_ec_OK;
   if (OnNewPicture && st.InvalidFieldPicture) {
     const QString own = st.FieldCode;
     if (!SaveList.empty()) st.FieldCode = SaveList.back()->FieldCode;
     CheckTable(true);
-    OfferInvalidFieldPicture(QString());
+    // A handler that fails here ends the read as it does for a picture group.
+    ec = OfferInvalidFieldPicture(QString());
     st.FieldCode = own;
     Position = rtf_ts_ContinuePara;
   }
@@ -1671,6 +1672,7 @@ void TRVRTFReader::EndField() {
   st.FieldPictureIncluded = false;
   st.InvalidFieldPicture.reset();
   AfterTableRow = false;
+  return ec;
 }
 
 }  // namespace tavrino::rv

@@ -175,7 +175,7 @@ class TRVRTFReader {
   TRVRTFErrorCode ProcessFieldInstruction();
   TRVRTFErrorCode SymbolField(const QString& code);
   void SeqField(QString code);
-  void EndField();
+  TRVRTFErrorCode EndField();
 
   TRVRTFStyleSheet FStyleSheet;
   TRVRTFFontList FFontTable;

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvgraphichandler.h"
 #include "../base/rvpicturedata.h"
 #include "richtext/format/rvrtfreader.h"
 #include "testsupport.h"
@@ -723,6 +724,96 @@ TEST(RTFReaderFields, IncludePictureOnlyInsideBasePath) {
   EXPECT_EQ(Read(field(outside.constData()), absolute, true, [&](TRVRTFReader& r) { r.BasePath = base; }),
             rtf_ec_OK);
   EXPECT_EQ(Joined(absolute), "TP:x|end");
+}
+
+// An owner's handler that raises ends the read with the error its event has: a picture or object handler gives
+// "aborted" wherever the picture comes from, the other events the read's exception; only a field's picture
+// file and a sequence field are read on without what failed.
+TEST(RTFReaderHandlers, AHandlerThatRaisesEndsTheReadWithItsError) {
+  const QString base = tavrino::test::TempRoot() + "/rtfhandlers";
+  QDir().mkpath(base);
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(base + "/pic.png"));
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+  }
+  const QByteArray pict = "{\\pict\\pngblip\\picw3\\pich2 " + png.toHex() + "}";
+  const QByteArray field = "{\\field{\\*\\fldinst INCLUDEPICTURE \"pic.png\"}{\\fldrslt ";
+  const auto raise = [] { throw std::runtime_error("handler failed"); };
+  using Setup = std::function<void(TRVRTFReader&)>;
+  // The field's picture file is taken as invalid: it waits for the end of the field.
+  const auto invalidFile = [&](TRVRTFReader& r) {
+    r.BasePath = base + "/";
+    r.OnImportPicture = [](TRVRTFReader&, const QString& path, std::unique_ptr<TGraphic>& g, bool& invalid) {
+      g = CurrentGraphicHandler().LoadFromFile(path);
+      invalid = true;
+    };
+  };
+  const struct {
+    const char* Name;
+    QByteArray Rtf;
+    Setup Install;
+    TRVRTFErrorCode Result;
+    const char* LastText;  // what the read got to
+  } rows[] = {
+      {"picture", "{\\rtf1 a" + pict + "b\\par}",
+       [&](TRVRTFReader& r) { r.OnNewPicture = [&](auto&&...) { raise(); }; }, rtf_ec_Aborted, "TP:a"},
+      {"invalid field picture at the field's end", "{\\rtf1 a" + field + "x}}b\\par}",
+       [&](TRVRTFReader& r) {
+         invalidFile(r);
+         r.OnNewPicture = [&](auto&&...) { raise(); };
+       },
+       rtf_ec_Aborted, "TC:x"},
+      {"invalid field picture after a refused picture", "{\\rtf1 a" + field + pict + "}}b\\par}",
+       [&](TRVRTFReader& r) {
+         invalidFile(r);
+         r.OnNewPicture = [&](TRVRTFReader&, TRVRTFPicture* pic, std::unique_ptr<TGraphic>&, TRVRTFPosition,
+                              const QString&, bool& inserted) {
+           if (!pic) raise();
+           inserted = false;
+         };
+       },
+       rtf_ec_Aborted, "TP:a"},
+      {"object", "{\\rtf1 a{\\object{\\*\\objdata 0102}}b\\par}",
+       [&](TRVRTFReader& r) { r.OnNewObject = [&](auto&&...) { raise(); }; }, rtf_ec_Aborted, "TP:a"},
+      {"text", "{\\rtf1 a\\par b\\par}",
+       [&](TRVRTFReader& r) {
+         r.OnNewText = [&](auto&&...) { raise(); };
+         r.OnNewUnicodeText = [&](auto&&...) { raise(); };
+       },
+       rtf_ec_Aborted, ""},
+      {"table", "{\\rtf1 a\\par\\trowd\\cellx1000\\intbl X\\cell\\row b\\par}",
+       [&](TRVRTFReader& r) { r.OnTable = [&](auto&&...) { raise(); }; }, rtf_ec_Exception, "TP:a"},
+      {"note", "{\\rtf1 a{\\footnote n}b\\par}",
+       [&](TRVRTFReader& r) { r.OnNote = [&](auto&&...) { raise(); }; }, rtf_ec_Exception, "TP:a"},
+      {"header", "{\\rtf1 a{\\header h}b\\par}",
+       [&](TRVRTFReader& r) { r.OnHeaderFooter = [&](auto&&...) { raise(); }; }, rtf_ec_Exception, "TP:a"},
+      {"bookmark", "{\\rtf1 a{\\*\\bkmkstart m}b\\par}",
+       [&](TRVRTFReader& r) { r.OnBookmarkStart = [&](auto&&...) { raise(); }; }, rtf_ec_Exception, "TP:a"},
+      {"style sheet", "{\\rtf1{\\stylesheet{\\s0 Normal;}}a\\par}",
+       [&](TRVRTFReader& r) { r.OnStyleSheet = [&](auto&&...) { raise(); }; }, rtf_ec_Exception, ""},
+      // Read on: the field reports nothing.
+      {"picture file of a field", "{\\rtf1 a" + field + "x}}b\\par}",
+       [&](TRVRTFReader& r) {
+         r.BasePath = base + "/";
+         r.OnNewPicture = [&](auto&&...) { raise(); };
+       },
+       rtf_ec_OK, "TC:b"},
+      {"sequence field", "{\\rtf1 a{\\field{\\*\\fldinst SEQ Figure}{\\fldrslt 1}}b\\par}",
+       [&](TRVRTFReader& r) { r.OnNewSeq = [&](auto&&...) { raise(); }; }, rtf_ec_OK, "TC:b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Recorder rec;
+    EXPECT_EQ(Read(row.Rtf, rec, false, row.Install), row.Result) << Joined(rec).toStdString();
+    const QStringList texts = rec.Texts();
+    EXPECT_EQ(texts.isEmpty() ? QString() : texts.last(), QString::fromUtf8(row.LastText))
+        << Joined(rec).toStdString();
+  }
 }
 
 TEST(RTFReaderPictures, KindsOfPictureData) {
