@@ -1,10 +1,10 @@
-#include <QScopeGuard>
 #include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvcharplace.h"
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
@@ -32,7 +32,7 @@ bool TRVEditRVData::MeasureDrawItemText(int d, TMeasure&& measure) {
   const int styleNo = GetActualStyle(item);
   TRVStoreDocTransform oldState;
   PrepareTransform(*canvas, oldState, 0, 0, rvtrbAbsRoot, -1);
-  const auto restore = qScopeGuard([&] { RestoreTransform(*canvas, oldState); });
+  const auto restore = RVFinally([&] { RestoreTransform(*canvas, oldState); });
   style->ApplyStyle(*canvas, styleNo, GetParaBiDiMode(item->ParaNo), precision, false, nullptr, false, precision);
   const TRVRawByteString s = DrawItemDisplayText(d, SpecialCharactersShown());
   return measure(*canvas, style->GraphicInterface(), s, precision);

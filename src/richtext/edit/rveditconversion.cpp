@@ -2,9 +2,9 @@
 // to a new one. Items are split at the selection's ends, converted from the last backwards so the indices
 // still to do stay valid, then neighbours that became alike are joined; only the touched paragraphs are
 // laid out again and the selection comes back over the same characters, in its direction.
-#include <QScopeGuard>
 #include <algorithm>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
@@ -295,7 +295,7 @@ void TRVEditRVData::ApplyStyleConversion_(int userData, TRVEStyleConversionType 
   {
     const bool had = (State & rvstInvalidSelection) != 0;
     State |= rvstInvalidSelection;
-    const auto restore = qScopeGuard([&] {
+    const auto restore = RVFinally([&] {
       if (!had) State &= ~TRVStates(rvstInvalidSelection);
     });
     Reformat_(fullFormat, firstDI, lastDI, conv.ItemsAdded);

@@ -1,9 +1,9 @@
 // The item at the caret and the current styles as a program sees them, and the undoable changes of single
 // items: each opens its own undo group (joining an outer one in group mode) and notifies the change.
-#include <QScopeGuard>
 #include <QWidget>
 #include <algorithm>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvlayout.h"
@@ -434,7 +434,7 @@ void TCustomDaruZadeEdit::SetControlInfoEd(int itemNo, const TRVAnsiString& name
   {
     TItemUndoGroup group(data, rvutModifyItem);
     data.SetUndoGroupMode(true);
-    const auto groupOff = qScopeGuard([&] { data.SetUndoGroupMode(false); });
+    const auto groupOff = RVFinally([&] { data.SetUndoGroupMode(false); });
     data.Do_ChangeTextR(itemNo, name);
     data.Do_ChangeVAlign(itemNo, vAlign);
     SetItemTagEd(itemNo, tag);
@@ -464,7 +464,7 @@ void ConvertPictureKind(TCustomDaruZadeEdit& editor, int itemNo, int fromStyle, 
   {
     TItemUndoGroup group(data, rvutModifyItem);
     data.SetUndoGroupMode(true);
-    const auto groupOff = qScopeGuard([&] { data.SetUndoGroupMode(false); });
+    const auto groupOff = RVFinally([&] { data.SetUndoGroupMode(false); });
     data.Do_ReplaceItem(itemNo, std::move(item));
   }
   data.Change();

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
-#include <QScopeGuard>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvstrings.h"
@@ -194,7 +194,7 @@ Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move,
   // A move is one undo step in the editor holding the dragged text: a cell editor keeps its own undo list.
   bool moveGroup = false;
   QPointer<TCustomDaruZadeEdit> holder;
-  const auto finish = qScopeGuard([&] {
+  const auto finish = RVFinally([&] {
     root.ReleaseDragDropCaretInfo();
     if (moveGroup) {
       // A move into another editor's text (an open cell) leaves the insertion in that editor's own list: it
@@ -235,7 +235,7 @@ Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move,
       moveGroup = true;
       root.State |= rvstNoDBExitUpdate;
       {
-        const auto restore = qScopeGuard([&] { root.State &= ~TRVStates(rvstNoDBExitUpdate); });
+        const auto restore = RVFinally([&] { root.State &= ~TRVStates(rvstNoDBExitUpdate); });
         holder->DeleteSelection();
       }
       root.State &= ~TRVStates(rvstCanDragDropDeleteSelection);
@@ -359,7 +359,7 @@ bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) 
     BeginDropInsertion();
     TCustomDaruZadeEdit* root = GetRootEditor();
     const unsigned before = root->ChangeCount;
-    const auto end = qScopeGuard([&] { EndDropInsertion(root->ChangeCount != before); });
+    const auto end = RVFinally([&] { EndDropInsertion(root->ChangeCount != before); });
     f();
     return root->ChangeCount != before;
   };
@@ -402,7 +402,7 @@ bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) 
     BeginDropInsertion();
     bool inserted = false;
     {
-      const auto end = qScopeGuard([&] { EndDropInsertion(inserted); });
+      const auto end = RVFinally([&] { EndDropInsertion(inserted); });
       bool doDefault = true;
       TRVDropFileAction action = rvdfNone;
       TCustomDaruZadeEdit* rootEditor = GetRootEditor();

@@ -1,6 +1,6 @@
-#include <QScopeGuard>
 #include <algorithm>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
@@ -313,7 +313,7 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo>& info, 
     TCustomRVData* absRoot = GetAbsoluteRootData();
     const bool had = (absRoot->State & rvstNoStyleTemplateAdustment) != 0;
     absRoot->State |= rvstNoStyleTemplateAdustment;
-    const auto restore = qScopeGuard([&] {
+    const auto restore = RVFinally([&] {
       if (!had) absRoot->State &= ~TRVStates(rvstNoStyleTemplateAdustment);
     });
     Do_InsertItem(at, s, std::move(info), false, f);
@@ -464,7 +464,7 @@ bool TRVEditRVData::DeleteSelection_() {
     return false;
   }
   const int savedTextStyle = FCurTextStyleNo;
-  const auto finish = qScopeGuard([&] {
+  const auto finish = RVFinally([&] {
     SetCurTextStyleNo(savedTextStyle);
     DoAfterFormatAndCaretPositioning(true);
     Change();

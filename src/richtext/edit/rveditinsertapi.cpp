@@ -1,9 +1,9 @@
 // A program's insertions at the caret: the selection is deleted and the new content inserted as one undo
 // step, the style at the caret kept across the deletion.
-#include <QScopeGuard>
 #include <QWidget>
 #include <algorithm>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvbulletitem.h"
@@ -60,7 +60,7 @@ bool InsertMadeItem(TCustomDaruZadeEdit& editor, const TRVRawByteString& name, T
   TRVEditRVData& data = editor.EditData();
   // A refused item changed nothing (a deleted selection told of itself).
   bool refused = false;
-  const auto close = qScopeGuard([&] { editor.AfterInserting(!refused); });
+  const auto close = RVFinally([&] { editor.AfterInserting(!refused); });
   std::unique_ptr<TCustomRVItemInfo> item = make(data);
   if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item.get())) {
     if (const TRVStyle* style = data.GetRVStyle(); style && style->Units == rvstuTwips)
@@ -182,7 +182,7 @@ bool TCustomDaruZadeEdit::InsertStringWTag(const QString& s, const TRVTag& tag) 
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringWTag(s, tag);
   if (!BeforeInserting()) return false;
   bool refused = false;
-  const auto close = qScopeGuard([&] { AfterInserting(!refused); });
+  const auto close = RVFinally([&] { AfterInserting(!refused); });
   BeforeUnicode();
   TRVEditRVData& data = EditData();
   TRVRawByteString text = ExpandTabsRawW(StringToRawUnicode(s), SpacesInTab(data));
@@ -196,7 +196,7 @@ bool TCustomDaruZadeEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag&
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringATag(s, tag);
   if (!BeforeInserting()) return false;
   bool refused = false;
-  const auto close = qScopeGuard([&] { AfterInserting(!refused); });
+  const auto close = RVFinally([&] { AfterInserting(!refused); });
   TRVEditRVData& data = EditData();
   TRVRawByteString text = ExpandTabsA(s, SpacesInTab(data));
   std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, false, tag);

@@ -2,8 +2,8 @@
 // the caret's text item), the others are recorded as one insertion, and the seams are joined.
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvitem.h"
@@ -308,7 +308,7 @@ bool InsertDocumentOverSelection(TCustomDaruZadeEdit& ed, TInsert&& insert) {
   data.SetUndoGroupMode(true);
   // The document's change notification: the lines changed, so Up and Down forget their column, and the tag
   // of the text before goes.
-  const auto close = qScopeGuard([&] {
+  const auto close = RVFinally([&] {
     data.SetUndoGroupMode(false);
     // A fragment refused at a protected caret recorded nothing: no undo step may stand for it.
     data.UndoList->PopIfEmpty();

@@ -3,11 +3,11 @@
 // straight into the item list, all recorded as one insertion; the ends join their neighbours and only the
 // touched paragraphs are laid out again. Also the two structural edits at the caret and word selection.
 #include <QFile>
-#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 
 #include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/edit/rvedit.h"
@@ -350,7 +350,7 @@ void TRVEditRVData::SplitAtCaret() {
   Deselect(nullptr, true);
   BeginUndoSequence(rvutModifyItem, true);
   SetUndoGroupMode(true);
-  const auto groupOff = qScopeGuard([this] { SetUndoGroupMode(false); });
+  const auto groupOff = RVFinally([this] { SetUndoGroupMode(false); });
   TCustomRVItemInfo* item = GetItem(itemNo);
   const TRVRawByteString tail = ItemTextCopy(item->ItemText, offs, ItemLength(itemNo) - offs + 1, item->ItemOptions);
   Do_DeleteSubstring(itemNo, offs, -1);
@@ -371,7 +371,7 @@ void TRVEditRVData::InsertPageBreak() {
   BeginUndoSequence(rvutInsertPageBreak, true);
   SetUndoGroupMode(true);
   // A paragraph that may not be broken refuses the page break: no undo step stands for it.
-  const auto groupOff = qScopeGuard([this] {
+  const auto groupOff = RVFinally([this] {
     SetUndoGroupMode(false);
     EndUndoSequence();
   });

@@ -1,9 +1,9 @@
 // A program's text insertions at the caret: the selection goes and the text, cut into paragraphs by the
 // document, comes in as one undo step.
 #include <QFile>
-#include <QScopeGuard>
 
 #include "richtext/base/rvcodepage.h"
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
@@ -18,14 +18,14 @@ bool InsertTextBracketed(TCustomDaruZadeEdit& ed, bool keepCurTag, bool unicode,
   TRVEditRVData& data = ed.EditData();
   const bool setTagFlag = keepCurTag && !(data.State & rvstDoNotClearCurTag);
   if (setTagFlag) data.State |= rvstDoNotClearCurTag;
-  const auto clearFlag = qScopeGuard([&] {
+  const auto clearFlag = RVFinally([&] {
     if (setTagFlag) data.State &= ~TRVStates(rvstDoNotClearCurTag);
   });
   if (!ed.BeforeInserting()) return true;
   // Text refused at the caret changed nothing (a deleted selection told of itself).
   data.FTextRefused = false;
   bool refused = false;
-  const auto close = qScopeGuard([&] { ed.AfterInserting(!refused); });
+  const auto close = RVFinally([&] { ed.AfterInserting(!refused); });
   if (unicode) ed.BeforeUnicode();
   const bool result = insert(data);
   refused = data.FTextRefused;

@@ -1,8 +1,8 @@
 // Keeping list numbers and sequence numbers laid out after edits: the markers and sequence items the document
 // renumbers itself change their text, so the paragraphs up to the last affected one are laid out again.
-#include <QScopeGuard>
 #include <algorithm>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvmarker.h"
 #include "richtext/document/rvitemlist.h"
@@ -295,7 +295,7 @@ void TRVEditRVData::ApplyListStyle(int aListNo, int aListLevel, int aStartFrom, 
       if (TRVMarkerItemInfo* last = FindPrevMarkerItem(endNo)) lastMarkerIndex = last->GetIndexInList(markers);
     UpdateAfterMarkersOrSeq(endNo, lastMarkerIndex, -1, listNos, {});
   };
-  const auto finish = qScopeGuard([&] {
+  const auto finish = RVFinally([&] {
     SetUndoGroupMode(false);
     if (!renumbered) layOutRenumbered();
     // Paragraphs that were all skipped recorded nothing: no undo step stands for them.
@@ -323,7 +323,7 @@ void TRVEditRVData::ApplyListStyle(int aListNo, int aListLevel, int aStartFrom, 
   {
     const bool had = (State & rvstInvalidSelection) != 0;
     State |= rvstInvalidSelection;
-    const auto restore = qScopeGuard([&] {
+    const auto restore = RVFinally([&] {
       if (!had) State &= ~TRVStates(rvstInvalidSelection);
     });
     Reformat_(fullFormat, paraStart, paraEnd, itemsAdded);

@@ -1,8 +1,8 @@
 // The editor's mouse: the item resizer's handles and their drag, the click that selects an object whole,
 // the drag-and-drop caret record, and drags that move the selection out of the editor.
-#include <QScopeGuard>
 #include <algorithm>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvrectitem.h"
@@ -97,7 +97,7 @@ void TRVEditRVData::ResizeItem(int itemNo, int width, int height) {
   BeginUndoSequence(rvutModifyItem, true);
   SetUndoGroupMode(true);
   {
-    const auto groupEnd = qScopeGuard([this] {
+    const auto groupEnd = RVFinally([this] {
       SetUndoGroupMode(false);
       EndUndoSequence();
     });

@@ -1,5 +1,4 @@
-#include <QScopeGuard>
-
+#include "richtext/base/rvfinally.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 
@@ -59,7 +58,7 @@ void TRVEditRVData::ApplyParaStyle(int paraStyleNo, TRVEStyleConversionType conv
     const bool had = (State & rvstInvalidSelection) != 0;
     State |= rvstInvalidSelection;
     {
-      const auto restore = qScopeGuard([&] {
+      const auto restore = RVFinally([&] {
         if (!had) State &= ~TRVStates(rvstInvalidSelection);
       });
       if (fullReformat || d1 < 0 || d2 < 0)

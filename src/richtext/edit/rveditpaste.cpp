@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QUrl>
 
 #include "richtext/base/rvbitmap.h"
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvgraphichandler.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
@@ -276,7 +276,7 @@ bool TCustomDaruZadeEdit::PasteGraphicFiles(bool fileNamesAsNames, bool storeFil
   BeginUndoGroup(rvutInsert);
   SetUndoGroupMode(true);
   // No picture inserted: no undo step may stand for the paste.
-  const auto groupOff = qScopeGuard([&] {
+  const auto groupOff = RVFinally([&] {
     SetUndoGroupMode(false);
     EditData().UndoList->PopIfEmpty();
   });

@@ -1,10 +1,10 @@
 #include <QBuffer>
-#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
@@ -629,7 +629,7 @@ TRVUndoModifyItemProps* ModifyNamedProperty(TRVEditRVData& data, int itemNo, TRV
     ui->Value = old;
   }
   item->BeforeUndoChangeProperty();
-  const auto after = qScopeGuard([item] { item->AfterUndoChangeProperty(); });
+  const auto after = RVFinally([item] { item->AfterUndoChangeProperty(); });
   if constexpr (std::is_same_v<TValue, int>)
     table.SetInt(item, subObject, propertyName, value);
   else
@@ -672,7 +672,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperties(int itemNo, TR
                                                              affectSize, affectWidth);
   if (ui) ui->PropList = changes;
   item->BeforeUndoChangeProperty();
-  const auto after = qScopeGuard([item] { item->AfterUndoChangeProperty(); });
+  const auto after = RVFinally([item] { item->AfterUndoChangeProperty(); });
   for (int i = int(propList.size()) - 1; i >= 0; --i)
     table.SetInt(item, subObject, propList[size_t(i)].first, propList[size_t(i)].second);
   return ui;
@@ -795,7 +795,7 @@ void TRVEditRVData::Do_ChangeSubDoc(const QByteArray& stream, TCustomRVData* sub
     keptUndo = std::exchange(UndoList, std::make_unique<TRVUndoList>(this));
     keptRedo = std::exchange(RedoList, std::make_unique<TRVUndoList>(this));
   }
-  const auto restore = qScopeGuard([&] {
+  const auto restore = RVFinally([&] {
     if (keptUndo) UndoList = std::move(keptUndo);
     if (keptRedo) RedoList = std::move(keptRedo);
   });

@@ -1,9 +1,9 @@
 #include "richtext/edit/rveditrvdata.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvtextitem.h"
@@ -105,7 +105,7 @@ void TRVEditRVData::SetUndoGroupMode(bool groupUndo) { UndoList->SetUndoGroupMod
 void TRVEditRVData::FinalizeUndoGroup() {
   if (State & rvstFinalizingUndo) return;
   State |= rvstFinalizingUndo;
-  const auto restore = qScopeGuard([this] { State &= ~TRVStates(rvstFinalizingUndo); });
+  const auto restore = RVFinally([this] { State &= ~TRVStates(rvstFinalizingUndo); });
   if (FPartialSelectedItem)
     FPartialSelectedItem->FinalizeUndoGroup();
   else if (TCustomRVItemInfo* chosen = GetChosenItem())

@@ -1,8 +1,8 @@
 // Style templates in the editor: replacing the template collection (every style derived again, equal styles
 // merged), applying templates to the selection, and keeping the current styles valid across renumbering.
-#include <QScopeGuard>
 #include <algorithm>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/document/rvitemlist.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
@@ -299,7 +299,7 @@ void TRVEditRVData::CallStyleChangeEvents() {
   TCustomDaruZadeEdit* top = editor->GetTopLevelEditor();
   TRVEditRVData& data = top->EditData();
   const bool had = (data.State & rvstForceStyleChangeEvent) != 0;
-  const auto restore = qScopeGuard([&] {
+  const auto restore = RVFinally([&] {
     if (!had) data.State &= ~TRVStates(rvstForceStyleChangeEvent);
   });
   data.State |= rvstForceStyleChangeEvent;
@@ -365,7 +365,7 @@ void TCustomDaruZadeEdit::ApplyStyleTemplate(int templateNo, bool recursive) {
   if (!BeforeChange(false)) return;
   data.BeginUndoSequence(paraMode ? rvutPara : rvutStyleNo, true);
   data.SetUndoGroupMode(true);
-  const auto endGroup = qScopeGuard([&] {
+  const auto endGroup = RVFinally([&] {
     data.SetUndoGroupMode(false);
     data.EndUndoSequence();
   });

@@ -1,7 +1,7 @@
 // Typing: a keystroke goes straight into the text item at the caret when it has the current style, and
 // consecutive keystrokes there make one undo record; otherwise it becomes a new text item at the caret.
-#include <QScopeGuard>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvwordpaint.h"
 #include "richtext/edit/rvedit.h"
@@ -98,7 +98,7 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     bool changed = false;
     {
       item->ItemText = newText;
-      const auto restore = qScopeGuard([&] { item->ItemText = oldText; });
+      const auto restore = RVFinally([&] { item->ItemText = oldText; });
       changed = CallItemTextEditEventUndoable(oldText, target, rvutTyping);
     }
     if (ItemLength(target) == 0) item->ParaNo = FCurParaStyleNo;

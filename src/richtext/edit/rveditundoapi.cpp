@@ -1,7 +1,7 @@
 #include <QMetaObject>
 #include <QPointer>
-#include <QScopeGuard>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvitem.h"
@@ -199,7 +199,7 @@ bool TCustomDaruZadeEdit::InsertCheckpoint(const TRVTag& tag, const QString& nam
   data.BeginUndoSequence(rvutAddCheckpoint, true);
   data.SetUndoGroupMode(true);
   {
-    const auto groupOff = qScopeGuard([&] { data.SetUndoGroupMode(false); });
+    const auto groupOff = RVFinally([&] { data.SetUndoGroupMode(false); });
     if (inside) SplitCaretTextItem(data, itemNo, offs);
     SetCheckpointInfoEd(target, tag, name, raiseEvent);
   }

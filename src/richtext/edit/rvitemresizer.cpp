@@ -1,10 +1,10 @@
 #include "richtext/edit/rvitemresizer.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <cstdlib>
 
 #include "richtext/base/rvcanvas.h"
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvgraphic.h"
 #include "richtext/base/rvunits.h"
 #include "richtext/document/rvdrawlineinfo.h"
@@ -111,7 +111,7 @@ void TRVItemResizer::Draw(TCanvas& canvas, int hOffs, int vOffs, TRVGraphicInter
   TRVRegion clip;
   bool clipValid = false;
   gi.RemoveClipRgn(canvas, clip, clipValid);
-  const auto restore = qScopeGuard([&] {
+  const auto restore = RVFinally([&] {
     canvas.Pen.Mode = pmCopy;
     gi.RestoreClipRgn(canvas, clip, clipValid);
   });

@@ -1,10 +1,10 @@
 #include "richtext/edit/rvundo.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 
+#include "richtext/base/rvfinally.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvmarker.h"
@@ -69,7 +69,7 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
   TCustomRVData* absRoot = data.GetAbsoluteRootData();
   const bool hadNoAdjustment = (absRoot->State & rvstNoStyleTemplateAdustment) != 0;
   absRoot->State |= rvstNoStyleTemplateAdustment;
-  const auto restore = qScopeGuard([&] {
+  const auto restore = RVFinally([&] {
     if (!hadNoAdjustment) absRoot->State &= ~TRVStates(rvstNoStyleTemplateAdustment);
   });
   if (FItems.empty()) return;

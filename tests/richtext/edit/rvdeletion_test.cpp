@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <functional>
+#include <stdexcept>
 
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablestartup.h"
@@ -259,6 +260,53 @@ TEST_F(RVDeletion, TheEmptyTextOfAListParagraphBeforeATableStaysWhenASelectionEn
     EXPECT_EQ(data.GetItemStyle(1), 0);
     EXPECT_FALSE(data.IsParaStart(1));
     EXPECT_EQ(data.GetItemStyle(2), rvsTable);
+  }
+}
+
+// An application's handler that raises while an editing operation runs ends the operation with its error at the
+// caller, also where the operation tells the handler while closing; the editor goes on editing and undoing.
+TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
+  const auto raise = [](auto&&...) { throw std::runtime_error("handler failed"); };
+  const struct {
+    const char* Name;
+    std::function<void(TEditor&)> Install;
+    std::function<void(TEditor&)> Operation;
+  } rows[] = {
+      {"change while typing over a selection", [&](TEditor& e) { e.OnChange = raise; },
+       [](TEditor& e) { e.InsertText("XY"); }},
+      {"caret move while typing over a selection", [&](TEditor& e) { e.OnCaretMove = raise; },
+       [](TEditor& e) { e.InsertText("XY"); }},
+      {"text edit while typing over a selection", [&](TEditor& e) { e.OnItemTextEdit = raise; },
+       [](TEditor& e) { e.InsertText("XY"); }},
+      {"change while deleting", [&](TEditor& e) { e.OnChange = raise; }, [](TEditor& e) { e.DeleteSelection(); }},
+      {"deleting", [&](TEditor& e) { e.OnDeleting = raise; }, [](TEditor& e) { e.DeleteSelection(); }},
+      {"current text style", [&](TEditor& e) { e.OnCurTextStyleChanged = raise; },
+       [](TEditor& e) { e.ApplyTextStyle(1); }},
+      {"text style conversion", [&](TEditor& e) { e.OnStyleConversion = raise; },
+       [](TEditor& e) { e.ApplyStyleConversion(5); }},
+      {"paragraph style conversion", [&](TEditor& e) { e.OnParaStyleConversion = raise; },
+       [](TEditor& e) { e.ApplyParaStyleConversion(5); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TEditor ed;
+    ed.Data().AddNL("alpha beta", 0, 0);
+    ed.Data().AddNL("gamma", 1, 0);
+    ed.Data().AddNL("delta", 2, 1);
+    ed.Format();
+    ed.Select(0, 3, 2, 3);
+    const QByteArray before = ed.SaveRVF();
+    row.Install(ed);
+    EXPECT_THROW(row.Operation(ed), std::runtime_error);
+    ed.OnChange = ed.OnCaretMove = ed.OnCurTextStyleChanged = nullptr;
+    ed.OnItemTextEdit = nullptr;
+    ed.OnDeleting = nullptr;
+    ed.OnStyleConversion = ed.OnParaStyleConversion = nullptr;
+    ed.Caret(0, 1);
+    ed.InsertText("Z");
+    EXPECT_EQ(ed.Data().GetItemTextW(0).left(1), "Z") << ed.Dump().toStdString();
+    while (!ed.Data().UndoList->Empty()) ed.Undo();
+    EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
   }
 }
 
