@@ -233,8 +233,12 @@ void TRVEditRVData::ApplyStyleConversion_(int userData, TRVEStyleConversionType 
       const int itemNo = (*DrawItems)[CaretDrawItemNo]->ItemNo;
       if (GetItem(itemNo)->StyleNo >= 0 && ItemLength(itemNo) == 0) {
         BeginUndoSequence(rvutStyleNo, true);
-        conv.Whole(itemNo);
-        if (TRVUndoList* list = GetUndoList()) list->EndItem();
+        {
+          const auto endStep = RVFinally([this] {
+            if (TRVUndoList* list = GetUndoList()) list->EndItem();
+          });
+          conv.Whole(itemNo);
+        }
         FormatParas(CaretDrawItemNo, CaretDrawItemNo, 0);
         SetCurTextStyleNo(newCur);
         ChangeCaret(false, true, true, true);
@@ -246,6 +250,10 @@ void TRVEditRVData::ApplyStyleConversion_(int userData, TRVEStyleConversionType 
   }
 
   BeginUndoSequence(rvutStyleNo, true);
+  // A handler that raises before anything changed leaves no empty step for Ctrl+Z to take.
+  const auto endStep = RVFinally([this] {
+    if (TRVUndoList* list = GetUndoList()) list->EndItem();
+  });
   int startDI = 0, endDI = 0, startDIOffs = 0, endDIOffs = 0;
   GetSelBounds(startDI, endDI, startDIOffs, endDIOffs, true);
   int startNo = 0, endNo = 0, startOffs = 0, endOffs = 0;

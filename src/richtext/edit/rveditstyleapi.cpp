@@ -1,5 +1,6 @@
 // The editor's formatting API: fixed styles and the program's conversions applied to the selection, the list
 // operations, and the listeners of the current-style notifications.
+#include "richtext/base/rvfinally.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/style/rvfontinfo.h"
@@ -38,8 +39,8 @@ void TCustomDaruZadeEdit::ApplyParaStyle(int paraStyleNo) {
   if (!BeforeChange(false)) return;
   TRVEditRVData& data = EditData();
   data.BeginUndoSequence(rvutPara, true);
+  const auto end = RVFinally([&] { data.EndUndoSequence(); });
   data.ApplyParaStyle(paraStyleNo, rvscParaStyle, true, true);
-  data.EndUndoSequence();
 }
 
 void TCustomDaruZadeEdit::ApplyParaStyleConversion(int userData, bool recursive) {
@@ -52,8 +53,9 @@ void TCustomDaruZadeEdit::ApplyParaStyleConversion(int userData, bool recursive)
   };
   TRVEditRVData& editData = EditData();
   editData.BeginUndoSequence(rvutPara, true);
+  // A handler that raises before anything changed leaves no empty step for Ctrl+Z to take.
+  const auto end = RVFinally([&] { editData.EndUndoSequence(); });
   editData.ApplyParaStyle(userData, rvscParaStyleConversion, recursive, true);
-  editData.EndUndoSequence();
 }
 
 // ---- lists

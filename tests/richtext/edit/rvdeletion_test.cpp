@@ -271,21 +271,30 @@ TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
     const char* Name;
     std::function<void(TEditor&)> Install;
     std::function<void(TEditor&)> Operation;
+    int Steps;  // the undo steps left: none for a change the handler stopped before it began
   } rows[] = {
       {"change while typing over a selection", [&](TEditor& e) { e.OnChange = raise; },
-       [](TEditor& e) { e.InsertText("XY"); }},
+       [](TEditor& e) { e.InsertText("XY"); }, 1},
       {"caret move while typing over a selection", [&](TEditor& e) { e.OnCaretMove = raise; },
-       [](TEditor& e) { e.InsertText("XY"); }},
+       [](TEditor& e) { e.InsertText("XY"); }, 1},
       {"text edit while typing over a selection", [&](TEditor& e) { e.OnItemTextEdit = raise; },
-       [](TEditor& e) { e.InsertText("XY"); }},
-      {"change while deleting", [&](TEditor& e) { e.OnChange = raise; }, [](TEditor& e) { e.DeleteSelection(); }},
-      {"deleting", [&](TEditor& e) { e.OnDeleting = raise; }, [](TEditor& e) { e.DeleteSelection(); }},
+       [](TEditor& e) { e.InsertText("XY"); }, 1},
+      {"change while deleting", [&](TEditor& e) { e.OnChange = raise; }, [](TEditor& e) { e.DeleteSelection(); },
+       1},
+      {"deleting", [&](TEditor& e) { e.OnDeleting = raise; }, [](TEditor& e) { e.DeleteSelection(); }, 0},
       {"current text style", [&](TEditor& e) { e.OnCurTextStyleChanged = raise; },
-       [](TEditor& e) { e.ApplyTextStyle(1); }},
+       [](TEditor& e) { e.ApplyTextStyle(1); }, 1},
       {"text style conversion", [&](TEditor& e) { e.OnStyleConversion = raise; },
-       [](TEditor& e) { e.ApplyStyleConversion(5); }},
+       [](TEditor& e) { e.ApplyStyleConversion(5); }, 0},
+      {"text style conversion of the selected text",
+       [&](TEditor& e) {
+         e.OnStyleConversion = [calls = 0](auto&&...) mutable {
+           if (++calls > 1) throw std::runtime_error("handler failed");
+         };
+       },
+       [](TEditor& e) { e.ApplyStyleConversion(5); }, 0},
       {"paragraph style conversion", [&](TEditor& e) { e.OnParaStyleConversion = raise; },
-       [](TEditor& e) { e.ApplyParaStyleConversion(5); }},
+       [](TEditor& e) { e.ApplyParaStyleConversion(5); }, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -298,6 +307,7 @@ TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
     const QByteArray before = ed.SaveRVF();
     row.Install(ed);
     EXPECT_THROW(row.Operation(ed), std::runtime_error);
+    EXPECT_EQ(ed.Data().UndoList->Count(), row.Steps);
     ed.OnChange = ed.OnCaretMove = ed.OnCurTextStyleChanged = nullptr;
     ed.OnItemTextEdit = nullptr;
     ed.OnDeleting = nullptr;
