@@ -841,6 +841,8 @@ class TfmMain : public QMainWindow {
   // an area whose program is not shown, with its stored thresholds into the room given (none: not at all).
   void ReducePictureArea(const QString& GUID, QSize Room = QSize());
   void ReduceGifArea(const QString& GUID, QSize Room = QSize());
+  // Every picture and GIF area of a screen reduced again, after its colour type changed.
+  void ReduceImageAreasOf(const IFreeNode& Root);
   // The source preview of a picture or GIF area in its page's preview: at once when its picture is known,
   // else once decoded.
   void ShowPictureSource(const QString& GUID, const IFreeNode& Area, QLabel* Image, rz::TRzPanel* Panel);

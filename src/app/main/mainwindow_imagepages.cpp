@@ -198,10 +198,24 @@ TReductionParams ReductionParamsOf(const TElement& Element, int ColorType) {
           ColorType};
 }
 
+// The thresholds an area stores, as its element and the card read them: green only on a screen of two or
+// three colours and blue only on one of three; the others keep the element's defaults. A screen whose
+// colours changed keeps what its areas stored for the old ones.
+TReductionParams StoredThresholds(const IFreeNode& Area, int ColorType) {
+  TReductionParams p;
+  p.ColorType = ColorType;
+  p.R = IntAttr(Area, dockey::Threshold, 187);
+  p.G = ColorType > 1 ? IntAttr(Area, dockey::ThresholdG, 255) : 255;
+  p.B = ColorType == 3 ? IntAttr(Area, dockey::ThresholdB, 255) : 255;
+  return p;
+}
+
 // Those an area of a program not shown stores, for a room known from the element it had.
 TReductionParams StoredReductionParams(const IFreeNode& Area, QSize Room, int ColorType) {
-  return {IntAttr(Area, dockey::Threshold, 0), IntAttr(Area, dockey::ThresholdG, 0),
-          IntAttr(Area, dockey::ThresholdB, 0), Room.width(), Room.height(), ColorType};
+  TReductionParams p = StoredThresholds(Area, ColorType);
+  p.Width = Room.width();
+  p.Height = Room.height();
+  return p;
 }
 
 // What reducing a GIF needs, copied so that it can run off the main thread.
@@ -565,12 +579,13 @@ void TfmMain::SpeedButton2Click() {
   // newer change of it came first. A file that cannot be read leaves the area as it was.
   TPictureOpening job;
   job.Name = name;
-  job.R = IntAttr(area, dockey::Threshold, 0);
-  job.G = IntAttr(area, dockey::ThresholdG, 0);
-  job.B = IntAttr(area, dockey::ThresholdB, 0);
+  const TReductionParams stored = StoredThresholds(area, GetScreenType(node));
+  job.R = stored.R;
+  job.G = stored.G;
+  job.B = stored.B;
   job.Width = element->ClientWidth();
   job.Height = element->ClientHeight();
-  job.ColorType = GetScreenType(node);
+  job.ColorType = stored.ColorType;
   job.PreviewSize = pnPreview->size();
   const auto write = [this, id, job](const TOpenedPicture& Opened) {
     const TImageArea target = ImageAreaOf(id);
@@ -584,8 +599,8 @@ void TfmMain::SpeedButton2Click() {
     if (TreeView1->Selected() == target.Node) ShowInPanel(imgPreview, pnPreview, Opened.Preview);
     StorePictureResult(target.Node, target.Area, element, Opened.Result, Opened.Shown);
     // Thresholds moved or the area sized while the file was read: reduced again, from the picture at hand.
-    if (IntAttr(target.Area, dockey::Threshold, 0) != job.R || IntAttr(target.Area, dockey::ThresholdG, 0) != job.G ||
-        IntAttr(target.Area, dockey::ThresholdB, 0) != job.B ||
+    const TReductionParams now = StoredThresholds(target.Area, job.ColorType);
+    if (now.R != job.R || now.G != job.G || now.B != job.B ||
         (element && (element->ClientWidth() != job.Width || element->ClientHeight() != job.Height)))
       ReducePictureArea(id, QSize(job.Width, job.Height));
   };
@@ -604,9 +619,9 @@ void TfmMain::PicToXmlAndShow(const QImage& AGraphic) {
   const IFreeNode area = SelectedArea();
   auto* element = dynamic_cast<TLEDPicture*>(SelectedAreaElement());
   if (!area || !element) return;
-  const QImage result = GraphicToPic(AGraphic, IntAttr(area, dockey::Threshold, 0), IntAttr(area, dockey::ThresholdG, 0),
-                                     IntAttr(area, dockey::ThresholdB, 0), element->ClientWidth(),
-                                     element->ClientHeight(), GetScreenType(node));
+  const TReductionParams t = StoredThresholds(area, GetScreenType(node));
+  const QImage result =
+      GraphicToPic(AGraphic, t.R, t.G, t.B, element->ClientWidth(), element->ClientHeight(), t.ColorType);
   StorePictureResult(node, area, element, result, GraphicToBase64(PictureFromBitmap(result)));
 }
 
@@ -775,12 +790,9 @@ void TfmMain::SpeedButton3Click() {
   // The conversion and the reduction run off the main thread on copies; the area is written when
   // they come back, unless a newer change of the same area came first.
   TGifReduction reduction;
-  reduction.R = IntAttr(area, dockey::Threshold, 0);
-  reduction.G = IntAttr(area, dockey::ThresholdG, 0);
-  reduction.B = IntAttr(area, dockey::ThresholdB, 0);
+  static_cast<TReductionParams&>(reduction) = StoredThresholds(area, GetScreenType(node));
   reduction.Width = element->ClientWidth();
   reduction.Height = element->ClientHeight();
-  reduction.ColorType = GetScreenType(node);
   const bool limit = FbGifThumbnail;
   const auto write = [this, id, reduction](const QByteArray& Content, size_t ContentHash, const QImage& First,
                                            const QByteArray& Shown) {
@@ -793,9 +805,8 @@ void TfmMain::SpeedButton3Click() {
     FImageWork->Cancel(ReductionWorkKey(id));
     StoreGifResult(target, element, Shown);
     // Thresholds moved or the area sized while the file was converted: reduced again.
-    if (IntAttr(target.Area, dockey::Threshold, 0) != reduction.R ||
-        IntAttr(target.Area, dockey::ThresholdG, 0) != reduction.G ||
-        IntAttr(target.Area, dockey::ThresholdB, 0) != reduction.B ||
+    const TReductionParams now = StoredThresholds(target.Area, reduction.ColorType);
+    if (now.R != reduction.R || now.G != reduction.G || now.B != reduction.B ||
         (element && (element->ClientWidth() != reduction.Width || element->ClientHeight() != reduction.Height)))
       ReduceGifArea(id, QSize(reduction.Width, reduction.Height));
   };
@@ -823,10 +834,9 @@ void TfmMain::GifToXmlAndShow(gif::TGIFImage& Gif) {
   auto* element = dynamic_cast<TLEDGIFAnimate*>(SelectedAreaElement());
   if (!area || !element) return;
   GraphicToXmlNode(Child(area, dockey::Content), GifPicture(Gif));
-  const int red = IntAttr(area, dockey::Threshold, 0), green = IntAttr(area, dockey::ThresholdG, 0),
-            blue = IntAttr(area, dockey::ThresholdB, 0);
+  const TReductionParams t = StoredThresholds(area, GetScreenType(node));
   const IFreeNode showGif = Child(area, dockey::ShowGif);
-  auto result = GraphicToGif(&Gif, red, green, blue, element->ClientWidth(), element->ClientHeight(), GetScreenType(node));
+  auto result = GraphicToGif(&Gif, t.R, t.G, t.B, element->ClientWidth(), element->ClientHeight(), t.ColorType);
   GraphicToXmlNode(showGif, GifPicture(*result));
   element->SetGif(*result);
   ShowResult(imgShow, pnShow, pnPreviewGif, element->Gif().Empty() ? QImage() : element->Gif().Bitmap());
@@ -892,6 +902,24 @@ void TfmMain::ReduceGifArea(const QString& GUID, QSize Room) {
         return [write, shown] { RunGuarded([&] { write(shown); }); };
       },
       [](const QString& Message) { WriteTraceLine(QStringLiteral("ApplyGifThresholds: ") + Message); });
+}
+
+void TfmMain::ReduceImageAreasOf(const IFreeNode& Root) {
+  // An area whose program is not shown keeps the room its stored result has.
+  for (const IFreeNode& program : ChildElements(Root))
+    for (const IFreeNode& area : ChildElements(program)) {
+      const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
+      const QString id = area->GetAttribute(dockey::ID);
+      if (kind == TAreaKind::akPicture) {
+        const IFreeNode shown = area->SelectSingleNode(dockey::ShowPic);
+        const QString text = shown ? shown->Text() : QString();
+        ReducePictureArea(id, text.isEmpty() ? QSize() : ChildImage(Base64ToGraphic(text)).size());
+      } else if (kind == TAreaKind::akGif) {
+        const IFreeNode shown = area->SelectSingleNode(dockey::ShowGif);
+        const QString text = shown ? shown->Text() : QString();
+        ReduceGifArea(id, text.isEmpty() ? QSize() : ChildImage(Base64ToGraphic(text)).size());
+      }
+    }
 }
 
 void TfmMain::StoreGifResult(const TImageArea& Target, TLEDGIFAnimate* Element, const QByteArray& Shown) {

@@ -97,6 +97,7 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   // Before the design screen is emptied: its elements are what a pending edit is drawn on.
   FlushPendingEdits();
   const IFreeNode root = data->XML();
+  const int oldColours = ScreenTypeOf(root);
   const QString oldName = root->GetAttribute(dockey::DeviceName);
   QString deviceName = oldName;
   for (const auto& [name, value] : Params)
@@ -146,6 +147,9 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   FillFormatCombos();
   TreeView1->setFocus();
   TreeView1Change(TreeView1->Selected());
+  // The card reduces pictures for the colours it has: the stored results follow, so that the design
+  // screen shows what the card gets.
+  if (ScreenTypeOf(root) != oldColours) ReduceImageAreasOf(root);
   if (!overlaps.isEmpty())
     if (const TDMServices* dm = TDMServices::Instance()) dm->ShowAlert(overlaps.join(u'\n'));
 }

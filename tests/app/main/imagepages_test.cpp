@@ -8,9 +8,12 @@
 #include <QPainter>
 #include <QTest>
 #include <QThreadPool>
+#include <array>
 #include <atomic>
 
 #include "app/base/backgroundwork.h"
+#include "app/dialogs/myrichedit.h"
+#include "richtext/edit/rvedit.h"
 #include "controls/composite/statuspane.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/composite/trackbar.h"
@@ -1043,3 +1046,62 @@ TEST_F(ImagePages, TheBackgroundPageStoresTypeThresholdDelayAndAPictureThatTheDe
 }
 
 }  // namespace
+
+// The card reduces a picture or GIF area's "内容" with the screen's colour type at every send. A colour type
+// changed in the screen's parameters reduces every such area again for the new colours, those of a
+// program not shown too, so that the design screen and the stored result show what the card gets.
+TEST_F(ImagePages, AColourTypeChangedInTheScreenParametersReducesEveryImageAreaForTheNewColours) {
+  struct Case {
+    const char* Name;
+    int From, To;  // colour indexes: 0 single, 1 dual, 2 three colours
+  };
+  const Case cases[] = {{"three colours to single", 2, 0}, {"single to three colours", 0, 2}, {"dual to three colours", 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeScreen(c.From);
+    rz::TTreeNode* picture = Add(window->rztbGraphic);
+    NextFiles() = {JpegFile()};
+    QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+    Finish();
+    const QSize pictureRoom(ElementOf(picture)->ClientWidth(), ElementOf(picture)->ClientHeight());
+    // A GIF area in a second program, which is not shown when the colours change.
+    window->rztbProgramClick();
+    rz::TTreeNode* gif = Add(window->rztbGif);
+    NextFiles() = {AnimatedFile(Temp(QStringLiteral("colours.gif")), 80, 40, 3)};
+    QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+    Finish();
+    const QSize gifRoom(ElementOf(gif)->ClientWidth(), ElementOf(gif)->ClientHeight());
+    Click(program);
+    Finish();
+    ASSERT_TRUE(Errors().empty());
+
+    // As "屏参导入" or the dialog's OK gives it: only the colour changes.
+    const IFreeNode params = CreateRootFreeNode(QStringLiteral("Screen"));
+    params->SetXML(Root(screen)->XML());
+    params->SetAttribute(dockey::ScreenColorIndex, QString::number(c.To));
+    window->SetScreenParamFromXML(params);
+    Finish();
+    ASSERT_EQ(window->GetScreenType(picture), c.To + 1);
+
+    // As the card reads them: green only with two or three colours, blue only with three.
+    const auto thresholds = [&](rz::TTreeNode* node) {
+      return std::array<int, 3>{Stored(node, dockey::Threshold), c.To > 0 ? Stored(node, dockey::ThresholdG) : 255,
+                                c.To == 2 ? Stored(node, dockey::ThresholdB) : 255};
+    };
+    const auto t = thresholds(picture);
+    const QImage expected = window->GraphicToPic(Base64ToGraphic(ChildText(picture, dockey::Content)).Bitmap, t[0], t[1],
+                                                 t[2], pictureRoom.width(), pictureRoom.height(), c.To + 1);
+    EXPECT_EQ(Base64ToGraphic(ChildText(picture, dockey::ShowPic)).Bitmap.convertToFormat(QImage::Format_RGB32), expected);
+    ASSERT_NE(ElementOf<TLEDPicture>(picture), nullptr);
+    EXPECT_EQ(ElementOf<TLEDPicture>(picture)->Bitmap(), expected);
+
+    gif::TGIFImage source;
+    QBuffer buffer;
+    buffer.setData(Base64ToGraphic(ChildText(gif, dockey::Content)).Data);
+    buffer.open(QIODevice::ReadOnly);
+    source.LoadFromStream(buffer);
+    const auto g = thresholds(gif);
+    auto reduced = window->GraphicToGif(&source, g[0], g[1], g[2], gifRoom.width(), gifRoom.height(), c.To + 1);
+    EXPECT_EQ(Base64ToGraphic(ChildText(gif, dockey::ShowGif)).Data, Bytes(*reduced));
+  }
+}
