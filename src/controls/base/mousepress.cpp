@@ -6,12 +6,15 @@
 
 namespace tavrino::rz {
 
-bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos) {
-  if ((buttons & ~button) == Qt::NoButton) return false;
-  if (!control->rect().contains(pos)) return true;
+bool HiddenInWindow(const QWidget* control) {
   for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
     if (w->isHidden()) return true;
   return false;
+}
+
+bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos) {
+  if ((buttons & ~button) == Qt::NoButton) return false;
+  return !control->rect().contains(pos) || HiddenInWindow(control);
 }
 
 bool PopupHoldsTheMouse(const QWidget* control) {

@@ -13,6 +13,10 @@ namespace tavrino::rz {
 // control or its page was hidden. Outside or hidden, such a press is not on the control.
 bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
 
+// Whether the control, or a parent below its window, is hidden (a page turned away); the window itself
+// may not be shown, as for a control driven on its own.
+bool HiddenInWindow(const QWidget* control);
+
 // Whether a pop-up other than one the control lies in holds the mouse now, as a menu or a drop-down list
 // does from its showing on: a control pressed before no longer has it.
 bool PopupHoldsTheMouse(const QWidget* control);

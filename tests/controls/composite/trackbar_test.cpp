@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -367,6 +368,26 @@ TEST_F(TrackBarTest, ALeftPressHandedOverByTheRightButtonsHoldDoesNotPage) {
   QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
   EXPECT_EQ(Bar->Position(), 0);
   EXPECT_EQ(Changes, 0);
+}
+
+// A bar on a page turned away while the right button it went down on is held does not take the focus that
+// Qt gives the click of another button over it.
+TEST_F(TrackBarTest, ABarOnAPageTurnedAwayTakesNoFocusFromAHandedOverClick) {
+  auto* page = new QWidget(&Window);
+  page->setGeometry(0, 0, 300, 100);
+  Bar->setParent(page);
+  Bar->move(10, 10);
+  auto* other = new QLineEdit(&Window);
+  other->setGeometry(10, 150, 80, 21);
+  Show();
+  other->setFocus();
+  QWindow* w = Window.windowHandle();
+  const QPoint onBar = Bar->mapTo(&Window, QPoint(60, 20));
+  QTest::mousePress(w, Qt::RightButton, {}, onBar);
+  page->hide();
+  QTest::mouseClick(w, Qt::MiddleButton, {}, onBar);
+  EXPECT_FALSE(Bar->hasFocus());
+  QTest::mouseRelease(w, Qt::RightButton, {}, onBar);
 }
 
 TEST_F(TrackBarTest, ThumbsAndStylesSavedForReview) {
