@@ -270,6 +270,8 @@ void TfmMain::mniWifiClick() {
   // Commands go out only to a listed device; the network kinds list their address already.
   TLEDScreenMgr& led = TDM::Instance()->LED();
   if (led.ConnectType() == ctByCOMM) led.FDeviceList.Add(led.COMName());
+  // Pictures go coded only to a card that said it takes them: the card left behind said so, not this one.
+  led.SetCompress(false);
   ShowDeviceStatus([] { return QStringLiteral(" "); });
   UpdateDeviceMenu();
 }

@@ -140,8 +140,10 @@ TEST_F(SetWifi, SavedSettingsAreTheConnectionOfTheNextCommand) {
       Click(Dialog().RzBtOK);
     });
     window->mniWifi->trigger();
-    // Nothing has been heard from a card on the new line yet.
+    // Nothing has been heard from a card on the new line yet: neither the version of the card left behind
+    // nor its leave to take coded pictures holds there.
     EXPECT_EQ(window->StatusPaneCaption(), QStringLiteral(" "));
+    EXPECT_FALSE(LED().Compress());
     serial.ClearReceived();
     wifi.ClearReceived();
     test::Messages().clear();
