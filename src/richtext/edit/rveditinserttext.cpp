@@ -366,7 +366,8 @@ void TRVEditRVData::SplitAtCaret() {
 }
 
 void TRVEditRVData::InsertPageBreak() {
-  if (NotFormatted()) return;
+  // Without a caret there is no paragraph to break.
+  if (NotFormatted() || GetCurItemNo() < 0) return;
   Deselect(nullptr, true);
   BeginUndoSequence(rvutInsertPageBreak, true);
   SetUndoGroupMode(true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 #include <vector>
 
 #include "rvedithost.h"
@@ -258,7 +259,7 @@ TEST_F(RVCaretKeys, ATurnedOrRightToLeftDocumentRemapsTheArrows) {
   EXPECT_EQ(ed.RemapArrowKey(Qt::Key_Home), Qt::Key_Home);
 }
 
-TEST_F(RVCaretKeys, EveryCaretKeyAndEnterAreHarmlessWhileTheEditorHasNoCaret) {
+TEST_F(RVCaretKeys, EveryKeyAndInsertionIsHarmlessWhileTheEditorHasNoCaret) {
   // A whole new layout drops the caret until something places it again.
   AddParagraphs(3);
   ed.Format();
@@ -269,13 +270,23 @@ TEST_F(RVCaretKeys, EveryCaretKeyAndEnterAreHarmlessWhileTheEditorHasNoCaret) {
   dropCaret();
   ASSERT_EQ(data.CaretDrawItemNo, -1);
   for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
-                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return}) {
+                      Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete,
+                      Qt::Key_X, Qt::Key_Tab}) {
     SCOPED_TRACE(key);
     for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
       dropCaret();
       Key(key, keys);
     }
+  }
+  for (const auto& insert : std::vector<std::function<void()>>{
+           [&] { ed.InsertText(QStringLiteral("ab\r\ncd")); },
+           [&] { ed.InsertItem(QString(), std::make_unique<TRVBreakItemInfo>(&data)); },
+           [&] { ed.InsertPageBreak(); },
+           [&] { ed.ApplyParaStyle(1); },
+           [&] { ed.ApplyTextStyle(1); }}) {
+    dropCaret();
+    insert();
   }
 }
 
