@@ -99,6 +99,9 @@ class TCustomRVData {
   virtual void DoCurrentTextStyleConversion(int& /*styleNo*/, int /*paraStyleNo*/, int /*itemNo*/, int /*userData*/,
                                             bool /*toWholeParagraphs*/) {}
   virtual QString GetNoteText();
+  // The RTF group this document's text is written in ends its last paragraph (a note's text): a paragraph
+  // mark of its own at the end would be read as one more empty paragraph.
+  virtual bool RTFEndClosesParagraph() const { return false; }
   virtual TRVDocParameters* GetDocParameters(bool allowCreate);
   virtual TRVRTFReaderProperties* GetRTFReadProperties();
 

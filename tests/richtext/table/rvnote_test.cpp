@@ -14,6 +14,7 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvfprimitives.h"
 #include "richtext/base/rvtext.h"
+#include "richtext/document/rvtextitem.h"
 #include "richtext/edit/rvnoteundo.h"
 #include "richtext/format/rvfreader.h"
 #include "richtext/document/rvmarker.h"
@@ -869,6 +870,23 @@ TEST_F(RVNotes, TheFootnoteOfAnotherWritersDocumentImports) {
     if (footnote->Document()->GetItem(i)->StyleNo >= 0) all += footnote->Document()->GetItemTextW(i);
   EXPECT_EQ(all.trimmed(), "The footnote.");
   EXPECT_EQ(FindNextNoteOfClass(&doc, footnote, rvsFootnote, true), nullptr);
+}
+
+// A note whose text ends with a break line is read back without an empty paragraph after it.
+TEST_F(RVNotes, ABreakLineEndingANoteComesBackWithoutAParagraphAfterIt) {
+  d.AddNL(QStringLiteral("body"), 0, 0);
+  auto* note = AddNote<TRVFootnoteItemInfo>(d, "x");
+  note->Document()->AddBreakEx(1, rvbsLine, clNone);
+  const QByteArray rtf = DocumentRTF(d);
+  TTestRVData read(style.get());
+  ASSERT_EQ(ReadRTF(read, rtf), rtf_ec_OK);
+  TRVFootnoteItemInfo* back = nullptr;
+  for (int i = 0; i < read.ItemCount(); ++i)
+    if (auto* n = dynamic_cast<TRVFootnoteItemInfo*>(read.GetItem(i))) back = n;
+  ASSERT_NE(back, nullptr) << rtf.constData();
+  QStringList items;
+  for (int i = 0; i < back->Document()->ItemCount(); ++i) items << back->Document()->GetItemTextW(i);
+  EXPECT_EQ(items, QStringList({"x", ""})) << rtf.constData();
 }
 
 }  // namespace
