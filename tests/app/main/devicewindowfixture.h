@@ -82,9 +82,9 @@ class DeviceWindowFixture : public ::testing::Test {
 
   static int ImageOf(const QAction* item) { return item->property("ImageIndex").isValid() ? item->property("ImageIndex").toInt() : -1; }
 
-  // "屏参设置" with the password, the board 32*16 and the screen this many boards across, two boards high.
-  void SetScreenBoards(int BoardsAcross) {
-    window->ShowDialog = [BoardsAcross](QDialog* shown) {
+  // "屏参设置" opened with the password; Edit changes the shown dialog before its OK.
+  void EditScreenParams(std::function<void(TfmNewScreen&)> Edit) {
+    window->ShowDialog = [Edit](QDialog* shown) {
       if (auto* pass = qobject_cast<TfmCheckPass*>(shown)) {
         pass->edtPassWord->setText(QStringLiteral("594"));
         pass->RzButton1Click();
@@ -93,17 +93,24 @@ class DeviceWindowFixture : public ::testing::Test {
       auto* d = qobject_cast<TfmNewScreen*>(shown);
       if (!d) return int(QDialog::Rejected);
       d->show();
-      QTest::mouseClick(d->RadioButton5, Qt::LeftButton, {}, QPoint(6, 10));
-      d->unitPadKindCustom->SetItemIndex(5);  // 32*16
-      d->unitPadKindCustomChange();
-      d->edtScreenWidth2->SetText(QString::number(BoardsAcross));
-      d->edtScreenHeight2->SetText(QStringLiteral("2"));
+      Edit(*d);
       d->setResult(0);
       d->RzButton1Click();
       d->hide();
       return d->result();
     };
     window->N3->trigger();
+  }
+
+  // "屏参设置" with the board 32*16 and the screen this many boards across, two boards high.
+  void SetScreenBoards(int BoardsAcross) {
+    EditScreenParams([BoardsAcross](TfmNewScreen& d) {
+      QTest::mouseClick(d.RadioButton5, Qt::LeftButton, {}, QPoint(6, 10));
+      d.unitPadKindCustom->SetItemIndex(5);  // 32*16
+      d.unitPadKindCustomChange();
+      d.edtScreenWidth2->SetText(QString::number(BoardsAcross));
+      d.edtScreenHeight2->SetText(QStringLiteral("2"));
+    });
   }
 
   QString iniName;

@@ -239,25 +239,12 @@ TEST_F(SendButtonCases, TheComparisonFollowsTheSettingSavedLast) {
   };
   openAndCancelMultiSend();
   const auto saveComparison = [this](bool On) {
-    window->ShowDialog = [On](QDialog* shown) {
-      if (auto* pass = qobject_cast<TfmCheckPass*>(shown)) {
-        pass->edtPassWord->setText(QStringLiteral("594"));
-        pass->RzButton1Click();
-        return pass->result();
-      }
-      auto* d = qobject_cast<TfmNewScreen*>(shown);
-      if (!d) return int(QDialog::Rejected);
-      d->show();
-      Activate(*d);
-      EXPECT_NE(d->RzCbCheckSP->Checked(), On);
-      QTest::mouseClick(d->RzCbCheckSP, Qt::LeftButton, {}, QPoint(6, d->RzCbCheckSP->height() / 2));
-      EXPECT_EQ(d->RzCbCheckSP->Checked(), On);
-      d->setResult(0);
-      d->RzButton1Click();
-      d->hide();
-      return d->result();
-    };
-    window->N3->trigger();
+    EditScreenParams([On](TfmNewScreen& d) {
+      Activate(d);
+      EXPECT_NE(d.RzCbCheckSP->Checked(), On);
+      QTest::mouseClick(d.RzCbCheckSP, Qt::LeftButton, {}, QPoint(6, d.RzCbCheckSP->height() / 2));
+      EXPECT_EQ(d.RzCbCheckSP->Checked(), On);
+    });
     EXPECT_EQ(Setting("ScreenParamCheck"), On ? QStringLiteral("1") : QStringLiteral("0"));
   };
   saveComparison(false);
