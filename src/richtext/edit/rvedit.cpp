@@ -32,6 +32,7 @@ TCustomDaruZadeEdit::TCustomDaruZadeEdit(QWidget* parent) : TCustomDaruZade(pare
 }
 
 TCustomDaruZadeEdit::~TCustomDaruZadeEdit() {
+  MarkDestroying();
   FDropTarget.reset();
   FCaretTimer->stop();
   EditData().DeactivateCustomCaretTimer();
@@ -135,6 +136,7 @@ bool TCustomDaruZadeEdit::BeforeChange(bool fromOutside) {
 
 bool TCustomDaruZadeEdit::DoChanging() {
   bool canEdit = true;
+  if (TreeDestroying()) return canEdit;
   if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnChanging) root->OnChanging(root, canEdit);
   return canEdit;
 }
@@ -146,7 +148,7 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
   ClearSoftPageBreaks();
   EditData().ClearJumpsInfo();
   if (clearRedo) EditData().RedoList->Clear();
-  if (OnChange) OnChange(this);
+  if (OnChange && !TreeDestroying()) OnChange(this);
   if (TRVWordEnumThread* thread = WordEnumThread()) {
     // Inside a group of changes the thread only takes its new place; it runs on after the last of them.
     if (EditData().UndoList->GroupModeCount > 0 || GetTopLevelEditor()->EditData().UndoList->GroupModeCount > 0)
@@ -175,7 +177,7 @@ void TCustomDaruZadeEdit::SetSmartPopupTarget() {
 }
 
 void TCustomDaruZadeEdit::AfterCaretMove() {
-  if (Destroying()) return;
+  if (TreeDestroying()) return;
   RestartCaretBlink();
   UpdateCompositionWindow();
   if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnCaretMove) root->OnCaretMove(root);

@@ -86,7 +86,7 @@ void TCustomDaruZadeEdit::ChangeListLevels(int levelDelta) {
 
 void TCustomDaruZadeEdit::CurStyleChange(const TRVCurStyleChangeEvent& own,
                                          std::unique_ptr<TRVEventHandlerList> TCustomDaruZadeEdit::*list) {
-  if (!Style() || Destroying()) return;
+  if (!Style() || TreeDestroying()) return;
   TCustomDaruZadeEdit* root = GetRootEditor();
   if (own) own(root);
   if (root && (root->*list)) (root->*list)->Execute(root);

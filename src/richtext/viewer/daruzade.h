@@ -226,6 +226,9 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   // What the timer runs when it fires.
   void AnimationTimerEvent();
   bool Destroying() const { return FDestroying; }
+  // This control or the control at the root of its tree (a cell editor's main editor) is being freed. No event
+  // may then reach an owner: it sets the handlers on the root and may already be half gone.
+  bool TreeDestroying();
 
   // Paints the document (and what is shown over it) into clip of the canvas.
   void Paint(TCanvas& canvas, const QRect& clip);
@@ -626,6 +629,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   void RunFormat(bool onlyResized, bool forceFormat, bool onlyTail, bool noCaching, bool reformatting);
   // After the background's picture or placement changed.
   void DoOnBackBitmapChange();
+  // A derived destructor marks the control before its own part goes, so what that part closes calls no event.
+  void MarkDestroying() { FDestroying = true; }
 
  private:
   TRVStyle* FStyle = nullptr;

@@ -150,6 +150,12 @@ TCustomDaruZade* TCustomDaruZade::RootControl() {
   return root ? root->DaruZade() : this;
 }
 
+bool TCustomDaruZade::TreeDestroying() {
+  if (FDestroying || !RVData) return true;
+  const TCustomDaruZade* root = RootControl();
+  return !root || root->FDestroying;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Qt events
 

@@ -903,6 +903,36 @@ TEST_F(MyRichEditTableMenu, TheLinkGoesOnTheTextSelectedInACell) {
   EXPECT_TRUE(Same(Doc(), before));
 }
 
+// A panel freed (its dialog or the main window closing) while a cell is open, the caret on a link in it: the
+// editor closes the cell as it goes and must not make the half-freed panel follow the caret's style.
+TEST(MyRichEditFreed, APanelFreedWithACellOpenOnALinkGoesQuietly) {
+  auto panel = std::make_unique<TMyRichEdit>();
+  panel->show();
+  panel->DialogRunner = [](QDialog& d) {
+    auto& t = static_cast<TF_SetTable&>(d);
+    t.edtRow->SetIntValue(2);
+    t.edtCol->SetIntValue(2);
+    return int(QDialog::Accepted);
+  };
+  panel->btnTableClick();
+  rv::TRVTableItemInfo* table = nullptr;
+  for (int i = 0; i < panel->rve->ItemCount() && !table; ++i)
+    table = dynamic_cast<rv::TRVTableItemInfo*>(panel->rve->GetItem(i));
+  ASSERT_NE(table, nullptr);
+  table->EditCell(1, 1);
+  rv::TCustomDaruZadeEdit* cell = panel->rve->InplaceEditEditor();
+  ASSERT_NE(cell, nullptr);
+  QTest::keyClicks(cell, QStringLiteral("HELLO"));
+  for (int i = 0; i < 3; ++i) QTest::keyClick(cell, Qt::Key_Left, Qt::ShiftModifier);
+  panel->DialogRunner = [](QDialog& d) {
+    static_cast<TfmInsertLink&>(d).edtLink->setText(QStringLiteral("http://cell.example"));
+    return int(QDialog::Accepted);
+  };
+  QTest::mouseClick(panel->btnLink, Qt::LeftButton);
+  ASSERT_EQ(panel->rve->InplaceEditEditor(), cell);
+  panel.reset();
+}
+
 TEST_F(MyRichEditTableMenu, MergedCellsUnmergeBackIntoTheirSlots) {
   rv::TRVTableItemInfo* t = NewTable();
   t->MergeCells(0, 0, 2, 2, true);

@@ -128,5 +128,48 @@ TEST_F(RVCellEditorEvents, TypingInACellStartsLiveSpellingOnlyWhenTheMainEditorS
   }
 }
 
+// An editor freed with a cell open (its owner, a panel or a dialog, going away) closes the cell without calling a
+// handler: the owner that set them is already half gone, and the cell kept copies of them. The editor here is a
+// bare one, without the test editor's own clean-up.
+TEST(RVCellEditorFreed, FreeingTheEditorWithACellOpenCallsNoHandler) {
+  RVTableInitialize();
+  TRVFakeGraphicInterface* fake = nullptr;
+  const std::unique_ptr<TRVStyle> style = MakeFakeStyle(fake, 3, 2);
+  style->UseSound = false;
+  const std::unique_ptr<TCanvas> canvas = TCanvas::CreateMeasuringCanvas();
+  auto editor = std::make_unique<TDaruZadeEdit>();
+  TDaruZadeEdit& ed = *editor;
+  ed.SetStyle(style.get());
+  ed.SetCanvas(canvas.get());
+  ed.setAttribute(Qt::WA_DontShowOnScreen);
+  ed.resize(300, 200);
+  ed.show();
+  ed.RVData->Clear();
+  ed.AddNL("x", 0, 0);
+  ed.Format();
+  auto owned = std::make_unique<TRVTableItemInfo>(2, 2, ed.RVData.get());
+  TRVTableItemInfo* t = owned.get();
+  ed.InsertItem(QString(), std::move(owned));
+  bool freeing = false;
+  QStringList late;
+  ed.OnChange = [&](TCustomDaruZadeEdit*) { if (freeing) late << QStringLiteral("change"); };
+  ed.OnCaretMove = [&](TCustomDaruZadeEdit*) { if (freeing) late << QStringLiteral("caret"); };
+  ed.OnCurTextStyleChanged = [&](TCustomDaruZadeEdit*) { if (freeing) late << QStringLiteral("text style"); };
+  ed.OnCurParaStyleChanged = [&](TCustomDaruZadeEdit*) { if (freeing) late << QStringLiteral("para style"); };
+  ed.OnChanging = [&](TCustomDaruZadeEdit*, bool&) { if (freeing) late << QStringLiteral("changing"); };
+  ed.Format();
+  t->EditCell(1, 1);
+  TCustomDaruZadeEdit* cell = ed.InplaceEditEditor();
+  ASSERT_NE(cell, nullptr);
+  // The caret in the cell in a style and paragraph other than the ones an emptied document starts with.
+  QTest::keyClicks(cell, "ab");
+  cell->ApplyParaStyle(1);
+  cell->SetCurTextStyleNo(2);
+  QTest::keyClicks(cell, "cd");
+  freeing = true;
+  editor.reset();
+  EXPECT_EQ(late.join(u','), QString());
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
