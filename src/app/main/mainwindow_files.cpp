@@ -129,6 +129,7 @@ void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
   // The old file of a screen opened with errors still holds what could not be read: it stays.
   const bool keepOld = !Data.LoadErrors.isEmpty();
   Data.LoadErrors.clear();
+  Data.MarkInFile();
   if (old.isEmpty() || AppFolders::SamePath(old, NewFileName)) return;
   if (!keepOld) QFile::remove(AppFolders::ToNativeSeparators(old));
   if (KeyOf(old).compare(KeyOf(NewFileName), Qt::CaseInsensitive) != 0) RemoveUnclosedFile(old);

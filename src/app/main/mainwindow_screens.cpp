@@ -230,6 +230,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
     progress.Progress->hide();  // before any message about the file
   }
   screenData->LoadErrors = loadErrors;
+  screenData->MarkInFile();
   // Each damaged area once, by name, now rather than at every page or preview that would meet it.
   for (const TDamagedArea& area : damaged)
     ShowError(LangText(QStringLiteral("提示框/区域数据损坏"), {FileName, area.Name, area.Reason}));
@@ -402,9 +403,13 @@ void TfmMain::SaveScreen(TScreenData& Data) {
   WriteScreenFile(Data.XML(), Data.FileName());
   // The file now holds what the user sees.
   Data.LoadErrors.clear();
+  Data.MarkInFile();
 }
 
 bool TfmMain::SaveScreenUnlessDamaged(TScreenData& Data, bool Ask) {
+  FlushPendingEdits();
+  // A screen only looked at keeps its file as it is, with the identities it had there.
+  if (!Data.ChangedSinceFile()) return true;
   if (!Data.LoadErrors.isEmpty() &&
       (!Ask || !AskQuestion(LangText(QStringLiteral("提示框/屏幕文件有错误"), {Data.FileName()}))))
     return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -42,9 +43,17 @@ class TScreenData : public TNodeData {
   // only when the user says so, since what could not be read would be lost.
   QStringList LoadErrors;
 
+  // The document as its file now holds it (after opening or writing it): a file is written again at a close
+  // only when the document differs, so a screen only looked at keeps its file as it is.
+  void MarkInFile() { FInFile = Digest(); }
+  bool ChangedSinceFile() const { return FInFile.isEmpty() || FInFile != Digest(); }
+
  private:
+  QByteArray Digest() const;
+
   IFreeNode FXML;
   QString FFileName;
+  QByteArray FInFile;
 };
 
 TNodeData* NodeData(const rz::TTreeNode* Node);

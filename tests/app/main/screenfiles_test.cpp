@@ -387,6 +387,80 @@ TEST_F(ScreenFiles, ClosingAScreenForgetsItAsOpen) {
   EXPECT_TRUE(Keys(QStringLiteral("ReOpen")).contains(QStringLiteral("closing.led")));
 }
 
+// A screen is written when it is closed, or the program closes, only when something changed since it was opened
+// or saved: looking at its programs and areas changes nothing, and neither do the identities a screen gets when
+// it is opened beside a copy of itself. The file on disk is replaced behind the screen's back to see a write.
+TEST_F(ScreenFiles, AnUnchangedScreenIsNotWrittenWhenItOrTheProgramCloses) {
+  // A file as the application writes it: every area shown once (which gives each its display format) and saved.
+  const QString made = FolderName + QStringLiteral("/made.led");
+  {
+    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/areapages.led")));
+    rz::TTreeNode* screen = TopNode(1);
+    for (int a = 0; a < screen->Item(0)->Count(); ++a) Click(screen->Item(0)->Item(a));
+    NextFiles() = {made};
+    window->N2->trigger();
+    window->CloseScreen(Design(screen), screen);
+  }
+  const auto showAll = [this](rz::TTreeNode* screen) {
+    for (int p = 0; p < screen->Count(); ++p) {
+      Click(screen->Item(p));
+      for (int a = 0; a < screen->Item(p)->Count(); ++a) Click(screen->Item(p)->Item(a));
+    }
+  };
+  const QByteArray outside = "written by someone else";
+  const struct {
+    const char* Case;
+    bool BesideACopy;  // opened while a copy of the same file is open: it gets identities of its own
+    bool ShowAreas;    // every program and area clicked
+    bool Edit;         // a program renamed
+    bool ByProgramClose;
+  } cases[] = {
+      {"opened and closed", false, false, false, false},
+      {"every area shown", false, true, false, false},
+      {"new identities beside a copy", true, true, false, false},
+      {"program closes", false, true, false, true},
+      {"edited", false, true, true, false},
+      {"edited, program closes", false, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    while (Tree().topLevelItemCount() > 1) window->CloseScreen(Design(TopNode(1)), TopNode(1));
+    if (c.BesideACopy) {
+      QDir().mkpath(FolderName + QStringLiteral("/copy"));
+      const QString copy = FolderName + QStringLiteral("/copy/made.led");
+      QFile::remove(copy);
+      QFile::copy(made, copy);
+      OpenThroughMenu(copy);
+    }
+    const QString file = FolderName + QStringLiteral("/case.led");
+    QFile::remove(file);
+    QFile::copy(made, file);
+    OpenThroughMenu(file);
+    rz::TTreeNode* screen = TopNode(Tree().topLevelItemCount() - 1);
+    ASSERT_EQ(window->ScreenDataOf(screen)->FileName(), file);
+    if (c.ShowAreas) showAll(screen);
+    if (c.Edit) {
+      QString label = QStringLiteral("renamed");
+      window->TreeView1Edited(screen->Item(0), label);
+    }
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(outside);
+    }
+    if (c.ByProgramClose) {
+      window->SaveAll();
+    } else {
+      NextAnswer = true;
+      Design(screen)->close();
+      QCoreApplication::processEvents();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll() != outside, c.Edit);
+  }
+}
+
 TEST_F(ScreenFiles, ClosingTheSelectedScreenShowsWhatTheNodeLeftSelectedShows) {
   rz::TTreeNode* left = TopNode(0);
   const QString leftName = Root(left)->GetAttribute(dockey::DeviceName);

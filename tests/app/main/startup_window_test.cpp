@@ -519,6 +519,8 @@ TEST_F(Startup, AScreenThatCannotBeWrittenIsNamedAndNoKeepsTheWindow) {
   WriteIni(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led"), blocked);
   Start();
   ASSERT_EQ(Screens().size(), 1u);
+  // A change to write: an unchanged screen is not written at all.
+  Doc(Screens()[0])->SetAttribute(dockey::Address, QStringLiteral("改过"));
   // The folder is gone and a file stands in its place: nothing can be written there.
   QDir(Folder + QStringLiteral("/locked")).removeRecursively();
   {
@@ -618,6 +620,19 @@ TEST_F(Startup, AScreenOpenedWithErrorsIsNotWrittenOverWithoutAsking) {
   window->SaveAll();
   EXPECT_EQ(Sha256(file), before);
 
+  // Closed unchanged it is left as it is without a word.
+  Messages().clear();
+  Stop();
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Sha256(file), before);
+
+  // Changed, the close asks first.
+  const auto rename = [this] {
+    QString label = QStringLiteral("改过");
+    window->TreeView1Edited(Screens()[0]->Item(0), label);
+  };
+  Start();
+  rename();
   Messages().clear();
   NextAnswer = false;
   Stop();
@@ -628,6 +643,7 @@ TEST_F(Startup, AScreenOpenedWithErrorsIsNotWrittenOverWithoutAsking) {
 
   // Saying yes writes what was read, the lost name given anew.
   Start();
+  rename();
   NextAnswer = true;
   Stop();
   EXPECT_NE(Sha256(file), before);
