@@ -269,6 +269,7 @@ void TfmCustomBorderForm::LoadLanguage() {
   Label1->SetCaption(LangText(QStringLiteral("自定义边框界面/高度")));
   SpeedButton6->SetCaption(LangText(QStringLiteral("自定义边框界面/另存")));
   SpeedButton5->SetCaption(LangText(QStringLiteral("自定义边框界面/修改")));
+  btRVESave->SetCaption(LangText(QStringLiteral("自定义边框界面/导入")));
   // Its rich-text panel speaks the same language as the main window's.
   MyRichEdit1->LoadLanguage(RichEditLanguageLines());
 }

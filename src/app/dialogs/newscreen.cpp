@@ -808,10 +808,16 @@ void TfmNewScreen::SpeedButtonWriteScreenParam1Click(QWidget* Sender) {
   WriteIni();
 }
 
+QString ParamFileFilter() {
+  // A language file without the text keeps a filter that still finds the files.
+  const QString filter = LangText(QStringLiteral("显示屏编辑界面/屏参文件"));
+  return filter.contains(u'|') ? filter : QStringLiteral("file(*.qv)|*.qv");
+}
+
 void TfmNewScreen::RzBtExportClick() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
-  QString name = ChooseFile({TFileDialogKind::fdSave, QString(), folder, kParamFileFilter});
+  QString name = ChooseFile({TFileDialogKind::fdSave, QString(), folder, ParamFileFilter()});
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).fileName();
   const qsizetype dot = file.lastIndexOf(u'.');
@@ -827,7 +833,7 @@ void TfmNewScreen::RzBtExportClick() {
 void TfmNewScreen::RzBtLoadClick() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
-  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, kParamFileFilter});
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, ParamFileFilter()});
   const QString path = AppFolders::ToNativeSeparators(name);
   if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;
   const IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));

@@ -52,8 +52,8 @@ bool ScanTypePlace(int ScanType, int& Group, int& Position);
 // The wiring picture of a scan type ("8_4.bmp"); empty when it has none.
 QString ScanTypePicture(int ScanType);
 
-// The file dialogs' filter of screen parameter files.
-inline const QString kParamFileFilter = QStringLiteral("file(*.qv)|*.qv");
+// The file dialogs' filter of screen parameter files, in the interface's language.
+QString ParamFileFilter();
 
 class TfmNewScreen : public QDialog {
   Q_OBJECT

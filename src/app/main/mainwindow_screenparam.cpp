@@ -70,7 +70,7 @@ void TfmMain::SetScreenParam() {
 void TfmMain::mniN32Click() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
-  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, kParamFileFilter});
+  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, ParamFileFilter()});
   const QString path = AppFolders::ToNativeSeparators(name);
   // Only ".qv" exactly, as the export writes it.
   if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;

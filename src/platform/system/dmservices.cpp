@@ -127,7 +127,10 @@ void TDMServices::ShowInfo(const QString& Msg) const {
 }
 
 bool TDMServices::ShowQuestion(const QString& msg) const {
-  return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), msg);
+  // Titled in the interface's language as the other boxes are; a language file without the text keeps the
+  // English word rather than showing its path.
+  const IFreeNode node = Language->SelectSingleNode(QStringLiteral("提示框/询问"));
+  return ShowMessage(TMsgKind::mkQuestion, node ? node->Text() : QStringLiteral("Question"), msg);
 }
 
 QString LangText(const QString& path) { return gCurrent ? gCurrent->Text(path) : path; }

@@ -100,8 +100,7 @@ class CaptionWalk {
   void Title(QWidget* form, const QString& name) {
     const QString title = form->windowTitle();
     if (title.isEmpty()) return;
-    // The question box's caption is a fixed English text in every language.
-    if (!(qobject_cast<QMessageBox*>(form) && title == QLatin1String("Question"))) Speaks(form, name, title);
+    Speaks(form, name, title);
     // The card's command page and the serial monitor are tools of the maker: their texts stay Chinese,
     // and the monitor is found again by its title.
     const bool makersTool = name.startsWith(QLatin1String("frmSwitchPage")) || name.startsWith(QLatin1String("serial monitor"));
@@ -447,7 +446,7 @@ class CaptionFit : public DeviceWindowFixture {
     }
     for (TFileDialogKind kind : {TFileDialogKind::fdOpen, TFileDialogKind::fdSave}) {
       const std::unique_ptr<QFileDialog> files =
-          MakeFileDialog(window.get(), {kind, QString(), TempRoot(), QStringLiteral("file(*.qv)|*.qv")});
+          MakeFileDialog(window.get(), {kind, QString(), TempRoot(), ParamFileFilter()});
       files->show();
       files->grab().save(OutputPath(QStringLiteral("caption_filedialog%1_%2.png").arg(int(kind)).arg(suffix)));
       Walk.Walk(files.get(), QStringLiteral("file dialog %1").arg(int(kind)) + at);
@@ -474,7 +473,7 @@ class CaptionFit : public DeviceWindowFixture {
       case TMsgKind::mkInfo: return LangText(QStringLiteral("提示框/提示"));
       case TMsgKind::mkQuestion: break;
     }
-    return QStringLiteral("Question");
+    return LangText(QStringLiteral("提示框/询问"));
   }
   static rz::TRzTabSheet* Holder(QWidget* w) {
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())

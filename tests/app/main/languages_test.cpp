@@ -10,6 +10,8 @@
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/custombutton.h"
 #include "controls/widgets/label.h"
+#include "app/dialogs/customborder.h"
+#include "controls/widgets/button.h"
 #include "mainwindowfixture.h"
 #include "platform/system/folders.h"
 #include "platform/system/sysinfo.h"
@@ -158,6 +160,49 @@ TEST_F(Languages, SwitchingRelabelsEverythingAndKeepsTheSelectedProgram) {
   EXPECT_EQ(window->F1->title(), QStringLiteral("文件(&F)"));
   EXPECT_EQ(Tree().Selected(), program);
   SaveWindow(QStringLiteral("mainwindow_chinese.png"));
+}
+
+// A question's title, the filter of the screen-parameter files and the custom border editor's import button are
+// in the chosen language, as every other title, filter and button.
+TEST_F(Languages, QuestionsParameterFilesAndTheBorderImportSpeakTheChosenLanguage) {
+  Start();
+  QDir().mkpath(FolderName);
+  const QString file = FolderName + QStringLiteral("/second.led");
+  QFile::copy(DataPath(QStringLiteral("screendoc/areapages.led")), file);
+  QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  OpenThroughMenu(file);
+  ASSERT_EQ(Tree().topLevelItemCount(), 2);
+  const struct {
+    const char* Language;
+    const char* Question;
+    const char* Filter;
+    const char* Import;
+  } cases[] = {{"中文", "询问", "屏参文件(*.qv)|*.qv", "导入"},
+               {"English", "Question", "Screen parameter file (*.qv)|*.qv", "Import"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language);
+    Item(QString::fromUtf8(c.Language))->trigger();
+    Messages().clear();
+    NextAnswer = false;
+    Design(TopNode(1))->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Caption, QString::fromUtf8(c.Question));
+
+    FileRequests().clear();
+    NextFiles() = {QString()};
+    window->mniN32->trigger();
+    ASSERT_EQ(FileRequests().size(), 1u);
+    EXPECT_EQ(FileRequests()[0].Filter, QString::fromUtf8(c.Filter));
+
+    QString import;
+    window->ShowDialog = [&import](QDialog* d) {
+      if (auto* border = qobject_cast<TfmCustomBorderForm*>(d)) import = border->btRVESave->Caption();
+      return int(QDialog::Rejected);
+    };
+    window->EditCustomBorder(window->lstCustomBorder);
+    EXPECT_EQ(import, QString::fromUtf8(c.Import));
+  }
 }
 
 TEST_F(Languages, TheManualFollowsTheLanguageAndAFailedOpenIsReported) {
