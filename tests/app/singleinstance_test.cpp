@@ -251,7 +251,9 @@ TEST_F(ApplicationChild, ClosingWhenTheSettingsCannotBeWrittenSaysSoOnceAndEndsN
   const QByteArray screenBytes = test::FileContent(screen);
   ASSERT_FALSE(screenBytes.isEmpty());
   ASSERT_LT(screenBytes.size(), settings.size() / 2);
-  ASSERT_TRUE(QFile::rename(screen, data + QStringLiteral("/saved.led")));  // the close writes it again
+  ASSERT_TRUE(QFile::rename(screen, data + QStringLiteral("/saved.led")));
+  // A changed screen, which the close writes again.
+  Command("edit");
   ASSERT_NO_FATAL_FAILURE(LimitFileSize(rlim_t(settings.size() / 2)));
   Command("close");
   ASSERT_NO_FATAL_FAILURE(WaitForEnd());

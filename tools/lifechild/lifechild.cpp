@@ -9,8 +9,9 @@
 //                                      socket SERVER; prints "ready" once the start-up is done and
 //                                      "message: TEXT" for every message box (questions answered yes),
 //                                      and takes the commands "save" (the save menu), "close" (the close
-//                                      box) and "throw" (a timer whose handler fails), one a line, on its
-//                                      input, each answered "done COMMAND"
+//                                      box), "edit" (a change to the first screen's address) and "throw" (a
+//                                      timer whose handler fails), one a line, on its input, each answered
+//                                      "done COMMAND"
 //   lifechild hang-on-close MS DIR     closes a main window whose watchdog waits MS, then hangs
 #include <unistd.h>
 
@@ -27,6 +28,8 @@
 #include "app/base/singleinstance.h"
 #include "app/main/application.h"
 #include "app/main/mainwindow.h"
+#include "app/main/treenodedata.h"
+#include "controls/composite/treeview.h"
 #include "platform/base/errors.h"
 #include "protocol/connection/dm.h"
 
@@ -80,6 +83,9 @@ int RunApplicationChild(int argc, char* argv[]) {
         const QByteArray command = pending.left(end).trimmed();
         if (command == "save") window.S2->trigger();
         if (command == "close") window.close();
+        if (command == "edit")
+          if (TScreenData* screen = window.ScreenDataOf(window.TreeView1->Items().GetFirstNode()))
+            screen->XML()->SetAttribute(QStringLiteral("安装地址"), QStringLiteral("edited"));
         if (command == "throw")
           QTimer::singleShot(0, [] { throw EPlatformError(QStringLiteral("an error no handler caught")); });
         Say(("done " + command).constData());
