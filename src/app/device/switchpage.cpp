@@ -57,20 +57,28 @@ TfrmUpdateContent::TfrmUpdateContent(QWidget* parent) : QDialog(parent) {
   setWindowTitle(LangText(QStringLiteral("菜单/更新内容界面标题")));
   evntntfy1 = new TEventNotify(this);
   evntntfy1->SetOnEventNotify([this](TEventNotify*, int MsgNum, const QVariantList&) {
-    if (MsgNum == kMsgLanguageChanged) setWindowTitle(LangText(QStringLiteral("菜单/更新内容界面标题")));
+    if (MsgNum != kMsgLanguageChanged) return;
+    setWindowTitle(LangText(QStringLiteral("菜单/更新内容界面标题")));
+    mmo1->SetText(ReleaseNotes());
   });
 }
 
-QString ReleaseNotes() {
-  return QStringLiteral(
+namespace {
+
+const QString& ChineseNotes() {
+  static const QString notes = QStringLiteral(
       "更新内容\n"
       "\n"
       "1. 集群发送：一次把勾选的节目发送到多个控制卡，逐卡报告结果；发送中可以取消。\n"
       "2. 添加设备备注：为 WiFi 控制卡起一个好记的名字，设备菜单和集群发送都显示这个名字。\n"
       "3. 指令翻页：让控制卡立即播放节目列表中的某个节目。\n"
       "4. 主界面的屏幕页可以直接设置亮度和定时开关机，读取控制卡的亮度。\n"
-      "5. 立即开屏、立即关屏、清屏、校正时间等命令执行期间，节目树暂时不可用。\n"
-      "\n"
+      "5. 立即开屏、立即关屏、清屏、校正时间等命令执行期间，节目树暂时不可用。\n");
+  return notes;
+}
+
+const QString& EnglishNotes() {
+  static const QString notes = QStringLiteral(
       "Release notes\n"
       "\n"
       "1. Send to several cards: the ticked programs go to every ticked card in one go, with a result per "
@@ -82,6 +90,15 @@ QString ReleaseNotes() {
       "reads the card's brightness.\n"
       "5. While a command such as screen on, screen off, clear or set clock runs, the project tree waits "
       "for it.\n");
+  return notes;
+}
+
+}  // namespace
+
+QString ReleaseNotes() {
+  // The notes in the interface's language come first; the other language's follow.
+  const bool chinese = LangText(QStringLiteral("标题/Qt语言")).startsWith(QStringLiteral("zh"));
+  return chinese ? ChineseNotes() + u'\n' + EnglishNotes() : EnglishNotes() + u'\n' + ChineseNotes();
 }
 
 }  // namespace tavrino

@@ -38,7 +38,7 @@ class TfrmUpdateContent : public QDialog {
   TEventNotify* evntntfy1;
 };
 
-// What each release brought, in Chinese and in English.
+// What each release brought, in Chinese and in English: the interface's language first.
 QString ReleaseNotes();
 
 }  // namespace tavrino

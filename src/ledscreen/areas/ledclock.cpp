@@ -12,6 +12,17 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
+// The user's text and the format after it on one line. A text ending in a word of a script that spaces its
+// words gets a blank before the format ("Closing in" and "%0.4d days"); Chinese and Japanese run on without.
+QString OnOneLine(const QString& AText, const QString& AFormat) {
+  if (AText.isEmpty() || AFormat.isEmpty()) return AText + AFormat;
+  const QChar last = AText.back();
+  const bool spaced = last.isLetterOrNumber() && last.script() != QChar::Script_Han &&
+                      last.script() != QChar::Script_Hiragana && last.script() != QChar::Script_Katakana &&
+                      last.script() != QChar::Script_Bopomofo && last.script() != QChar::Script_Yi;
+  return spaced && !AFormat.front().isSpace() ? AText + u' ' + AFormat : AText + AFormat;
+}
+
 struct TFormatParts {
   const char* Format;
   const char* Separator;
@@ -301,7 +312,7 @@ void TLEDTimeClock::SetIsLoading(bool AValue) {
 // --- TLEDBackClock
 
 void TLEDBackClock::BuildDisplayText() {
-  FDispalyFormat = FSingleLine || FText.isEmpty() ? FText + FBackFormat : FText + kLineBreak + FBackFormat;
+  FDispalyFormat = FSingleLine || FText.isEmpty() ? OnOneLine(FText, FBackFormat) : FText + kLineBreak + FBackFormat;
 }
 
 void TLEDBackClock::RefreshBitmap() {
@@ -330,7 +341,7 @@ void TLEDWeatherClock::BuildDisplayText() {
     B = 10 + AreaSampleRandom(20);
   }
   if (FSingleLine) {
-    FDispalyFormat = FText + FWetherFormat;
+    FDispalyFormat = OnOneLine(FText, FWetherFormat);
   } else {
     // The temperature and the unit after it on one line, the humidity on the next.
     QString format = FWetherFormat;

@@ -358,6 +358,30 @@ TEST_F(AreaKinds, AClockShownAgainKeepsItsFieldsLeftOutAndItsFieldBoxesActAtOnce
   }
 }
 
+// A countdown's or a temperature area's own text runs into its format on one line: a word of a script that
+// spaces its words gets a blank before the count ("Closing in 0015 days", not "Closing in0015 days"); Chinese
+// runs on; a text already ending in a blank gets no second one. The card takes the same format.
+TEST_F(AreaKinds, TheTextOfACountdownOrTemperatureIsSetOffFromItsFormatWhereTheLanguageSpacesWords) {
+  const struct {
+    TAreaPagesArea Area;
+    const char* Text;
+    bool Blank;
+  } cases[] = {{apCountdown, "Closing in", true},  {apCountdown, "离月末", false}, {apCountdown, "Closing in ", false},
+               {apCountdown, "Noch 12", true},     {apWeather, "Hall", true},     {apWeather, "大厅", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Click(Node(c.Area));
+    IFreeNode area = Area(c.Area);
+    if (TextToBool(area->GetAttribute(dockey::SingleLine)) != true) Toggle(window->rzcbLine);
+    ASSERT_TRUE(TextToBool(area->GetAttribute(dockey::SingleLine)));
+    TypeInto(window->RzEdit2, QString::fromUtf8(c.Text));
+    const QString text = QString::fromUtf8(c.Text);
+    const QString format = area->GetAttribute(dockey::Format);
+    ASSERT_FALSE(format.isEmpty());
+    EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), text + (c.Blank ? QStringLiteral(" ") : QString()) + format);
+  }
+}
+
 TEST_F(AreaKinds, CountdownCountAndDialEditsWrite) {
   Click(Node(apCountdown));
   IFreeNode area = Area(apCountdown);

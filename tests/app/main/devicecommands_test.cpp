@@ -469,6 +469,38 @@ TEST_F(DeviceCommands, TheReleaseNotesAreReadOnlyAndFollowTheLanguage) {
   window->miN31->trigger();
 }
 
+// The release notes open with the block in the interface's language, also after a switch while they are open.
+TEST_F(DeviceCommands, TheReleaseNotesBeginInTheInterfacesLanguage) {
+  const auto first = [](const TfrmUpdateContent& notes) { return notes.mmo1->toPlainText().section(u'\n', 0, 0); };
+  const struct {
+    const char* Language;
+    const char* First;
+  } cases[] = {{"Language\\English.xml", "Release notes"}, {"Language\\Chinese.xml", "更新内容"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language);
+    dm->LoadLanguage(QString::fromUtf8(c.Language));
+    TEventNotify bus;
+    bus.NotifyEvent(kMsgLanguageChanged);
+    QString shown, afterSwitch;
+    WhenModal([&](QDialog& d) {
+      auto& notes = *qobject_cast<TfrmUpdateContent*>(&d);
+      shown = first(notes);
+      const bool english = QString::fromUtf8(c.Language).contains(QStringLiteral("English"));
+      dm->LoadLanguage(english ? QStringLiteral("Language\\Chinese.xml") : QStringLiteral("Language\\English.xml"));
+      bus.NotifyEvent(kMsgLanguageChanged);
+      afterSwitch = first(notes);
+      EXPECT_TRUE(notes.mmo1->toPlainText().contains(QStringLiteral("集群发送")));
+      EXPECT_TRUE(notes.mmo1->toPlainText().contains(QStringLiteral("Send to several cards")));
+      d.reject();
+    });
+    window->miN31->trigger();
+    EXPECT_EQ(shown, QString::fromUtf8(c.First));
+    EXPECT_NE(afterSwitch, shown);
+  }
+  dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
+  TEventNotify().NotifyEvent(kMsgLanguageChanged);
+}
+
 TEST_F(DeviceCommands, ARemarkNamesAWifiCardInTheDeviceMenuAtOnce) {
   LED().SetConnectType(ctByWifi);
   LED().FDeviceList.Clear();
