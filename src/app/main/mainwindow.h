@@ -249,9 +249,11 @@ class TfmMain : public QMainWindow {
   void N2Click();
   // In-place rename; S is the edited text and becomes the node's text. A screen's file follows its name.
   void TreeView1Edited(rz::TTreeNode* Node, QString& S);
-  void AddRecentFile(const QString& FileName);
+  // Open: the file is also one of the screens open now ("UnCloseFile"); a copy saved under another name
+  // is only recent.
+  void AddRecentFile(const QString& FileName, bool Open = true);
   // AddRecentFile whose failure is shown on its own: the action that records the file goes on.
-  void RecordRecentFile(const QString& FileName);
+  void RecordRecentFile(const QString& FileName, bool Open = true);
   // The one message for a settings file that cannot be written.
   void ShowSettingsFailure(const std::exception& Error);
   void RemoveUnclosedFile(const QString& FileName);
@@ -897,8 +899,7 @@ class TfmMain : public QMainWindow {
   TBackgroundWork* FSaveWork = nullptr;
   QPointer<TfmOpenProgress> fmOpenProgress;
   // Adds the screen's node and design window; the document must carry its identity.
-  // The design window's title names the screen by the language text at NameKey (see TfmScreenDesign).
-  rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data, const QString& NameKey, bool Colon);
+  rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data);
   void CreateDefaultScreenNode();
   void SaveScreen(TScreenData& Data);
   // Every write of a screen document into a file goes through here (see LargeScreenSaveBytes).

@@ -86,7 +86,7 @@ void TfmMain::N1Click() {
   rz::TTreeNode* node = nullptr;
   {
     TLoadingScope loading(IsLoading);
-    node = AttachScreen(std::move(data), QStringLiteral("系统参数/显示屏"), true);
+    node = AttachScreen(std::move(data));
   }
   TreeView1->SetSelected(node);
   TreeView1->setFocus();
@@ -102,8 +102,10 @@ void TfmMain::N2Click() {
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".led");
   FlushPendingEdits();
-  // A copy only: the screen stays bound to its own file and the ini lists do not change.
+  // A copy only: the screen stays bound to its own file. The copy is offered among the recent files, as a
+  // file opened is, but is no open screen to reopen at the next start.
   WriteScreenFile(data->XML(), AppFolders::ToNativeSeparators(name));
+  RecordRecentFile(AppFolders::ToNativeSeparators(name), false);
 }
 
 rz::TTreeNode* TfmMain::ScreenNodeOfFile(const QString& FileName, const TScreenData* Except) const {
@@ -132,7 +134,14 @@ void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
   Data.MarkInFile();
   if (old.isEmpty() || AppFolders::SamePath(old, NewFileName)) return;
   if (!keepOld) QFile::remove(AppFolders::ToNativeSeparators(old));
-  if (KeyOf(old).compare(KeyOf(NewFileName), Qt::CaseInsensitive) != 0) RemoveUnclosedFile(old);
+  if (KeyOf(old).compare(KeyOf(NewFileName), Qt::CaseInsensitive) == 0) return;
+  RemoveUnclosedFile(old);
+  // The old name is no recent file once it is gone (the entry may be another folder's file of that name).
+  TDMServices* dm = TDMServices::Instance();
+  if (!keepOld && dm && dm->Ini().ReadString(kReOpen, KeyOf(old)) == StoredPath(old)) {
+    dm->Ini().DeleteKey(kReOpen, KeyOf(old));
+    LoadRecentFiles();
+  }
 }
 
 void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
@@ -160,7 +169,6 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
         throw;
       }
       if (TfmScreenDesign* design = data->ScreenForm) {
-        design->SetTitleName(QStringLiteral("主界面元素/屏幕名字"), false);
         design->UpdateTitle(design->LEDScreen1->ActiveElement());
       }
       RecordRecentFile(data->FileName());
@@ -183,13 +191,13 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
   }
 }
 
-void TfmMain::AddRecentFile(const QString& FileName) {
+void TfmMain::AddRecentFile(const QString& FileName, bool Open) {
   TDMServices* dm = TDMServices::Instance();
   if (!dm) return;
   IniFile& ini = dm->Ini();
   const QString key = KeyOf(FileName), value = StoredPath(FileName);
   ini.WriteString(kReOpen, key, value);
-  ini.WriteString(kUnCloseFile, key, value);
+  if (Open) ini.WriteString(kUnCloseFile, key, value);
   for (QStringList keys = ini.ReadSection(kReOpen); keys.size() > kMaxRecentFiles; keys.removeFirst())
     ini.DeleteKey(kReOpen, keys.first());
   // A screen opened or saved while the program runs is offered at once, not after a restart.

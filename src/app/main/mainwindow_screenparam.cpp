@@ -108,7 +108,6 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   for (const auto& [name, value] : Params)
     if (name != dockey::CardLanguage) root->SetAttribute(name, value);
   if (TfmScreenDesign* design = data->ScreenForm) {
-    design->SetTitleName(QStringLiteral("主界面元素/屏幕名字"), false);
     design->UpdateTitle(nullptr);
   }
   if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));

@@ -74,7 +74,7 @@ int AreaNodeImage(const QString& NodeName) {
   return -1;
 }
 
-rz::TTreeNode* TfmMain::AttachScreen(std::unique_ptr<TScreenData> Data, const QString& NameKey, bool Colon) {
+rz::TTreeNode* TfmMain::AttachScreen(std::unique_ptr<TScreenData> Data) {
   TScreenData* data = Data.get();
   const IFreeNode root = data->XML();
   rz::TTreeNode* node = TreeView1->Items().Add(nullptr, root->GetAttribute(dockey::DeviceName));
@@ -92,7 +92,6 @@ rz::TTreeNode* TfmMain::AttachScreen(std::unique_ptr<TScreenData> Data, const QS
   };
   design->OnElementMoveSize = [this](TfmScreenDesign* Sender, TLEDElement* Element) { ElementMoveSize(Sender, Element); };
   design->OnElementActive = [this](TfmScreenDesign* Sender, TLEDElement* Element) { ElementActive(Sender, Element); };
-  design->SetTitleName(NameKey, Colon);
   design->UpdateTitle(nullptr);
   if (!root->HasAttribute(dockey::ZoomStep)) root->SetAttribute(dockey::ZoomStep, QStringLiteral("1"));
   design->SetScreenSize(IntAttribute(root, dockey::ScreenWidth, 32), IntAttribute(root, dockey::ScreenHeight, 16),
@@ -111,7 +110,7 @@ void TfmMain::CreateDefaultScreenNode() {
   const QString name = data->XML()->GetAttribute(dockey::DeviceName);
   // A file of that name that is there (one that did not open) is the user's and stays as it is.
   data->SetFileName(FreeScreenFileName(name));
-  AttachScreen(std::move(data), QStringLiteral("系统参数/显示屏"), true);
+  AttachScreen(std::move(data));
 }
 
 bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* Failure) {
@@ -178,7 +177,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   TScreenData* screenData = data.get();
   if (FbIs485Net) DefaultUserID = IntAttribute(root, dockey::DeviceNO, 0);
   rz::TTreeNode* screen =
-      AttachScreen(std::move(data), QStringLiteral("主界面元素/屏幕名字"), false);
+      AttachScreen(std::move(data));
   // Tables imported into the subtitle offer the colours this screen can light.
   MyRichEdit1->ColorType = ScreenTypeOf(root);
   if (progress.Progress) progress.Progress->SetCancelable(false);
@@ -425,9 +424,9 @@ void TfmMain::S2Click() {
   RecordRecentFile(data->FileName());
 }
 
-void TfmMain::RecordRecentFile(const QString& FileName) {
+void TfmMain::RecordRecentFile(const QString& FileName, bool Open) {
   try {
-    AddRecentFile(FileName);
+    AddRecentFile(FileName, Open);
   } catch (const std::exception& e) {
     ShowSettingsFailure(e);
   }

@@ -172,16 +172,11 @@ void TfmScreenDesign::UpdatePageCaption(TLEDElement* Element) {
   }
 }
 
-void TfmScreenDesign::SetTitleName(const QString& NameKey, bool Colon) {
-  FTitleKey = NameKey;
-  FTitleColon = Colon;
-}
-
 void TfmScreenDesign::UpdateTitle(TLEDElement* Element) {
   const auto* screen = dynamic_cast<const TScreenData*>(NodeData(FScreenNode));
   const QString name = screen ? screen->XML()->GetAttribute(dockey::DeviceName) : QString();
   if (!Element) {
-    if (!FTitleKey.isEmpty()) setWindowTitle(LangText(FTitleKey) + (FTitleColon ? QStringLiteral(":") : QString()) + name);
+    setWindowTitle(LangText(QStringLiteral("主界面元素/屏幕名字")) + name);
     return;
   }
   setWindowTitle(LangText(QStringLiteral("主界面元素/屏幕名字")) + name + QStringLiteral("  ") +

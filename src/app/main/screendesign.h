@@ -43,10 +43,9 @@ class TfmScreenDesign : public QMdiSubWindow {
   void SetScreenSize(int dwX, int dwY, int AStep);
   void FitWindow();
   void UpdatePageCaption(TLEDElement* Element);
-  // The title names the screen by the language text at NameKey (a colon after it when Colon says so)
-  // and its device name; the text is looked up again after a language switch.
-  void SetTitleName(const QString& NameKey, bool Colon);
-  // The title for the selection: the screen's name, and with Element that area's position and size.
+  // The title for the selection: the screen's name, and with Element that area's position and size. The
+  // screen is named with one word on every road (new, opened, renamed, changed parameters), looked up again
+  // after a language switch.
   void UpdateTitle(TLEDElement* Element);
 
   void SpeedButton1Click();  // next page
@@ -94,8 +93,6 @@ class TfmScreenDesign : public QMdiSubWindow {
   QWidget* FClient;
   rz::TTreeNode* FScreenNode = nullptr;
   bool FClosing = false;
-  QString FTitleKey;
-  bool FTitleColon = false;
 };
 
 }  // namespace tavrino

@@ -426,7 +426,7 @@ TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaptio
   const int left = e->Left(), top = e->Top();
   for (rz::TTreeNode* plain : {screen, program}) {
     Click(plain);
-    EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("显示屏:分区屏")) << plain->Text().toStdString();
+    EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏")) << plain->Text().toStdString();
   }
   Click(node);  // the screen node cleared the design screen: the area is drawn anew
   EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x17").arg(left).arg(top));

@@ -56,7 +56,7 @@ TEST_F(ScreenFiles, ANewScreenWritesItsRootInOrderAndRecordsItsFile) {
   EXPECT_EQ(Keys(QStringLiteral("ReOpen")), (QStringList{QStringLiteral("显示屏.led"), QStringLiteral("门口屏.led")}));
   EXPECT_EQ(dm->Ini().ReadString(QStringLiteral("UnCloseFile"), QStringLiteral("门口屏.led")),
             QStringLiteral("Devices\\门口屏.led"));
-  EXPECT_EQ(Design(node)->windowTitle(), QStringLiteral("显示屏:门口屏"));
+  EXPECT_EQ(Design(node)->windowTitle(), QStringLiteral("屏幕:门口屏"));
 
   QFile saved(FileOf(node));
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -150,7 +150,7 @@ TEST_F(ScreenFiles, SaveAsWritesACopyAndKeepsTheScreensFile) {
   window->N2->trigger();
   EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral(".led")));
   EXPECT_EQ(FileOf(node), Devices(QStringLiteral("own.led")));
-  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), before);
+  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), before + QStringList{QStringLiteral("copy.led")});
   Root(node)->SetAttribute(dockey::Address, QStringLiteral("changed"));
   window->S2->trigger();
   EXPECT_EQ(LoadScreenDocument(Devices(QStringLiteral("own.led")))->GetAttribute(dockey::Address), QStringLiteral("changed"));

@@ -122,6 +122,79 @@ TEST_F(ScreenParams, ANewScreenKeepsTheCardLanguageChosenInTheDialog) {
   EXPECT_EQ(Root(node)->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
 }
 
+// The design window names its screen with one word whichever road the screen came by: the default screen of
+// the first start, a new one, one opened, one whose parameters changed, one renamed; after a language switch
+// every one takes that language's word.
+TEST_F(ScreenParams, TheDesignWindowNamesItsScreenWithOneWordOnEveryRoad) {
+  rz::TTreeNode* first = TopNode(0);
+  Answer({}, [](TfmNewScreen& d) { d.edtDeviceName->SetText(QStringLiteral("新屏")); });
+  window->N1->trigger();
+  rz::TTreeNode* made = Tree().Selected();
+  ASSERT_NE(made, first);
+  const QString opened = FolderName + QStringLiteral("/opened.led");
+  QFile::copy(DataPath(QStringLiteral("screendoc/areapages.led")), opened);
+  QFile(opened).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  OpenThroughMenu(opened);
+  rz::TTreeNode* open = TopNode(2);
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) { d.edtDeviceName->SetText(QStringLiteral("改参屏")); });
+  Click(made);
+  window->N3->trigger();
+  QString renamed = QStringLiteral("改名屏");
+  window->TreeView1Edited(open, renamed);
+  const auto titles = [&](const QString& word) {
+    for (rz::TTreeNode* screen : {first, made, open}) {
+      Click(screen);
+      EXPECT_EQ(Design(screen)->windowTitle(), word + Root(screen)->GetAttribute(dockey::DeviceName));
+    }
+  };
+  titles(QStringLiteral("屏幕:"));
+  ChooseEnglish();
+  titles(QStringLiteral("Screen:"));
+}
+
+// A copy saved with "另存为" is offered among the recent files at once and after a restart, as a file opened
+// is, without being taken for an open screen; a screen renamed in "屏参设置" leaves no recent entry under its
+// old name, whose file is gone.
+TEST_F(ScreenParams, ACopySavedAsIsARecentFileAndARenamedScreenLeavesNoOldEntry) {
+  const auto listed = [this] {
+    QStringList files;
+    for (QAction* a : window->N19->actions())
+      if (auto* item = qobject_cast<TLasMenuItem*>(a)) files << item->FileName;
+    return files;
+  };
+  const auto keys = [this](const char* Section) { return dm->Ini().ReadSection(QString::fromLatin1(Section)); };
+  Answer({}, [](TfmNewScreen& d) { d.edtDeviceName->SetText(QStringLiteral("own")); });
+  window->N1->trigger();
+  rz::TTreeNode* node = Tree().Selected();
+  ASSERT_EQ(FileOf(node), Devices(QStringLiteral("own.led")));
+  const QString copy = FolderName + QStringLiteral("/copy");
+  NextFiles() = {copy};
+  window->N2->trigger();
+  const QString copyFile = AppFolders::ToNativeSeparators(copy + QStringLiteral(".led"));
+  ASSERT_TRUE(QFileInfo::exists(copyFile));
+  EXPECT_TRUE(listed().contains(copyFile)) << listed().join(u',').toStdString();
+  EXPECT_TRUE(keys("ReOpen").contains(QStringLiteral("copy.led")));
+  EXPECT_FALSE(keys("UnCloseFile").contains(QStringLiteral("copy.led")));
+  EXPECT_EQ(FileOf(node), Devices(QStringLiteral("own.led")));
+
+  // Renamed through the screen parameters: the file moves and the old name leaves the list.
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) { d.edtDeviceName->SetText(QStringLiteral("renamed")); });
+  Click(node);
+  window->N3->trigger();
+  ASSERT_EQ(FileOf(node), Devices(QStringLiteral("renamed.led")));
+  EXPECT_FALSE(keys("ReOpen").contains(QStringLiteral("own.led")));
+  EXPECT_TRUE(keys("ReOpen").contains(QStringLiteral("renamed.led")));
+  EXPECT_FALSE(listed().contains(Devices(QStringLiteral("own.led"))));
+
+  // After a restart the menu offers the copy and the renamed screen.
+  window.reset();
+  window = std::make_unique<TfmMain>(nullptr, timers);
+  window->show();
+  window->LoadStartupScreens();
+  EXPECT_TRUE(listed().contains(copyFile)) << listed().join(u',').toStdString();
+  EXPECT_TRUE(listed().contains(Devices(QStringLiteral("renamed.led"))));
+}
+
 TEST_F(ScreenParams, ScreenParametersAskThePasswordOnceAndTheFileFollowsTheName) {
   rz::TTreeNode* screen = TopNode(0);
   Tree().SetSelected(screen);
