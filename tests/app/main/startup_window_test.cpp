@@ -160,8 +160,8 @@ TEST_F(Startup, WithoutAnIniTheDefaultsApplyAndTheFirstStartSavesADefaultScreen)
   ASSERT_EQ(Screens().size(), 1u);
   EXPECT_EQ(Tree().Selected(), Screens()[0]);
   EXPECT_EQ(FileOf(Screens()[0]), file);
-  EXPECT_EQ(window->DesignOf(Screens()[0])->windowTitle(), dm->Text(QStringLiteral("系统参数/显示屏")) + QStringLiteral(":") +
-                                                               dm->Text(QStringLiteral("系统参数/显示屏")));
+  EXPECT_EQ(window->DesignOf(Screens()[0])->windowTitle(),
+            dm->Text(QStringLiteral("主界面元素/屏幕名字")) + dm->Text(QStringLiteral("系统参数/显示屏")));
   SaveWindow(QStringLiteral("startup_first.png"));
   Stop();
 
