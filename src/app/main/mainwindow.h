@@ -378,6 +378,8 @@ class TfmMain : public QMainWindow {
   void PageControl4DrawTab(TCanvas& Canvas, const QRect& Rect);
   // The pending subtitle render runs for the area it was started for before another node shows.
   void FlushSubtitleRender();
+  // One line of the subtitle panel's font, in dots, as the design screen and the card draw it.
+  int SubtitleLineHeight() const;
   // A change of the selected subtitle's rendering: rendered once, 300 ms after the last one.
   void StartSubtitleRender();
 

@@ -10,6 +10,7 @@
 
 #include "app/dialogs/animatewordedit.h"
 #include "app/dialogs/fontpanel.h"
+#include "app/dialogs/myrichedit.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
@@ -528,6 +529,11 @@ void TfmMain::AddArea(TAreaKind Kind) {
     element->AutoFindPosition();
 
     switch (Kind) {
+      case TAreaKind::akSubtitle:
+        // Text typed into it takes the panel's font: the area is at least one line of it high, so the letters
+        // are not cut at their tops.
+        FitNewArea(*element, [this] { return QSize(1, SubtitleLineHeight()); }, {[] {}});
+        break;
       case TAreaKind::akText:
       case TAreaKind::akVoice:
         if (auto* text = dynamic_cast<TLEDText*>(element))
@@ -697,6 +703,14 @@ void TfmMain::FitNewArea(TLEDElement& AArea, const std::function<QSize()>& Neede
     return;
   }
   // Nothing shows whole on this screen: the last, smallest state shows what the area can.
+}
+
+int TfmMain::SubtitleLineHeight() const {
+  const TMyFont& panel = MyRichEdit1->Font();
+  TFont font;
+  font.Name = panel.Name;
+  font.Size = panel.Size;
+  return QFontMetrics(LEDFont(font)).height();
 }
 
 void TfmMain::rztbSubtitleClick() { AddArea(TAreaKind::akSubtitle); }

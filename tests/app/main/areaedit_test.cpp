@@ -32,6 +32,7 @@
 #include "controls/widgets/controlbutton.h"
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/base/textout.h"
+#include "app/dialogs/myrichedit.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/background.h"
@@ -828,6 +829,34 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
   Design(own)->grab().save(OutputPath(QStringLiteral("new_areas_below_temperature.png")));
   SaveEnlarged(shown, QStringLiteral("new_area_pages_below_temperature.png"));
   SetAreaNowSource({});
+}
+
+// A new subtitle is at least one line of the panel's font high (10 points: more than 8 dots), wherever it is
+// placed, so the letters typed into it are not cut at their tops; where the rows free are fewer, it goes to the
+// screen's top-left corner as other new areas do.
+TEST_F(AreaEdit, ANewSubtitleIsOneLineOfItsFontHigh) {
+  TFont font;
+  font.Name = window->MyRichEdit1->Font().Name;
+  font.Size = window->MyRichEdit1->Font().Size;
+  const int line = QFontMetrics(LEDFont(font)).height();
+  ASSERT_GT(line, 8);
+  const struct {
+    int Width, Height, Taken;  // Taken: rows a temperature area above takes first
+  } cases[] = {{64, 32, 0}, {128, 16, 0}, {96, 48, 40}, {64, 32, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1x%2 below %3").arg(c.Width).arg(c.Height).arg(c.Taken).toStdString());
+    AddScreenWithProgram(c.Width, c.Height);
+    rz::TTreeNode* program = Tree().Selected();
+    if (c.Taken) {
+      window->rztbTempAndHumid->Click();
+      TypeAreaSize(c.Width, c.Taken);
+      Tree().SetSelected(program);
+    }
+    window->rztbSubtitle->Click();
+    const QRect placed = StoredRect(Area(Tree().Selected()));
+    EXPECT_GE(placed.height(), line) << placed.y();
+    EXPECT_LE(placed.bottom(), c.Height - 1);
+  }
 }
 
 // A new cool word alone on its screen keeps its welcome text where a size of the editor's list shows it whole,
