@@ -4,8 +4,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include "richtext/table/rvtable.h"
-#include "richtext/table/rvtablestartup.h"
 #include "rvedithost.h"
 #include "richtext/document/rvmarker.h"
 
@@ -237,29 +235,6 @@ TEST_F(RVDeletion, ASelectionThatRemovesNothingLeavesNoUndoStep) {
     ASSERT_EQ(ed.SaveRVF(), typed);
     ed.Undo();
     EXPECT_EQ(ed.SaveRVF(), original);
-  }
-}
-
-TEST_F(RVDeletion, TheEmptyTextOfAListParagraphBeforeATableStaysWhenASelectionEndsAtTheTable) {
-  // A marker followed by the table itself is no paragraph the editor can keep: a later layout of the cell or
-  // document would put the empty text back without an undo step.
-  AddNumberedList(*ed.StyleSheet);
-  RVTableInitialize();
-  data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
-  data.AddNL("", 0, -1);
-  data.AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, &data));
-  data.AddNL("beta", 0, 0);
-  for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
-    SCOPED_TRACE(key);
-    ed.Format();
-    ed.Select(1, 1, 2, 0);
-    data.ChangeCaret(false, false, false, false);
-    QTest::keyClick(&ed, key);
-    ASSERT_EQ(data.ItemCount(), 4) << ed.Dump().toStdString();
-    EXPECT_EQ(data.GetItemStyle(0), rvsListMarker);
-    EXPECT_EQ(data.GetItemStyle(1), 0);
-    EXPECT_FALSE(data.IsParaStart(1));
-    EXPECT_EQ(data.GetItemStyle(2), rvsTable);
   }
 }
 

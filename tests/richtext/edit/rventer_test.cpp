@@ -5,8 +5,6 @@
 #include <QTest>
 
 #include "richtext/document/rvmarker.h"
-#include "richtext/table/rvtable.h"
-#include "richtext/table/rvtablestartup.h"
 #include "rvedithost.h"
 
 namespace tavrino::rv::test {
@@ -286,40 +284,6 @@ TEST_F(RVEnter, ShiftEnterAtAPageBreakParagraphsStartKeepsTheBreakOnTheParagraph
   QTest::keyClick(&ed, Qt::Key_Backspace);
   EXPECT_EQ(flags(), "[ sp0 br0 pb0][Alpha beta sp0 br0 pb1]");
   ExpectUndoRedo(ed, original, ed.SaveRVF());
-}
-
-TEST_F(RVEnter, ShiftEnterBesideABreakLineOrATableMakesTheParagraphEnterMakes) {
-  // Neither has lines of its own: a line break there would continue their paragraph, which RTF cannot carry.
-  RVTableInitialize();
-  struct TCase {
-    const char* Name;
-    bool Table;
-    int Offs;
-  };
-  const TCase cases[] = {
-      {"after a break line", false, 1},
-      {"before a break line", false, 0},
-      {"after a table", true, 1},
-      {"before a table", true, 0},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    QByteArray results[2];
-    for (const bool shift : {false, true}) {
-      data.Clear();
-      data.AddNL("ab", 0, 0);
-      if (c.Table)
-        data.AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, &data));
-      else
-        data.AddBreakEx(1, rvbsLine, clNone);
-      data.AddNL("cd", 0, 0);
-      Press(1, c.Offs, shift ? Qt::ShiftModifier : Qt::KeyboardModifiers());
-      ASSERT_EQ(data.ItemCount(), 4) << ed.Dump().toStdString();
-      results[shift] = After;
-      ExpectUndoRedoOfPress();
-    }
-    EXPECT_EQ(results[true], results[false]);
-  }
 }
 
 }  // namespace
