@@ -286,43 +286,46 @@ TEST(ToolButton, OnlyTheLeftButtonPressedOnItClicks) {
   }
 }
 
+// A tool button at (10, 10) on a shown window, counting its clicks.
+struct TCountingToolButton {
+  TCountingToolButton() {
+    button->setGeometry(10, 10, 40, 25);
+    button->OnClick = [this](QObject*) { ++clicks; };
+    window.Show();
+  }
+  tavrino::test::ControlWindow window;
+  TRzToolButton* button = new TRzToolButton(&window);
+  int clicks = 0;
+};
+
 // A pop-up that opens while the left button holds the button takes the release: the button comes back
 // up, and a later right click does not finish the press.
 TEST(ToolButton, APopupTakingTheReleaseEndsThePress) {
-  tavrino::test::ControlWindow window;
-  auto* button = new TRzToolButton(&window);
-  button->setGeometry(10, 10, 40, 25);
-  int clicks = 0;
-  button->OnClick = [&clicks](QObject*) { ++clicks; };
-  window.Show();
-  tavrino::test::PressWhileAPopupTakesTheRelease(window, {20, 20});
-  EXPECT_EQ(button->State(), tbsUp);
-  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, {20, 20});
-  EXPECT_EQ(clicks, 0);
+  TCountingToolButton t;
+  tavrino::test::PressWhileAPopupTakesTheRelease(t.window, {20, 20});
+  EXPECT_EQ(t.button->State(), tbsUp);
+  QTest::mouseClick(t.window.windowHandle(), Qt::RightButton, {}, {20, 20});
+  EXPECT_EQ(t.clicks, 0);
 }
 
 // A menu closed by a right press that stays held, then a double click on the button: Qt gives the button
 // the second press (as a double click) but its release to no widget. The button comes back up once the
 // release has gone by, and clicks on no later release.
 TEST(ToolButton, AReleaseHandedToNoWidgetEndsThePress) {
-  tavrino::test::ControlWindow window;
-  auto* button = new TRzToolButton(&window);
-  button->setGeometry(10, 10, 40, 25);
-  int clicks = 0;
-  button->OnClick = [&clicks](QObject*) { ++clicks; };
-  window.Show();
-  QWindow* w = window.windowHandle();
+  TCountingToolButton t;
+  QWindow* w = t.window.windowHandle();
   QMenu menu;
   menu.addAction(QStringLiteral("One"));
-  menu.popup(window.mapToGlobal(QPoint(200, 150)));
+  menu.popup(t.window.mapToGlobal(QPoint(200, 150)));
   QCoreApplication::processEvents();
   QTest::mousePress(w, Qt::RightButton, {}, {300, 50});
   QTest::mouseDClick(w, Qt::LeftButton, {}, {20, 20});
   QCoreApplication::processEvents();
-  EXPECT_EQ(button->State(), tbsUp);
+  EXPECT_EQ(t.button->State(), tbsUp);
   QTest::mouseRelease(w, Qt::RightButton, {}, {300, 50});
   QTest::mouseClick(w, Qt::RightButton, {}, {20, 20});
-  EXPECT_EQ(button->State(), tbsUp);
+  EXPECT_EQ(t.button->State(), tbsUp);
+  EXPECT_EQ(t.clicks, 0);
 }
 
 QImage Square(TColor color) {
