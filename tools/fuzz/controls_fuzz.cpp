@@ -423,9 +423,13 @@ class TRun {
   // What the focused edit shows before an event, to judge its Backspace and Delete.
   struct TEditState {
     QPointer<QLineEdit> Edit;
+    QPointer<QWidget> Focus;  // a combo box keeps the focus and hands its keys to its edit
     QString Text;
     int Cursor = 0, SelStart = -1, SelLength = 0;
     bool ReadOnly = false;
+    // A combo box's completion mark: Backspace over it takes the last typed character too, and the shorter
+    // search may complete to another item.
+    bool CompletionMark = false;
   };
   TEditState Snapshot() const {
     TEditState s;
@@ -433,21 +437,36 @@ class TRun {
     QLineEdit* edit = Form.Edit;
     // Keys go to a pop-up while one shows.
     if (QApplication::activePopupWidget()) return s;
-    if (!focus || (focus != edit && !(Form.Combo && focus == Form.Combo->lineEdit()))) return s;
-    edit = static_cast<QLineEdit*>(focus);
-    s = {edit, edit->text(), edit->cursorPosition(), edit->selectionStart(), int(edit->selectedText().size()),
-         edit->isReadOnly()};
+    if (!focus) return s;
+    if (Form.Combo && (focus == Form.Combo || focus == Form.Combo->lineEdit()))
+      edit = Form.Combo->lineEdit();
+    else if (focus != edit)
+      return s;
+    if (!edit) return s;
+    s = {edit, focus, edit->text(), edit->cursorPosition(), edit->selectionStart(),
+         int(edit->selectedText().size()), edit->isReadOnly()};
+    s.CompletionMark = Form.Combo && edit == Form.Combo->lineEdit() && Form.Combo->AutoComplete() &&
+                       s.SelLength > 0 && s.SelStart + s.SelLength == s.Text.size() &&
+                       s.SelStart >= Form.Combo->SearchString().size();
     return s;
   }
 
   void CheckEditKey(const TEditState& before) {
     if (!before.Edit || KeyModifiers != Qt::NoModifier) return;
+    
     if (KeyEvent != Qt::Key_Backspace && KeyEvent != Qt::Key_Delete) return;
-    if (QApplication::focusWidget() != before.Edit.data()) return;
+    if (!before.Focus || QApplication::focusWidget() != before.Focus.data()) return;
     QString expected = before.Text;
     if (before.ReadOnly)
       ;
-    else if (before.SelLength > 0)
+    else if (before.CompletionMark && KeyEvent == Qt::Key_Backspace) {
+      // Only the text before the typed character is sure to stay.
+      const QString kept = before.Text.left(std::max(0, before.SelStart - 1));
+      if (!before.Edit->text().startsWith(kept))
+        FuzzFailure("Backspace over a completion takes out more than the last typed character",
+                    (before.Text + QStringLiteral(" -> ") + before.Edit->text()).toUtf8());
+      return;
+    } else if (before.SelLength > 0)
       expected.remove(before.SelStart, before.SelLength);
     else if (KeyEvent == Qt::Key_Backspace && before.Cursor > 0)
       expected.remove(before.Cursor - 1, 1);
