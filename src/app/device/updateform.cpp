@@ -131,6 +131,8 @@ void TfmUpdateForm::FormShow() {
   TDM* dm = TDM::Instance();
   if (!dm) return;
   ShowSerialLine(dm->LED());
+  // The network page may be chosen whatever the channel is now: it shows the addresses of the moment.
+  FillCardIPList();
   switch (TDM::Instance()->LED().ConnectType()) {
     case ctByCOMM:
       rzrbComm->SetChecked(true);
@@ -139,7 +141,6 @@ void TfmUpdateForm::FormShow() {
     case ctByUDP:
       rzrbNetPort->SetChecked(true);
       ShowPage(TabSheet2);
-      FillCardIPList();
       break;
     default: break;
   }
@@ -183,8 +184,15 @@ void TfmUpdateForm::rzcbIPListChange() { TDM::Instance()->LED().ClientSocket().S
 void TfmUpdateForm::FillCardIPList() {
   TLEDScreenMgr& led = TDM::Instance()->LED();
   rzcbIPList->Clear();
-  for (int i = 0; i < led.FDeviceList.Count(); ++i) rzcbIPList->Add(led.FDeviceList.Object(i).FIp);
-  if (rzcbIPList->Count() > 0) rzcbIPList->SetItemIndex(rzcbIPList->IndexOf(led.ClientSocket().Host()));
+  // Cards found on a serial line have no address.
+  for (int i = 0; i < led.FDeviceList.Count(); ++i)
+    if (!led.FDeviceList.Object(i).FIp.isEmpty()) rzcbIPList->Add(led.FDeviceList.Object(i).FIp);
+  const int current = rzcbIPList->IndexOf(led.ClientSocket().Host());
+  // A card address not among the found ones is still where the upgrade goes: it is shown.
+  if (current >= 0)
+    rzcbIPList->SetItemIndex(current);
+  else
+    rzcbIPList->ForceText(led.ClientSocket().Host());
 }
 
 void TfmUpdateForm::SpeedButton3Click() {
@@ -232,9 +240,11 @@ void TfmUpdateForm::btnUpdateClick() {
     ~Restore() { Form->RestoreControls(); }
   } restore{this};
   TLEDScreenMgr& led = TDM::Instance()->LED();
-  if (rzrbComm->Checked())
+  if (rzrbComm->Checked()) {
+    // The port shown is the port used: a manager that named no port yet takes the one the list shows.
+    if (!lstCOM->Text().isEmpty() && lstCOM->Text() != led.COMName()) led.SetCOMName(lstCOM->Text());
     led.SetConnectType(ctByCOMM);
-  else if (rzrbNetPort->Checked())
+  } else if (rzrbNetPort->Checked())
     led.SetConnectType(ctByUDP);
   if (!led.UpdateBin(Edit1->text(), [this](int Position, int MaxValue) { ShowUpdateProgress(Position, MaxValue); }))
     return;

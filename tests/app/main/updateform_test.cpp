@@ -272,6 +272,59 @@ TEST_F(UpdateForm, TheChannelsChoicesStayWithTheManager) {
   EXPECT_EQ(LED().ConnectType(), ctByWifi);
 }
 
+// The port the serial page shows is the one the upgrade goes through, also when the connection named no
+// port yet: a first start on a serial line, or a network connection whose user ticks the serial channel.
+TEST_F(UpdateForm, TheUpgradeGoesThroughThePortShown) {
+  const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 600);
+  const QString pty = sim.PtyPath();
+  Dialog().ListPorts = [pty] { return QStringList{pty}; };
+  for (const TLEDConnectType before : {ctByCOMM, ctByUDP}) {
+    SCOPED_TRACE(int(before));
+    sim.ClearReceived();
+    test::Messages().clear();
+    LED().SetCOMName(TLEDScreenMgr().COMName());
+    LED().SetConnectType(before);
+    Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+      if (before != ctByCOMM) QTest::mouseClick(d.rzrbComm, Qt::LeftButton, {}, QPoint(5, d.rzrbComm->height() / 2));
+      ASSERT_TRUE(d.rzrbComm->Checked());
+      EXPECT_EQ(d.lstCOM->Text(), pty);
+      d.Edit1->setText(file);
+      Click(d.btnUpdate);
+    });
+    EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList());
+    EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("升级界面/升级成功")});
+    EXPECT_EQ(sim.Received().size(), 3);
+    EXPECT_EQ(LED().COMName(), pty);
+  }
+}
+
+// The network page shows the card address the upgrade goes to: the found cards of the moment, and an
+// address not among them as typed text, whatever the channel was when the dialog was last shown.
+TEST_F(UpdateForm, TheNetworkPageShowsTheAddressInUse) {
+  LED().SetConnectType(ctByUDP);
+  LED().FDeviceList.Clear();
+  LED().FDeviceList.Add(QStringLiteral("a")).FIp = QStringLiteral("127.0.0.5");
+  LED().FDeviceList.Add(QStringLiteral("b")).FIp = QStringLiteral("127.0.0.6");
+  LED().ClientSocket().SetHost(QStringLiteral("127.0.0.9"));
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    EXPECT_EQ(Items(d.rzcbIPList), (QStringList{"127.0.0.5", "127.0.0.6"}));
+    EXPECT_EQ(d.rzcbIPList->Text(), QStringLiteral("127.0.0.9"));
+  });
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.9"));
+
+  // Later on a serial line, with a card found there and another card address kept.
+  LED().SetConnectType(ctByCOMM);
+  LED().FDeviceList.Clear();
+  LED().FDeviceList.Add(sim.PtyPath());
+  LED().ClientSocket().SetHost(QStringLiteral("127.0.0.7"));
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    QTest::mouseClick(d.rzrbNetPort, Qt::LeftButton, {}, QPoint(5, d.rzrbNetPort->height() / 2));
+    ASSERT_TRUE(d.rzrbNetPort->Checked());
+    EXPECT_EQ(Items(d.rzcbIPList), QStringList());
+    EXPECT_EQ(d.rzcbIPList->Text(), QStringLiteral("127.0.0.7"));
+  });
+}
+
 // The card's address is edited as typed: Backspace over a marked part takes out that part alone, a digit
 // after an address chosen from the list is added to it, and the upload host follows every change.
 TEST_F(UpdateForm, TheCardAddressIsEditedAsTyped) {
