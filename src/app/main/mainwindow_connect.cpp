@@ -120,6 +120,9 @@ void TfmMain::DoSetConnect(bool) {
   TDM* dm = TDM::Instance();
   if (!dm) return;
   TLEDScreenMgr& led = dm->LED();
+  // The link in use may be of another kind than the one searched (the firmware upgrade moves it), and
+  // the dialog's making sets the kind saved.
+  const TLEDConnectType inUse = led.ConnectType();
   TfmDevice& dialog = DeviceDialog();
   if (led.ConnectType() == ctByCOMM && !led.COMName().isEmpty()) dialog.SetOldComm(SerialPortNumber(led.COMName()));
   dialog.Label1->setText(dm->Text(QStringLiteral("串口设置界面/正在查找")));
@@ -142,6 +145,7 @@ void TfmMain::DoSetConnect(bool) {
   // A search that found nothing left the card chosen before: its tick stays, and a card that answered
   // there is shown again.
   const bool kept = DeviceSearch().KeptConnection();
+  if (kept) led.SetConnectType(inUse);
   if (kept && answered) ShowDeviceStatus(status, true);
   UpdateDeviceMenu(kept);
 }

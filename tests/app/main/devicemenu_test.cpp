@@ -403,12 +403,19 @@ TEST_F(DeviceMenu, SerialSearchKeepsThePortThatAnswered) {
 }
 
 // A search that finds no card leaves the connection in use as it was: the card that answered before still
-// takes the next command, on each kind of link, and OK stores what was in use.
+// takes the next command, on each kind of link, and OK stores what was in use. The link in use may be of
+// another kind than the one saved and searched (the firmware upgrade moves it): it keeps its kind too.
 TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
   const struct {
     const char* Name;
-    TLEDConnectType Type;
-  } links[] = {{"WiFi", ctByWifi}, {"UDP", ctByUDP}, {"serial", ctByCOMM}};
+    TLEDConnectType Type, Saved;
+  } links[] = {{"WiFi", ctByWifi, ctByWifi},
+               {"UDP", ctByUDP, ctByUDP},
+               {"serial", ctByCOMM, ctByCOMM},
+               {"UDP link, serial saved", ctByUDP, ctByCOMM},
+               {"serial link, UDP saved", ctByCOMM, ctByUDP}};
+  // Made before any link is set up: its making takes the kind saved.
+  window->DeviceSearch();
   for (const auto& link : links) {
     SCOPED_TRACE(link.Name);
     TCardSim card, silent;
@@ -424,7 +431,7 @@ TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
     const QString host = LED().ClientSocket().Host();
     const int port = LED().ClientSocket().Port();
     const QString comName = LED().COMName();
-    Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QString::number(int(link.Type)));
+    Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QString::number(int(link.Saved)));
     Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("BaudRate"), QStringLiteral("9600"));
     SearchOnLoopback(silent.UdpPort(), {QStringLiteral("127.0.0.3")});  // nobody answers there
     TDeviceSearch& search = window->DeviceSearch();
@@ -438,6 +445,7 @@ TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
       QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });
     ASSERT_EQ(LED().FDeviceList.Count(), 1);
+    EXPECT_EQ(LED().ConnectType(), link.Type);
     EXPECT_EQ(LED().ClientSocket().Host(), host);
     EXPECT_EQ(LED().ClientSocket().Port(), port);
     EXPECT_EQ(LED().COMName(), comName);
