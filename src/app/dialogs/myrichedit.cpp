@@ -146,7 +146,11 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
   };
   rve->OnChange = [this](rv::TCustomDaruZadeEdit*) { DoChange(); };
   rve->OnCurTextStyleChanged = [this](rv::TCustomDaruZadeEdit*) { FollowTextStyle(); };
-  rve->OnCaretMove = [this](rv::TCustomDaruZadeEdit*) { FollowTextStyle(); };
+  rve->OnCaretMove = [this](rv::TCustomDaruZadeEdit*) {
+    // A table cell opened for editing is an editor of its own, which has the keys while the caret is in it.
+    if (rv::TCustomDaruZadeEdit* cell = rve->GetTopLevelEditor(); cell != rve) cell->installEventFilter(this);
+    FollowTextStyle();
+  };
   rve->OnCurParaStyleChanged = [this](rv::TCustomDaruZadeEdit*) { FollowParaStyle(); };
   rve->OnJump = [this](rv::TCustomDaruZade*, int id) { LinkClick(id); };
   rve->installEventFilter(this);
@@ -503,14 +507,17 @@ void TMyRichEdit::DoChange() {
 // ---- keys: Tab, Enter and Space end a link being typed; Ctrl+A selects all ----
 
 void TMyRichEdit::EndTypedLink() {
-  if (rve->GetReadOnly() || rve->SelectionExists()) return;
-  const int item = rve->CurItemNo();
-  if (item < 0 || rve->GetItemStyle(item) < 0) return;
-  const rv::TFontInfo& style = *rvs->TextStyles().Items(rve->GetItemStyle(item));
-  if (!style.Jump || rve->OffsetInCurItem() < rve->RVData->GetOffsAfterItem(item)) return;
+  if (rve->GetReadOnly()) return;
+  // In a table cell being edited, the caret and the items are the cell's own.
+  rv::TCustomDaruZadeEdit* ed = rve->GetTopLevelEditor();
+  if (ed->SelectionExists()) return;
+  const int item = ed->CurItemNo();
+  if (item < 0 || ed->GetItemStyle(item) < 0) return;
+  const rv::TFontInfo& style = *rvs->TextStyles().Items(ed->GetItemStyle(item));
+  if (!style.Jump || ed->OffsetInCurItem() < ed->RVData->GetOffsAfterItem(item)) return;
   // Only at the end of the link item; the typed character itself ended it already.
   int plain = -1;
-  StyleConversion(rve->GetItemStyle(item), tcPlain, plain);
+  StyleConversion(ed->GetItemStyle(item), tcPlain, plain);
   rve->SetCurTextStyleNo(plain);
 }
 
@@ -982,7 +989,7 @@ bool TMyRichEdit::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == rve && event->type() == QEvent::KeyRelease) {
+  if (event->type() == QEvent::KeyRelease && (watched == rve || dynamic_cast<rv::TCustomDaruZadeEdit*>(watched))) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) EndTypedLink();
   }

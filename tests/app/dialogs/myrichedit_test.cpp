@@ -903,6 +903,35 @@ TEST_F(MyRichEditTableMenu, TheLinkGoesOnTheTextSelectedInACell) {
   EXPECT_TRUE(Same(Doc(), before));
 }
 
+// A link typed in a cell being edited ends at a space typed after it, as in the main text; a space typed
+// inside it stays in the link.
+TEST_F(MyRichEditTableMenu, SpaceAfterALinkTypedInACellGoesOnInThePlainStyle) {
+  rv::TRVTableItemInfo* t = NewTable();
+  ASSERT_NE(t, nullptr);
+  t->EditCell(1, 1);
+  rv::TCustomDaruZadeEdit* cell = Panel.rve->InplaceEditEditor();
+  ASSERT_NE(cell, nullptr);
+  QTest::keyClicks(cell, QStringLiteral("AB"));
+  AnswerLink(QStringLiteral("XY"), QStringLiteral("http://x.y"));
+  Press(Panel.btnLink);
+  ASSERT_EQ(Panel.rve->InplaceEditEditor(), cell);
+  const rv::TCustomRVData& data = *cell->RVData;
+  const auto jump = [&](int i) { return Panel.rvs->TextStyles().Items(data.GetItemStyle(i))->Jump; };
+  // Its items: the linked text and what is plain after it.
+  const auto describe = [&] {
+    QString linked, plain;
+    for (int i = 0; i < data.ItemCount(); ++i) (jump(i) ? linked : plain) += data.GetItemTextW(i) + u'|';
+    return linked + QStringLiteral(" / ") + plain;
+  };
+  ASSERT_EQ(describe(), QStringLiteral("XY| / AB|"));
+  QTest::keyClick(cell, Qt::Key_Left);
+  QTest::keyClick(cell, Qt::Key_Space);
+  QTest::keyClick(cell, Qt::Key_End);
+  QTest::keyClick(cell, Qt::Key_Space);
+  QTest::keyClicks(cell, QStringLiteral("z"));
+  EXPECT_EQ(describe(), QStringLiteral("X Y | / AB|z|"));
+}
+
 // A panel freed (its dialog or the main window closing) while a cell is open, the caret on a link in it: the
 // editor closes the cell as it goes and must not make the half-freed panel follow the caret's style.
 TEST(MyRichEditFreed, APanelFreedWithACellOpenOnALinkGoesQuietly) {
