@@ -618,11 +618,20 @@ void TfmNewScreen::NewScreen(const QString& AName, int ADevNO) {
   }
   RadioButton1->SetChecked(true);
   ReadScreenParamCheck();
+  ShowDeviceId();
 }
 
 void TfmNewScreen::ReadScreenParamCheck() {
   FScreenParamCheckShown = Ini().ReadBool(kSetting, QStringLiteral("ScreenParamCheck"), true);
   RzCbCheckSP->SetChecked(FScreenParamCheckShown);
+}
+
+// The card write sends the device id on a new screen as on a loaded one: where it is used, it is shown
+// on both, whichever the dialog opened for first.
+void TfmNewScreen::ShowDeviceId() {
+  const bool useId = Ini().ReadBool(kSetting, QStringLiteral("SetDeciceId"), false);
+  lblUseId->setVisible(useId);
+  RzSpinDeviceId->setVisible(useId);
 }
 
 void TfmNewScreen::LoadScreen(const IFreeNode& AXML) {
@@ -662,9 +671,7 @@ void TfmNewScreen::LoadScreen(const IFreeNode& AXML) {
     AXML->SetAttribute(dockey::CardLanguage, QStringLiteral("0"));
   }
   ReadScreenParamCheck();
-  const bool useId = Ini().ReadBool(kSetting, QStringLiteral("SetDeciceId"), false);
-  lblUseId->setVisible(useId);
-  RzSpinDeviceId->setVisible(useId);
+  ShowDeviceId();
 }
 
 // ---- results ----

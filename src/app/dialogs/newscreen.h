@@ -152,6 +152,8 @@ class TfmNewScreen : public QDialog {
   void WriteIni();
   // The comparison setting as saved last, into its box.
   void ReadScreenParamCheck();
+  // The device id and its label, shown as [Setting] SetDeciceId asks.
+  void ShowDeviceId();
   int ScreenWidth() const;
   int ScreenHeight() const;
   int ColorIndex() const;

@@ -424,6 +424,25 @@ TEST_F(NewScreenDialog, LoadingAScreenFillsTheDialogAndReadsTheBoardKindEitherWa
   }
 }
 
+// The device id (and the card write that sends it) is offered on a new screen as on a loaded one, as the
+// setting saved last asks, whichever the dialog was opened for first.
+TEST_F(NewScreenDialog, TheDeviceIdShowsOnEveryOpeningAsTheSettingAsks) {
+  TfmNewScreen& d = *dialog;
+  const struct {
+    bool Setting, Load;
+  } openings[] = {{true, false}, {false, true}, {true, true}, {false, false}, {true, false}};
+  for (const auto& o : openings) {
+    SCOPED_TRACE(std::string(o.Load ? "load " : "new ") + (o.Setting ? "with id" : "without id"));
+    dm->Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("SetDeciceId"), o.Setting);
+    if (o.Load)
+      d.LoadScreen(ScreenNode());
+    else
+      d.NewScreen(QStringLiteral("显示屏"), 1);
+    EXPECT_EQ(d.RzSpinDeviceId->isVisible(), o.Setting);
+    EXPECT_EQ(d.lblUseId->isVisible(), o.Setting);
+  }
+}
+
 // The stored kind is the caption of the language the screen was written in: a screen written under one
 // language keeps its custom board when opened under another.
 TEST_F(NewScreenDialog, ACustomBoardWrittenUnderAnotherLanguageLoadsAsTheCustomBoard) {
