@@ -96,6 +96,14 @@ void TLEDScreenMgr::SetBoundRate(int v) {
   FComm->SetBaudRate(uint32_t(std::max(v, 0)));
 }
 
+void TLEDScreenMgr::SetConnectType(TLEDConnectType v) {
+  if (v == FConnectType) return;
+  if (FActive) SetActive(false);
+  // Closing leaves a server link connected; no other kind may find it so and send on it.
+  if (FConnectType == ctByServer) FClientSocket->SetActive(false);
+  FConnectType = v;
+}
+
 int TLEDScreenMgr::ReplyAllowance(qsizetype EscapedLength, int BaudRate, int WaiteTimeEx) {
   // A rate of 0 (an unreadable setting) would divide by zero.
   if (BaudRate <= 0) BaudRate = 57600;

@@ -80,7 +80,9 @@ class TLEDScreenMgr {
   int BoundRate() const { return FBoundRate; }
   void SetBoundRate(int v);
   TLEDConnectType ConnectType() const { return FConnectType; }
-  void SetConnectType(TLEDConnectType v) { FConnectType = v; }
+  // Closes an open channel first, as a new port or rate does: closing acts on the kind set, so a link
+  // of the kind before would stay open and take the next frames of its kind to the card it reached.
+  void SetConnectType(TLEDConnectType v);
   bool Compress() const { return FCompress; }
   void SetCompress(bool v) { FCompress = v; }
   bool ContinueSend() const { return FContinueSend; }

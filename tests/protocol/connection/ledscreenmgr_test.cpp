@@ -293,6 +293,7 @@ TEST_P(MgrChannel, AbortEndsTheWaitWithoutAnError) {
   QTimer::singleShot(5, [&] { mgr.Abort(); });
   EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
   EXPECT_FALSE(mgr.IsSending());
+
 }
 
 TEST_P(MgrChannel, WithoutWaitModeTheReplyIsNotLookedAt) {
@@ -592,4 +593,38 @@ TEST(LEDScreenMgr, ChangingPortOrRateClosesTheChannel) {
   EXPECT_FALSE(mgr.Comm().Opened());
   EXPECT_EQ(ErrorOf([&] { mgr.SetActive(true); }), LangText(QStringLiteral("主界面元素/没连接到显示屏")));
   EXPECT_FALSE(mgr.Active());
+}
+
+TEST(LEDScreenMgr, ChangingTheKindClosesTheLinkOfTheKindBefore) {
+  TCardSim first, second;
+  ASSERT_TRUE(first.OpenPty());
+  ASSERT_TRUE(first.ListenTcp());
+  ASSERT_TRUE(second.ListenTcp());
+  TLEDScreenMgr mgr;
+  mgr.FDeviceList.Add(QStringLiteral("card"));
+  test::ConnectToSim(mgr, first, ctByCOMM);
+  mgr.SetActive(true);
+  ASSERT_TRUE(mgr.Comm().Opened());
+  // Serial to network: the port is let go, not left to the next opening to find taken.
+  test::ConnectToSim(mgr, first, ctByTCP);
+  EXPECT_FALSE(mgr.Active());
+  EXPECT_FALSE(mgr.Comm().Opened());
+
+  // A network link left open under another kind would take the next frames to the card it reached,
+  // whatever address is set since; a server link is left open by closing and is let go the same way.
+  for (const TLEDConnectType before : {ctByTCP, ctByWifi, ctByServer}) {
+    SCOPED_TRACE(test::ChannelName(before));
+    first.ClearReceived();
+    second.ClearReceived();
+    test::ConnectToSim(mgr, first, before);
+    mgr.ClearScreen();
+    ASSERT_EQ(first.Received().size(), 1);
+    mgr.SetConnectType(ctByCOMM);
+    EXPECT_FALSE(mgr.Active());
+    test::ConnectToSim(mgr, second, ctByTCP);
+    EXPECT_EQ(ErrorOf([&] { mgr.ClearScreen(); }), QString());
+    EXPECT_EQ(first.Received().size(), 1);
+    EXPECT_EQ(second.Received().size(), 1);
+    mgr.SetActive(false);
+  }
 }
