@@ -509,6 +509,8 @@ void TLEDScreenMgr::GetScreenParam(TScreenParamStream* Param) {
   TScreenParamStream f;
   f.SetReplyRead(rrReplyRead);
   SendStream(&f);
+  // A read stopped by Abort has no reply: the request itself would read as parameters.
+  if (FAbort) return;
   QByteArray reply;
   f.SaveToStream(reply);
   Param->LoadFromBuffer(reply);

@@ -156,6 +156,8 @@ void FillScreenParamFromXML(TScreenParamStream& AParam, const IFreeNode& AScreen
 bool CheckScreenParam(TLEDScreenMgr& LED, const IFreeNode& AScreen, const std::function<TParamChoice()>& AAsk) {
   TScreenParamStream card;
   LED.GetScreenParam(&card);
+  // The user stopped the send while the card was asked: nothing was read to compare, nothing more goes.
+  if (LED.Aborted()) return false;
   if (SameScreenParams(card, AScreen)) return true;
   switch (AAsk ? AAsk() : TParamChoice::pcBack) {
     case TParamChoice::pcSendWithParams: {

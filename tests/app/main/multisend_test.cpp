@@ -1,6 +1,7 @@
 // The multi-card send dialog on two simulated UDP cards, and the tree popup's single-program send.
 #include <QBuffer>
 #include <QDir>
+#include <utility>
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "../../protocol/send/sendtestsupport.h"
@@ -323,6 +324,33 @@ TEST_F(MultiSend, OneCardIsComparedFirstAndGoingBackSendsNothing) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Road(FramesFrom(card1)), std::vector<std::string>{"50"});
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(MultiSend, CancelWhileTheParametersAreReadAsksNothingAndSendsNothingMore) {
+  // The card takes its time over the read: the user cancels before it answers.
+  LED().FDeviceList.Clear();
+  LED().FDeviceList.Add(kCard1, {kCard1, kCard1, {}, {}});
+  card1.Behaviour.Mode = cardsim::TReplyMode::Never;
+  int asked = 0;
+  window->ShowDialog = [&](QDialog*) {
+    ++asked;
+    return TFrmCheckSP::kSendWithParams;
+  };
+  Open([&](TfmSendProgram& d) {
+    d.rzctDevices->hide();
+    TickPrograms(d);
+    bool cancelled = false;
+    card1.OnFrame = [&](const cardsim::TReceivedFrame&) {
+      if (!std::exchange(cancelled, true)) d.RzButton2->Click();
+    };
+    d.RzButton1->Click();
+    card1.OnFrame = {};
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  });
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Road(FramesFrom(card1)), std::vector<std::string>{"50"});
+  EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("发送节目界面/取消提示")});
 }
 
 TEST_F(MultiSend, CancelEndsTheSendAndNoLaterCardGetsAFrame) {

@@ -294,6 +294,17 @@ TEST_P(MgrChannel, AbortEndsTheWaitWithoutAnError) {
   EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
   EXPECT_FALSE(mgr.IsSending());
 
+  // A read stopped so gives the caller nothing: its parameters are not taken from the request.
+  TScreenParamStream param;
+  param.Width = 64;
+  param.Height = 32;
+  param.ColorStyle = csDouble;
+  QTimer::singleShot(5, [&] { mgr.Abort(); });
+  EXPECT_EQ(ErrorOf([&] { mgr.GetScreenParam(&param); }), QString());
+  EXPECT_TRUE(mgr.Aborted());
+  EXPECT_EQ(param.Width, 64);
+  EXPECT_EQ(param.Height, 32);
+  EXPECT_EQ(param.ColorStyle, csDouble);
 }
 
 TEST_P(MgrChannel, WithoutWaitModeTheReplyIsNotLookedAt) {
