@@ -981,15 +981,19 @@ void TMyRichEdit::TableMenuClick(int Tag) {
 int TMyRichEdit::RunDialog(QDialog& ADialog) { return DialogRunner ? DialogRunner(ADialog) : ADialog.exec(); }
 
 bool TMyRichEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == rve && event->type() == QEvent::KeyPress) {
+  // The editor and an open table cell's editor, which has the keys while the caret is in the cell.
+  const bool editor = watched == rve || dynamic_cast<rv::TCustomDaruZadeEdit*>(watched);
+  if (editor && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
-      rve->SelectAll();
+      // In a cell: all of the cell's text; selecting the whole document would close the cell's editor
+      // under its own key.
+      static_cast<rv::TCustomDaruZadeEdit*>(watched)->SelectAll();
       UpdateToolBarState();
       return true;
     }
   }
-  if (event->type() == QEvent::KeyRelease && (watched == rve || dynamic_cast<rv::TCustomDaruZadeEdit*>(watched))) {
+  if (editor && event->type() == QEvent::KeyRelease) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) EndTypedLink();
   }

@@ -932,6 +932,27 @@ TEST_F(MyRichEditTableMenu, SpaceAfterALinkTypedInACellGoesOnInThePlainStyle) {
   EXPECT_EQ(describe(), QStringLiteral("X Y | / AB|z|"));
 }
 
+// Ctrl+A in a cell being edited selects the cell's text, and what is typed then replaces it; the cell
+// stays open.
+TEST_F(MyRichEditTableMenu, CtrlAInACellSelectsTheCellsText) {
+  rv::TRVTableItemInfo* t = NewTable();
+  ASSERT_NE(t, nullptr);
+  t->EditCell(0, 1);
+  rv::TCustomDaruZadeEdit* cell = Panel.rve->InplaceEditEditor();
+  ASSERT_NE(cell, nullptr);
+  QTest::keyClicks(cell, QStringLiteral("ab"));
+  Press(Panel.btnBold);
+  QTest::keyClicks(cell, QStringLiteral("CD"));
+  QTest::keyClick(cell, Qt::Key_Home);
+  QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(Panel.rve->InplaceEditEditor(), cell);
+  EXPECT_EQ(cell->GetSelText(), QStringLiteral("abCD"));
+  QTest::keyClicks(cell, QStringLiteral("Q"));
+  QString text;
+  for (int i = 0; i < cell->RVData->ItemCount(); ++i) text += cell->RVData->GetItemTextW(i);
+  EXPECT_EQ(text, QStringLiteral("Q"));
+}
+
 // A panel freed (its dialog or the main window closing) while a cell is open, the caret on a link in it: the
 // editor closes the cell as it goes and must not make the half-freed panel follow the caret's style.
 TEST(MyRichEditFreed, APanelFreedWithACellOpenOnALinkGoesQuietly) {
