@@ -252,8 +252,10 @@ void TDeviceSearch::SearchNetwork(bool Wifi) {
   if (list.IsEmpty()) return;
   led.SetActive(false);
   led.ClientSocket().SetHost(list.Object(0).FIp);
-  // The link goes to the first card, which may take other pictures than the card whose version was read last.
+  // The link goes to the first card, which may take other pictures, and be another model, than the card
+  // whose version was read last: the status bar shows the card in use, as after a serial scan.
   led.SetCompress(VersionAcceptsCodedContent(list.Object(0).FVersion));
+  if (OnDisplayVersion) OnDisplayVersion(list.Object(0).FVersion);
   IPIndex = 0;
   NetPortIP(localIP + lastAddress);
   Label1(FDM.Text(QStringLiteral("串口设置界面/已经找到")));

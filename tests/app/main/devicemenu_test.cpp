@@ -129,9 +129,9 @@ TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
   FindCards(
       [&](TfmDevice& d) {
         EXPECT_EQ(d.Label1->text(), Text("串口设置界面/已经找到"));
-        // The pane shows the version read last, the second card's.
+        // The pane shows the card the link goes to, the first one found, not the one read last.
         EXPECT_EQ(d.Label2->text(), window->StatusPaneCaption());
-        EXPECT_EQ(d.Label2->text(), VersionText("01", "2.3.4"));
+        EXPECT_EQ(d.Label2->text(), VersionText("01", "1.2.3"));
         EXPECT_EQ(Items(*d.rzcbIPList), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}));
         EXPECT_EQ(d.rzcbIPList->ItemIndex(), 0);
         EXPECT_FALSE(d.SearchTimer().Enabled());
@@ -195,6 +195,27 @@ TEST_F(DeviceMenu, SearchFindsTwoCardsAndTheMenuSwitchesBetweenThem) {
   LED().OpenScreen();
   EXPECT_EQ(a.Received().size(), 1);
   EXPECT_TRUE(b.Received().isEmpty());
+}
+
+// Two cards of other models answer the network search: the link goes to the first, and the status bar
+// and the effects offered are that card's, not those of the card whose version was read last.
+TEST_F(DeviceMenu, ANetworkSearchShowsTheCardTheLinkGoesTo) {
+  TCardSim a, b;
+  ASSERT_TRUE(a.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));
+  ASSERT_TRUE(b.ListenUdp(QHostAddress(QStringLiteral("127.0.0.2")), a.UdpPort()));
+  a.VersionData = QByteArray::fromHex("1001020301");
+  b.VersionData = QByteArray::fromHex("3002030400");
+  SearchOnLoopback(a.UdpPort(), {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")});
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("4"));
+  FindCards([&](TfmDevice& d) {
+    EXPECT_EQ(d.Label2->text(), VersionText("10", "1.2.3"));
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("127.0.0.1/11"), QStringLiteral("127.0.0.2/-1")}));
+  EXPECT_EQ(window->StatusPaneCaption(), VersionText("10", "1.2.3"));
+  EXPECT_EQ(window->CardModel(), QStringLiteral("10"));
+  EXPECT_TRUE(LED().Compress());
 }
 
 // Pictures go run-length coded only to a card that said it takes them: switching to a card whose
