@@ -101,6 +101,9 @@ void TfmMain::N2Click() {
   QString name = ChooseFile({TFileDialogKind::fdSave, QString(), DevicesDir(), kScreenFileFilter});
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".led");
+  // Another open screen's file would hold this screen while that screen, unchanged in its eyes, is never
+  // written there again.
+  CheckScreenFileFree(*data, AppFolders::ToNativeSeparators(name));
   FlushPendingEdits();
   // A copy only: the screen stays bound to its own file. The copy is offered among the recent files, as a
   // file opened is, but is no open screen to reopen at the next start.

@@ -156,6 +156,34 @@ TEST_F(ScreenFiles, SaveAsWritesACopyAndKeepsTheScreensFile) {
   EXPECT_EQ(LoadScreenDocument(Devices(QStringLiteral("own.led")))->GetAttribute(dockey::Address), QStringLiteral("changed"));
 }
 
+// "另存为" onto the file of another open screen is refused as a rename onto it is: that screen, unchanged in
+// its own eyes, would never write its file again, and the next start would reopen it holding the copy.
+TEST_F(ScreenFiles, SaveAsNeverWritesOverAnotherOpenScreensFile) {
+  rz::TTreeNode* first = NewScreen(QStringLiteral("aaa"), 64, 32);
+  rz::TTreeNode* second = NewScreen(QStringLiteral("bbb"), 64, 32);
+  const auto bytes = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray secondBytes = bytes(FileOf(second));
+  const QStringList recent = Keys(QStringLiteral("ReOpen"));
+  Tree().SetSelected(first);
+  NextFiles() = {FileOf(second)};
+  window->N2->trigger();
+  EXPECT_EQ(bytes(FileOf(second)), secondBytes);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
+  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("“bbb”"))) << Messages()[0].Text.toStdString();
+  EXPECT_EQ(Keys(QStringLiteral("ReOpen")), recent);
+  // Onto its own file it is a save.
+  Messages().clear();
+  Root(first)->SetAttribute(dockey::Address, QStringLiteral("own"));
+  NextFiles() = {FileOf(first)};
+  window->N2->trigger();
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(LoadScreenDocument(FileOf(first))->GetAttribute(dockey::Address), QStringLiteral("own"));
+}
+
 // A copy saved with "另存为" and opened beside its screen holds the same identities; the pages and the
 // subtitle renderer find areas by identity, so an edit of the copy went into the first screen.
 TEST_F(ScreenFiles, ACopyOpenedBesideItsScreenKeepsItsEditsToItself) {
