@@ -608,6 +608,8 @@ void TfmNewScreen::NewScreen(const QString& AName, int ADevNO) {
   FIsNew = true;
   SetSpinText(edtDeviceNO, ADevNO);
   edtDeviceName->SetText(AName + QString::number(ADevNO));
+  // The hidden address box still holds the screen last shown here: a new screen has none of its own yet.
+  edtDeviceMemo->SetText(QString());
   for (rz::TRzRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
     b->SetChecked(false);
   for (rz::TRzComboBox* c : {unitPadKind, unitPadKindCustom, edtDataKind, edtOEKind, edtScanType, cbbScan})

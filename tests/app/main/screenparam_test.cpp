@@ -122,6 +122,27 @@ TEST_F(ScreenParams, ANewScreenKeepsTheCardLanguageChosenInTheDialog) {
   EXPECT_EQ(Root(node)->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
 }
 
+// The dialog is made once and kept; its installation address is hidden. A new screen took the address of the
+// screen "屏参设置" showed last, and the screen page named it as the new screen's.
+TEST_F(ScreenParams, ANewScreenTakesNoAddressFromTheScreenShownBefore) {
+  rz::TTreeNode* screen = TopNode(0);
+  Tree().SetSelected(screen);
+  Root(screen)->SetAttribute(dockey::Address, QStringLiteral("西门口"));
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) { EXPECT_EQ(d.edtDeviceMemo->Text(), QStringLiteral("西门口")); });
+  window->N3->trigger();
+  ASSERT_EQ(Shown, 1);
+  Answer({}, [](TfmNewScreen& d) {
+    EXPECT_EQ(d.edtDeviceMemo->Text(), QString());
+    d.edtDeviceName->SetText(QStringLiteral("新屏"));
+  });
+  window->N1->trigger();
+  rz::TTreeNode* added = Tree().Selected();
+  ASSERT_EQ(added->Text(), QStringLiteral("新屏"));
+  EXPECT_EQ(Root(added)->GetAttribute(dockey::Address), QString());
+  EXPECT_EQ(window->lbMemo->text(), QString());
+  EXPECT_EQ(Root(screen)->GetAttribute(dockey::Address), QStringLiteral("西门口"));
+}
+
 // The design window names its screen with one word whichever road the screen came by: the default screen of
 // the first start, a new one, one opened, one whose parameters changed, one renamed; after a language switch
 // every one takes that language's word.
