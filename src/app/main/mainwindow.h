@@ -912,6 +912,9 @@ class TfmMain : public QMainWindow {
   // Writes the screen to a new file first and only then removes its old one; on failure the screen
   // keeps its old file. A file another open screen writes is refused before anything changes.
   void MoveScreenFile(TScreenData& Data, const QString& NewFileName);
+  // The file a screen renamed to DeviceName moves to: the Devices folder's file of that name, or, where a
+  // file of that name holds a screen not open now, the first free "<name> (n).led" (FreeScreenFileName).
+  QString RenamedScreenFile(const TScreenData& Data, const QString& DeviceName) const;
   // The node of the open screen, other than Except, whose file is FileName; nullptr when none.
   rz::TTreeNode* ScreenNodeOfFile(const QString& FileName, const TScreenData* Except) const;
   // Raises the language's refusal when FileName is the file of an open screen other than Data's.

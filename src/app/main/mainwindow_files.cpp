@@ -78,9 +78,9 @@ void TfmMain::N1Click() {
   IFreeNode root = CreateScreenDocument();
   WriteScreenProps(root, props);
   auto data = std::make_unique<TScreenData>(root, NewNodeID());
-  // The name the dialog proposes is often an open screen's: the new one then gets a file of its own.
-  QString fileName = ScreenFileName(props.DeviceName);
-  if (ScreenNodeOfFile(fileName, nullptr)) fileName = FreeScreenFileName(props.DeviceName);
+  // The name the dialog proposes is often an open screen's, and a closed screen's file keeps that screen's
+  // programs: the new one then gets a file of its own.
+  const QString fileName = FreeScreenFileName(props.DeviceName);
   data->SetFileName(fileName);
   CheckScreenFileFree(*data, fileName);
   rz::TTreeNode* node = nullptr;
@@ -125,6 +125,14 @@ void TfmMain::CheckScreenFileFree(const TScreenData& Data, const QString& FileNa
     throw Exception(LangText(QStringLiteral("提示框/屏幕文件已打开"), {AppFolders::ToNativeSeparators(FileName), other->Text()}));
 }
 
+QString TfmMain::RenamedScreenFile(const TScreenData& Data, const QString& DeviceName) const {
+  // Another open screen's file is refused when moved to; a file of that name no open screen holds keeps
+  // the screen it holds, and the renamed one gets a file of its own beside it.
+  const QString named = ScreenFileName(DeviceName);
+  if (ScreenNodeOfFile(named, &Data) || !QFileInfo(AppFolders::ToNativeSeparators(named)).isFile()) return named;
+  return FreeScreenFileName(DeviceName, Data.FileName());
+}
+
 void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
   CheckScreenFileFree(Data, NewFileName);
   const QString old = Data.FileName();
@@ -165,7 +173,7 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
       FlushPendingEdits();
       root->SetAttribute(dockey::DeviceName, S);
       try {
-        MoveScreenFile(*data, ScreenFileName(S));
+        MoveScreenFile(*data, RenamedScreenFile(*data, S));
       } catch (...) {
         root->SetAttribute(dockey::DeviceName, oldName);
         S = Node->Text();

@@ -103,7 +103,7 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   for (const auto& [name, value] : Params)
     if (name == dockey::DeviceName) deviceName = value;
   // The file follows a new name only; a refused one is refused before the screen changes.
-  const QString fileName = deviceName == oldName ? data->FileName() : ScreenFileName(deviceName);
+  const QString fileName = deviceName == oldName ? data->FileName() : RenamedScreenFile(*data, deviceName);
   CheckScreenFileFree(*data, fileName);
   for (const auto& [name, value] : Params)
     if (name != dockey::CardLanguage) root->SetAttribute(name, value);

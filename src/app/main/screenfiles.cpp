@@ -44,9 +44,12 @@ QString ScreenFileName(const QString& DeviceName) {
   return DevicesDir() + FittedFileName(SafeFileName(DeviceName), QStringLiteral(".led"));
 }
 
-QString FreeScreenFileName(const QString& DeviceName) {
+QString FreeScreenFileName(const QString& DeviceName, const QString& Own) {
+  const auto taken = [&Own](const QString& Name) {
+    return QFileInfo::exists(AppFolders::ToNativeSeparators(Name)) && (Own.isEmpty() || !AppFolders::SamePath(Name, Own));
+  };
   QString name = ScreenFileName(DeviceName);
-  for (int n = 2; QFileInfo::exists(AppFolders::ToNativeSeparators(name)); ++n)
+  for (int n = 2; taken(name); ++n)
     name = DevicesDir() + FittedFileName(SafeFileName(DeviceName), QStringLiteral(" (%1).led").arg(n));
   return name;
 }

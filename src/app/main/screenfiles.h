@@ -16,8 +16,8 @@ QString SafeFileName(const QString& DeviceName);
 // where it would make too long a file name.
 QString ScreenFileName(const QString& DeviceName);
 // ScreenFileName, or when a file of that name is there, the first of "<name> (2).led", "<name> (3).led" ...
-// that is not.
-QString FreeScreenFileName(const QString& DeviceName);
+// that is not; Own, the file of the screen that is named, counts as free.
+QString FreeScreenFileName(const QString& DeviceName, const QString& Own = QString());
 // How the ini lists store a file: relative to the application data folder with "\" separators when
 // it lies inside it, else the full path; and the way back.
 QString StoredPath(const QString& FileName);

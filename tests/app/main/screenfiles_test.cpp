@@ -395,6 +395,56 @@ TEST_F(ScreenFiles, TwoOpenScreensOfOneNameNeverShareOrLoseAFile) {
   EXPECT_EQ(Messages().size(), 1u);
 }
 
+// A screen file no open screen holds keeps its screen: a new screen, a screen renamed in the tree and one whose
+// name comes from imported parameters, each named as that screen, get a file of their own beside it.
+TEST_F(ScreenFiles, ANewOrRenamedScreenNeverWritesOverAClosedScreensFile) {
+  const auto bytes = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const std::function<rz::TTreeNode*()> roads[] = {
+      [&] { return NewScreen(QStringLiteral("hall"), 64, 32); },
+      [&] {
+        rz::TTreeNode* node = NewScreen(QStringLiteral("other"), 64, 32);
+        QString s = QStringLiteral("hall");
+        window->TreeView1Edited(node, s);
+        node->SetText(s);
+        return node;
+      },
+      [&] {
+        rz::TTreeNode* node = NewScreen(QStringLiteral("other"), 64, 32);
+        const IFreeNode params = CreateRootFreeNode(QStringLiteral("Screen"));
+        for (int i = 0; i < Root(node)->GetAttributeCount(); ++i)
+          params->SetAttribute(Root(node)->GetAttributeName(i), Root(node)->GetAttribute(Root(node)->GetAttributeName(i)));
+        params->SetAttribute(dockey::DeviceName, QStringLiteral("hall"));
+        window->SetScreenParamFromXML(params);
+        return node;
+      }};
+  for (size_t road = 0; road < std::size(roads); ++road) {
+    SCOPED_TRACE(road);
+    rz::TTreeNode* closed = NewScreen(QStringLiteral("hall"), 64, 32);
+    window->rztbProgramClick();
+    window->S2->trigger();
+    const QString file = FileOf(closed);
+    ASSERT_EQ(file, Devices(QStringLiteral("hall.led")));
+    const QByteArray kept = bytes(file);
+    ASSERT_TRUE(window->CloseScreen(Design(closed), closed));
+    rz::TTreeNode* named = roads[road]();
+    EXPECT_EQ(Root(named)->GetAttribute(dockey::DeviceName), QStringLiteral("hall"));
+    EXPECT_EQ(FileOf(named), Devices(QStringLiteral("hall (2).led")));
+    EXPECT_TRUE(QFileInfo::exists(FileOf(named)));
+    EXPECT_EQ(bytes(file), kept);
+    EXPECT_TRUE(Messages().empty());
+    // Named again as it is, it stays on its own file.
+    QString same = QStringLiteral("hall");
+    window->TreeView1Edited(named, same);
+    EXPECT_EQ(FileOf(named), Devices(QStringLiteral("hall (2).led")));
+    ASSERT_TRUE(window->CloseScreen(Design(named), named));
+    QFile::remove(Devices(QStringLiteral("hall (2).led")));
+    QFile::remove(file);
+  }
+}
+
 TEST_F(ScreenFiles, ARenameThatCannotWriteKeepsTheOldFile) {
   rz::TTreeNode* node = NewScreen(QStringLiteral("keep"), 64, 32);
   const QString file = FileOf(node);
