@@ -313,11 +313,19 @@ void TfmMain::AreaMoveSized(TLEDElement* Element, bool Sized) {
     }
   } else if (dynamic_cast<TLEDWordShow*>(Element)) {
     MyRichEdit1Change();
-  } else if (dynamic_cast<TLEDAnimateWord*>(Element)) {
+  } else if (auto* word = dynamic_cast<TLEDAnimateWord*>(Element)) {
     TfrmAnimateWord& editor = CoolWordEditor();
     Element->RefreshBitmap();
     editor.SetShowWidth(Element->Width());
     editor.SetShowHeight(Element->Height());
+    // The animation is built again for the new size, as one pulled into the screen is: the card and the
+    // design screen would otherwise get the old size's, cut or off centre.
+    if (Sized) {
+      if (SameAreaID(editor.AreaKey(), Element->GUID()))
+        editor.cboAnimateModeChange();  // with the text as the editor holds it, edits not yet built included
+      else if (const IFreeNode area = FindElementXML(FindAreaNode(Element->GUID())))
+        RebuildCoolWordArea(area, word);
+    }
   }
 }
 

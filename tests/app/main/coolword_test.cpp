@@ -537,6 +537,31 @@ TEST_F(CoolWords, ResizingTheAreaGivesTheEditorItsNewShowSize) {
   EXPECT_EQ(Editor().ImgShow->size(), QSize(96, 16));
 }
 
+// A cool word made wider or narrower by hand is built again for its new size, as one pulled into the screen
+// is: the old animation went to the card, cut or off centre, until its text or effect changed.
+TEST_F(CoolWords, ACoolWordResizedByHandIsBuiltAgainForItsNewSize) {
+  rz::TTreeNode* node = AddBuiltCoolWord();
+  const int width = ElementOf(node)->Width();
+  ASSERT_EQ(GifOf(StoredGif(node))->Width(), width);
+  for (const int wanted : {width + 16, width - 24}) {
+    SCOPED_TRACE(wanted);
+    window->edtPW->SetText(QString::number(wanted));
+    window->edtPWExit();
+    ASSERT_EQ(ElementOf(node)->Width(), wanted);
+    Advance(300);
+    Finish();
+    const QByteArray built = StoredGif(node);
+    const auto animation = GifOf(built);
+    EXPECT_EQ(animation->Width(), wanted);
+    gif::TGIFImage sent;
+    sent.LoadFromFile(AppFolders::DataPath(CoolWordGifName(GUID(node))));
+    EXPECT_EQ(GifFileBytes(sent), built);
+    gif::TGIFImage& shown = ElementOf(node)->GifShow();
+    ASSERT_EQ(shown.Images().Count(), animation->Images().Count());
+    EXPECT_EQ(shown.Images()[0]->Bitmap(), animation->Images()[0]->Bitmap());
+  }
+}
+
 // A cool word that its program's display pulls into the screen is cut narrower: its animation is built
 // again for the size it has now, as the editor builds it, for the design screen and for the file the
 // card is sent from, instead of the old one squeezed into the new room.
