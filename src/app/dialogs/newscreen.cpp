@@ -25,6 +25,7 @@
 #include "protocol/device/devicepackets.h"
 #include "platform/system/filechooser.h"
 #include "platform/system/folders.h"
+#include "platform/system/trace.h"
 
 namespace tavrino {
 namespace {
@@ -839,14 +840,27 @@ void TfmNewScreen::RzBtExportClick() {
   root->SaveToFile(AppFolders::ToNativeSeparators(name));
 }
 
-void TfmNewScreen::RzBtLoadClick() {
+IFreeNode ChooseScreenParamFile() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, ParamFileFilter()});
   const QString path = AppFolders::ToNativeSeparators(name);
-  if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;
+  // Only ".qv" exactly, as the export writes it.
+  if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return {};
   const IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
-  root->LoadFromFile(path);
+  try {
+    root->LoadFromFile(path);
+  } catch (const EXmlFormatError& e) {
+    // Bytes of another kind are told apart in the user's language; the XML layer's words are for the trace.
+    DebugPrint("Import screen parameters:", path, e.Message());
+    throw Exception(LangText(QStringLiteral("提示框/不是屏参文件"), {path}));
+  }
+  return root;
+}
+
+void TfmNewScreen::RzBtLoadClick() {
+  const IFreeNode root = ChooseScreenParamFile();
+  if (!root) return;
   // The imported values fill the dialog; what it was opened for (a new screen or a given one) stays.
   const bool isNew = FIsNew;
   LoadScreen(root);

@@ -54,6 +54,9 @@ QString ScanTypePicture(int ScanType);
 
 // The file dialogs' filter of screen parameter files, in the interface's language.
 QString ParamFileFilter();
+// A parameter file the user picks in "DevSet\": an empty node when nothing is picked or the name does not
+// end in ".qv" exactly; a file that is no XML document fails with the language's words for it.
+IFreeNode ChooseScreenParamFile();
 
 class TfmNewScreen : public QDialog {
   Q_OBJECT

@@ -1,7 +1,5 @@
 // Screen parameters of the main window: the dialog for new and existing screens, and imported
 // parameter files.
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 #include "app/base/guarded.h"
@@ -16,9 +14,6 @@
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/system/dmservices.h"
-#include "platform/system/filechooser.h"
-#include "platform/system/folders.h"
-#include "platform/system/trace.h"
 
 namespace tavrino {
 namespace {
@@ -68,21 +63,7 @@ void TfmMain::SetScreenParam() {
 }
 
 void TfmMain::mniN32Click() {
-  const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
-  QDir().mkpath(folder);
-  const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, ParamFileFilter()});
-  const QString path = AppFolders::ToNativeSeparators(name);
-  // Only ".qv" exactly, as the export writes it.
-  if (name.isEmpty() || !QFileInfo(path).isFile() || !QFileInfo(path).fileName().endsWith(QStringLiteral(".qv"))) return;
-  const IFreeNode root = CreateRootFreeNode(QStringLiteral("Screen"));
-  try {
-    root->LoadFromFile(path);
-  } catch (const EXmlFormatError& e) {
-    // Bytes of another kind are told apart in the user's language; the XML layer's words are for the trace.
-    DebugPrint("Import screen parameters:", path, e.Message());
-    throw Exception(LangText(QStringLiteral("提示框/不是屏参文件"), {path}));
-  }
-  SetScreenParamFromXML(root);
+  if (const IFreeNode root = ChooseScreenParamFile()) SetScreenParamFromXML(root);
 }
 
 void TfmMain::SetScreenParamFromXML(const IFreeNode& AXML) {

@@ -595,6 +595,40 @@ TEST_F(NewScreenDialog, ExportAndImportParameterFiles) {
   EXPECT_TRUE(d.IsNew());
 }
 
+// The dialog's import tells a file that is no parameter file in the interface's language, as the main
+// menu's import does, and leaves the dialog as it was.
+TEST_F(NewScreenDialog, AnImportedFileThatIsNoParameterFileIsToldSoInTheChosenLanguage) {
+  TfmNewScreen& d = *dialog;
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+  } cases[] = {{"notes.qv", QByteArray("screen 64 x 32, two colours\n")},
+               {"cut.qv", QStringLiteral("<Screen 设备名称=").toUtf8()},
+               {"twice.qv", QByteArray("<Screen/><Screen/>")}};
+  for (const char* language : {"Chinese", "English"}) {
+    dm->LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(language)));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.Name);
+      d.NewScreen(QStringLiteral("显示屏"), 1);
+      const TScreenParamList before = d.ExportParams();
+      const QString file = Folder + u'/' + QString::fromLatin1(c.Name);
+      {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+      }
+      Messages().clear();
+      NextFiles() = {file};
+      QTest::mouseClick(d.RzBtLoad, Qt::LeftButton);
+      ASSERT_EQ(Errors().size(), 1u);
+      EXPECT_EQ(Errors()[0].Text, LangText(QStringLiteral("提示框/不是屏参文件"), {AppFolders::ToNativeSeparators(file)}));
+      EXPECT_FALSE(Errors()[0].Text.contains(QStringLiteral("XML"))) << Errors()[0].Text.toStdString();
+      EXPECT_EQ(d.ExportParams(), before);
+      EXPECT_TRUE(d.IsNew());
+    }
+  }
+}
+
 TEST_F(NewScreenDialog, CaptionsFollowTheLanguage) {
   dm->LoadLanguage(QStringLiteral("Language\\English.xml"));
   TfmNewScreen d;
