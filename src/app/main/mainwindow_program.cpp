@@ -128,6 +128,16 @@ bool RenderFitsRoom(const QImage& Rendered, const TRichTextRenderArgs& Args, boo
   return across == Args.Width && (Args.Mode == 2 || down % Args.Height == 0);
 }
 
+// Lit only in the colours the screen has: a rendering made while the screen had more colours (屏参设置
+// changed it since) shows dots the card no longer lights.
+bool LitInPlanesOnly(const QImage& Shown, int Planes) {
+  if (Planes < 1 || Planes > 3) return true;
+  const QImage stored = AsRGB32(Shown);
+  QImage reduced = stored;
+  ReduceToPlanes(reduced, Planes);
+  return reduced == stored;
+}
+
 }  // namespace
 
 void FillCombosFromConfig(std::initializer_list<rz::TRzComboBox*> Combos, const QString& Name) {
@@ -346,7 +356,8 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
       const IFreeNode content = Area->SelectSingleNode(dockey::Content);
       if (args.Width < 1 || args.Height < 1 || !content || content->Text().isEmpty()) return;
       const QImage shown = ChildPicture(Area, dockey::ShowStream).Bitmap;
-      if (shown.isNull() || (!Resized && RenderFitsRoom(shown, args, vertical))) return;
+      const int planes = Element.LEDScreen()->ScreenType();
+      if (shown.isNull() || (!Resized && RenderFitsRoom(shown, args, vertical) && LitInPlanesOnly(shown, planes))) return;
       QImage rendered = RenderRichTextBase64(content->Text(), args);
       if (rendered.isNull()) return;
       if (vertical) rendered = rendered.transformed(QTransform().rotate(90));

@@ -14,11 +14,14 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "app/device/sendprogram.h"
 #include "app/dialogs/myrichedit.h"
 #include "app/main/screendesign.h"
+#include "app/main/treenodedata.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/memo.h"
 #include "controls/widgets/toolbutton.h"
@@ -454,6 +457,64 @@ TEST_F(RandomDesigns, AShortSingleLineSubtitleStandsWhereTheDesignShowsIt) {
   ASSERT_EQ(designed.size(), 1u);
   SaveEnlarged({designed[0], card.at({5, 1})[0]}, QStringLiteral("randomdesign_single_line.png"));
   EXPECT_TRUE(card.at({5, 1}) == designed);
+}
+
+// A screen made single-colour in 屏参设置 shows its subtitle's yellow text red, as the card lights it, not in
+// the colours it was laid out in before.
+TEST_F(RandomDesigns, ASubtitleShowsOnlyTheColoursLeftAfterTheScreenLostColours) {
+  window->EditNewScreen = [](TScreenProps& p) {
+    p.DeviceName = QStringLiteral("双色屏");
+    p.ScreenWidth = 64;
+    p.ScreenHeight = 16;
+    p.ScreenColorIndex = 1;
+    return true;
+  };
+  window->N1->trigger();
+  Screen = Tree().Selected();
+  ASSERT_TRUE(Screen);
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  Place(Tree().Selected(), window->rztbSubtitle, QRect(0, 0, 64, 16));
+  TMyRichEdit* panel = window->MyRichEdit1;
+  panel->rve->setFocus();
+  QTest::keyClick(panel->rve, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(panel->rve, Qt::Key_Delete);
+  QTest::keyClicks(panel->rve, QStringLiteral("OK"));
+  QTest::keyClick(panel->rve, Qt::Key_A, Qt::ControlModifier);
+  panel->ForeColorList()->SetSelected(clYellow);
+  panel->ApplyTextConversion(7);
+  TTimer::Advance(300);
+  const auto lit = [](const QImage& page, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) n += page.pixel(x, y) == colour;
+    return n;
+  };
+  ASSERT_GT(lit(Designed(0, 0).at(0), qRgb(255, 255, 0)), 0);
+
+  Tree().SetSelected(Screen);
+  EditScreenParams([](TfmNewScreen& d) {
+    d.RadioButton1->SetChecked(true);
+    d.RadioButton1Click();
+  });
+  // The board the colour chose may scan otherwise than the card: the program goes without the parameters.
+  window->ShowDialog = [](QDialog*) { return int(TFrmCheckSP::kContinue); };
+  ASSERT_EQ(window->ScreenDataOf(Screen)->XML()->GetAttribute(dockey::ScreenColorIndex), QStringLiteral("0"));
+  ASSERT_EQ(window->ScreenDataOf(Screen)->XML()->GetAttribute(dockey::ScreenWidth), QStringLiteral("64"));
+  LED().SetScreenParam(64, 16, csSingle, pkLow, pkHigh, st41, 0, 0, 0);
+  const auto card = CardPages(Send(), 1);
+  ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+  ASSERT_EQ(card.count({5, 1}), 1u);
+  const std::vector<QImage> designed = Designed(0, 0);
+  ASSERT_EQ(designed.size(), 1u);
+  SaveEnlarged({designed[0], card.at({5, 1})[0]}, QStringLiteral("randomdesign_colours_lost.png"));
+  EXPECT_EQ(lit(designed[0], qRgb(255, 255, 0)), 0) << "no yellow dot on a single-colour screen";
+  EXPECT_TRUE(card.at({5, 1}) == designed) << "the card's dots differ from the design screen's";
+  // Kept so: the screen saved and opened again shows the same.
+  File = window->ScreenDataOf(Screen)->FileName();
+  DeviceName = Screen->Text();
+  Close();
+  Open();
+  EXPECT_TRUE(Designed(0, 0) == designed);
 }
 
 TEST_F(RandomDesigns, TheCardShowsWhatTheDesignShowsAndAReopenedScreenSendsTheSame) {
