@@ -311,7 +311,10 @@ void TfmMain::AreaMoveSized(TLEDElement* Element, bool Sized) {
     } else {
       ShowGifResult(gifArea->Gif());
     }
-  } else if (dynamic_cast<TLEDWordShow*>(Element)) {
+  } else if (auto* subtitle = dynamic_cast<TLEDWordShow*>(Element)) {
+    // The gap is kept as a share of the room: the dots shown are those of the new room, or confirming
+    // them would store another share.
+    if (Sized) ShowInsertLength(subtitle);
     MyRichEdit1Change();
   } else if (auto* word = dynamic_cast<TLEDAnimateWord*>(Element)) {
     TfrmAnimateWord& editor = CoolWordEditor();

@@ -158,8 +158,10 @@ void TfmMain::lstCustomBorder1Change() {
   // A thicker or thinner border changes the client area, as a new size does: the content and the
   // background are made again for it.
   if (area->GetAttribute(dockey::BorderSize) != size) {
-    if (dynamic_cast<TLEDWordShow*>(element))
+    if (auto* subtitle = dynamic_cast<TLEDWordShow*>(element)) {
+      ShowInsertLength(subtitle);
       StartSubtitleRender();
+    }
     else
       AreaMoveSized(element, true);
     element->BackGround().RefreshBitmap();

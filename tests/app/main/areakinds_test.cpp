@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
+#include <functional>
 
 #include "app/dialogs/myrichedit.h"
 #include "app/dialogs/fontpanel.h"
@@ -558,6 +560,74 @@ TEST_F(AreaKinds, ContinuousMovementAndTheGap) {
   EXPECT_TRUE(window->rzcbContinue->Checked());
   EXPECT_TRUE(window->rzrbContinueToLeft->Checked());
   EXPECT_EQ(window->rzedtInsetLen->Text(), QStringLiteral("32"));
+}
+
+// The gap is stored as a share of the room the strip moves through: when that room changes, by any
+// route, the box shows the share in dots of the new room, and confirming it unchanged keeps the share.
+TEST_F(AreaKinds, TheGapShownFollowsEveryChangeOfTheSubtitlesRoom) {
+  Click(Node(apSubtitle));
+  const IFreeNode area = Area(apSubtitle);
+  auto* subtitle = dynamic_cast<TLEDWordShow*>(Active());
+  ASSERT_TRUE(subtitle);
+  Toggle(window->rzcbContinue);
+  ASSERT_TRUE(window->rzcbContinue->Checked());
+  const auto confirm = [&] {
+    window->rzedtInsetLen->setFocus();
+    QTest::keyClick(window->rzedtInsetLen, Qt::Key_Return);
+  };
+  const auto treeKey = [&](Qt::Key Key, Qt::KeyboardModifiers Shift) {
+    window->TreeView1->setFocus();
+    QTest::keyClick(window->TreeView1, Key, Shift);
+  };
+  bool up = false;
+  const struct {
+    const char* Route;
+    std::function<void()> Change;
+  } routes[] = {
+      {"position edit", [&] {
+         rz::TRzEdit* edit = up ? window->edtPH : window->edtPW;
+         edit->SetText(QString::number((up ? subtitle->Height() : subtitle->Width()) - 4));
+         up ? window->edtPHExit() : window->edtPWExit();
+       }},
+      {"mouse", [&] {
+         TLEDScreen* led = Design(screen)->LEDScreen1;
+         up ? subtitle->SetHeight(subtitle->Height() + 2) : subtitle->SetWidth(subtitle->Width() + 2);
+         led->CheckPosition(subtitle);
+         led->OnElementMoveSize(led, subtitle);
+       }},
+      {"Shift+arrow on the tree", [&] { treeKey(up ? Qt::Key_Down : Qt::Key_Right, Qt::ShiftModifier); }},
+      {"spin button", [&] { up ? window->RzSpinButtons4DownLeftClick() : window->RzSpinButtons3DownLeftClick(); }},
+      {"border pattern", [&] {
+         ASSERT_GT(window->lstCustomBorder1->Count(), 1);
+         window->lstCustomBorder1->SetItemIndex(1);
+         window->lstCustomBorder1->OnChange(window->lstCustomBorder1);
+       }},
+      {"no border", [&] {
+         window->lstCustomBorder1->SetItemIndex(0);
+         window->lstCustomBorder1->OnChange(window->lstCustomBorder1);
+       }},
+  };
+  for (const bool vertical : {false, true}) {
+    up = vertical;
+    QTest::mouseClick(up ? window->rzrbContinueToTop : window->rzrbContinueToLeft, Qt::LeftButton, {}, QPoint(6, 8));
+    const auto room = [&] { return up ? subtitle->ClientHeight() : subtitle->ClientWidth(); };
+    TypeInto(window->rzedtInsetLen, QString::number(room() / 2));
+    QTest::keyClick(window->rzedtInsetLen, Qt::Key_Return);
+    ASSERT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("50"));
+    for (const auto& r : routes) {
+      SCOPED_TRACE(std::string(r.Route) + (up ? ", up" : ", left"));
+      const int before = room();
+      r.Change();
+      TTimer::Advance(300);
+      ASSERT_NE(room(), before);
+      EXPECT_EQ(window->rzedtInsetLen->Text(), QString::number(int(std::nearbyint(room() * 0.5))));
+      confirm();
+      EXPECT_EQ(area->GetAttribute(dockey::HeadTailGap), QStringLiteral("50"));
+      EXPECT_EQ(subtitle->FInsertLength, 50);
+    }
+  }
+  TTimer::Advance(300);
+  EXPECT_TRUE(Errors().empty());
 }
 
 // The window goes while the gap box has the focus: the box losing it then edits nothing.
