@@ -156,6 +156,10 @@ void CheckScreenParamNode(const IFreeNode& AXML) {
 
 TScreenParamList ScreenParamsFromXML(const IFreeNode& AXML) {
   CheckScreenParamNode(AXML);
+  // Refused as the dialog's OK refuses it: the file may come from its export, which takes any size.
+  if (qint64(LenientInt(AXML->GetAttribute(dockey::ScreenWidth))) * LenientInt(AXML->GetAttribute(dockey::ScreenHeight)) >
+      kMaxScreenDots)
+    throw Exception(LangText(QStringLiteral("显示屏编辑界面/超范围")));
   bool ok = false;
   const int color = AXML->GetAttribute(dockey::ScreenColorIndex).trimmed().toInt(&ok);
   if (!ok || color < 0 || color > 2)

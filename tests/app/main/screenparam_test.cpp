@@ -333,6 +333,27 @@ TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
   EXPECT_TRUE(Errors()[1].Text.contains(QStringLiteral("[设备编号]"))) << Errors()[1].Text.toStdString();
   EXPECT_EQ(root->XML(), before);
 
+  // Nor one of more dots than the dialog's OK takes, as its export writes them.
+  Messages().clear();
+  Answer(QStringLiteral("594"), [](TfmNewScreen& d) {
+    d.edtScreenWidth->SetText(QStringLiteral("1024"));
+    d.edtScreenHeight->SetText(QStringLiteral("1024"));
+    d.RzBtExportClick();
+  });
+  const QString exported = DataDir + QStringLiteral("/DevSet/big.qv");
+  NextFiles() = {exported};
+  window->N3->trigger();
+  ASSERT_TRUE(QFileInfo::exists(exported));
+  ASSERT_EQ(Errors().size(), 0u);
+  ASSERT_EQ(Messages().size(), 1u);  // the OK refused it
+  EXPECT_EQ(root->XML(), before);
+  NextFiles() = {exported};
+  window->mniN32->trigger();
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1].Text, LangText(QStringLiteral("显示屏编辑界面/超范围")));
+  EXPECT_EQ(root->XML(), before);
+  Messages().clear();
+
   // Only ".qv" exactly.
   const QString capitals = ParamFile(QStringLiteral("CAPS.QV"));
   NextFiles() = {capitals};
