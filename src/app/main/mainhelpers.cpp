@@ -114,4 +114,13 @@ bool LeavesClockFieldsOut(const TLEDTimeClock& AClock) {
          (AClock.TimeEnable() && !(AClock.HoursEnable() && AClock.MinuteEnable() && AClock.SecondsEnable()));
 }
 
+void PrepareClockChange(TLEDTimeClock& AClock) { AClock.SetIsRefresh(!LeavesClockFieldsOut(AClock)); }
+
+void BuildClockFormat(TLEDTimeClock& AClock) {
+  PrepareClockChange(AClock);
+  AClock.BuildDisplayText();
+  // Built without drawing: the fields shown are drawn here.
+  if (!AClock.IsRefresh()) AClock.RefreshBitmap();
+}
+
 }  // namespace tavrino

@@ -38,6 +38,12 @@ void ReadClockFields(TLEDTimeClock& AClock, const IFreeNode& AArea);
 bool ClockFieldShown(const IFreeNode& AArea, const QString& Key);
 // Whether an enabled date or time part of the clock leaves one of its fields out.
 bool LeavesClockFieldsOut(const TLEDTimeClock& AClock);
+// Before a change to a digital clock: it is to draw what it builds only while it leaves no field out, since
+// the whole formats it would then draw hold every field.
+void PrepareClockChange(TLEDTimeClock& AClock);
+// After a change: the clock's format built again from its switches as they now stand and drawn, the fields
+// shown when a field is left out, else the whole formats, as the clock shown again from its area builds it.
+void BuildClockFormat(TLEDTimeClock& AClock);
 
 // Sets a loading flag for a scope and clears it however the scope is left.
 class TLoadingScope {

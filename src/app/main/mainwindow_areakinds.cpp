@@ -673,15 +673,17 @@ std::pair<IFreeNode, T*> SelectedKind(const IFreeNode& Area, TLEDElement* Elemen
 
 }  // namespace
 
-// Each clock handler sets IsRefresh before it changes the clock: a field box clears it, and without it
-// the clock rebuilds its format but draws nothing, so every later change would leave the preview as it was.
+// Each clock handler prepares the clock before it changes it and, where the change builds its format, builds
+// it again from the switches as they then stand: a field left out by its box stays out of what the design
+// screen shows and the card gets whatever is changed after it.
 void TfmMain::rzrbLineClockClick() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::SingleLine, BoolText(rzrbLineClock->Checked()));
   element->SetSingleLine(rzrbLineClock->Checked());
+  BuildClockFormat(*element);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
 }
 
@@ -689,9 +691,10 @@ void TfmMain::RzRadioButton4Click() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::SingleLine, BoolText(!RzRadioButton4->Checked()));
   element->SetSingleLine(!RzRadioButton4->Checked());
+  BuildClockFormat(*element);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
 }
 
@@ -699,9 +702,10 @@ void TfmMain::dtFormatsChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::DateFormat, dtFormats->currentText());
   element->SetDateFormat(dtFormats->currentText());
+  BuildClockFormat(*element);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
 }
 
@@ -709,9 +713,10 @@ void TfmMain::tmFormatsChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::TimeFormat, tmFormats->currentText());
   element->SetTimeFormat(tmFormats->currentText());
+  BuildClockFormat(*element);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
 }
 
@@ -719,9 +724,10 @@ void TfmMain::wkFormatsChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::WeekFormat, wkFormats->currentText());
   element->SetWeekFormat(wkFormats->currentText());
+  BuildClockFormat(*element);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
 }
 
@@ -750,9 +756,10 @@ static void ClockPartClick(TfmMain& Main, const TClockPart& Part) {
   TfmScreenDesign* design = Main.DesignOf(Main.TreeView1->Selected());
   auto* element = design ? dynamic_cast<TLEDTimeClock*>(design->LEDScreen1->ActiveElement()) : nullptr;
   if (!area || !element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(Part.Key, BoolText(on));
   (element->*Part.Set)(on);
+  BuildClockFormat(*element);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
 }
 
@@ -774,7 +781,7 @@ void TfmMain::ClockFieldClick(rz::TRzCheckBox* Box) {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   const struct {
     rz::TRzCheckBox* Box;
     const QString& Key;
@@ -790,16 +797,15 @@ void TfmMain::ClockFieldClick(rz::TRzCheckBox* Box) {
     area->SetAttribute(f.Key, BoolText(Box->Checked()));
     (element->*f.Set)(Box->Checked());
   }
+  BuildClockFormat(*element);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
-  // The switch builds the text without drawing it: the design screen is to show what the card now gets.
-  element->RefreshBitmap();
 }
 
 void TfmMain::cbDateChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::DateColor, ColorToText(GetComboValue(cbDate)));
   element->SetDateColor(GetComboValue(cbDate));
 }
@@ -808,7 +814,7 @@ void TfmMain::cbTimeChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::TimeColor, ColorToText(GetComboValue(cbTime)));
   element->SetTimeColor(GetComboValue(cbTime));
 }
@@ -817,7 +823,7 @@ void TfmMain::cbWeekChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDTimeClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  element->SetIsRefresh(true);
+  PrepareClockChange(*element);
   area->SetAttribute(dockey::WeekColor, ColorToText(GetComboValue(cbWeek)));
   element->SetWeekColor(GetComboValue(cbWeek));
 }
@@ -826,9 +832,11 @@ void TfmMain::RzEdit1Change() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) clock->SetIsRefresh(true);
+  auto* clock = dynamic_cast<TLEDTimeClock*>(element);
+  if (clock) PrepareClockChange(*clock);
   area->SetAttribute(dockey::ExtraText, RzEdit1->Text());
   element->SetText(RzEdit1->Text());
+  if (clock) BuildClockFormat(*clock);
   area->SetAttribute(dockey::DisplayFormat, element->DispalyFormat());
 }
 
@@ -845,7 +853,7 @@ void TfmMain::ApplyClockFont(TFontPanel* Panel) {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) clock->SetIsRefresh(true);
+  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) PrepareClockChange(*clock);
   area->SetAttribute(dockey::Font, FontToString(Panel->Font()));
   element->SetFontDiv(TemplateFontDiv(Panel->Font()));
   element->SetFont(Panel->Font());
@@ -869,7 +877,7 @@ void TfmMain::RzMemo1Change() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDClock>(SelectedArea(), SelectedAreaElement());
   if (!element) return;
-  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) clock->SetIsRefresh(true);
+  if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) PrepareClockChange(*clock);
   area->SetAttribute(dockey::DisplayFormat, RzMemo1->Text());
   element->SetDispalyFormat(RzMemo1->Text());
   element->RefreshBitmap();

@@ -285,6 +285,8 @@ TEST_F(AreaKinds, ClockFormatChangesAfterAFieldBoxAreDrawn) {
   auto* clock = dynamic_cast<TLEDTimeClock*>(Active());
   ASSERT_TRUE(clock);
   ASSERT_TRUE(window->RzCheckBox10->Checked());
+  // A week format of the page's list: the week is then one of the fields shown.
+  Select(window->wkFormats, QStringLiteral("星期日"));
   // The first click of a field box acts: the clock leaves its whole formats.
   Toggle(window->RzCheckBox17);
   ASSERT_FALSE(clock->IsRefresh());
@@ -305,6 +307,56 @@ TEST_F(AreaKinds, ClockFormatChangesAfterAFieldBoxAreDrawn) {
     step.Do();
     EXPECT_NE(clock->BmpShow(), before);
   }
+  SetAreaNowSource({});
+}
+
+// A field left out by its box stays out of what the card gets and of what the design screen shows, whatever
+// is changed on the page after it; the format is then the one the clock shown again from its area builds.
+TEST_F(AreaKinds, AClockFieldLeftOutStaysOutWhenOtherClockSettingsChange) {
+  SetAreaNowSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 25, 36)); });
+  Click(Node(apClock));
+  auto* clock = dynamic_cast<TLEDTimeClock*>(Active());
+  ASSERT_TRUE(clock);
+  const IFreeNode area = Area(apClock);
+  const auto format = [&] { return area->GetAttribute(dockey::DisplayFormat); };
+  const auto showAgain = [&] {
+    Click(screen);
+    Click(Node(apClock));
+    clock = dynamic_cast<TLEDTimeClock*>(Active());
+  };
+  Toggle(window->RzCheckBox17);
+  ASSERT_EQ(area->GetAttribute(dockey::SecondEnabled), QStringLiteral("False"));
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  } steps[] = {
+      {"extra text", [&] { TypeInto(window->RzEdit1, QStringLiteral("A")); }},
+      {"one line", [&] { QTest::mouseClick(window->rzrbLineClock, Qt::LeftButton, {}, QPoint(6, 8)); }},
+      {"week format", [&] { Select(window->wkFormats, QStringLiteral("星期日")); }},
+      {"week part", [&] { Toggle(window->RzCheckBox11); }},
+      {"lines", [&] { QTest::mouseClick(window->RzRadioButton4, Qt::LeftButton, {}, QPoint(6, 8)); }},
+      {"date part", [&] { Toggle(window->RzCheckBox9); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Do();
+    ASSERT_TRUE(Errors().empty());
+    EXPECT_FALSE(format().contains(QLatin1String("ss"), Qt::CaseInsensitive)) << format().toStdString();
+    EXPECT_EQ(format(), clock->DispalyFormat());
+    const QImage shown = clock->BmpShow();
+    showAgain();
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(format(), clock->DispalyFormat()) << "showing the program again changes nothing";
+    EXPECT_EQ(clock->BmpShow(), shown);
+    EXPECT_FALSE(window->RzCheckBox17->Checked());
+  }
+  // All fields shown again: the whole formats, as the clock shown again builds them.
+  Toggle(window->RzCheckBox17);
+  EXPECT_TRUE(format().contains(QLatin1String("ss"), Qt::CaseInsensitive)) << format().toStdString();
+  const QString whole = format();
+  showAgain();
+  ASSERT_TRUE(clock);
+  EXPECT_EQ(format(), whole);
   SetAreaNowSource({});
 }
 
