@@ -70,9 +70,13 @@ void TLEDCount::PreviewChanged(bool AValue) {
 
 void TLEDCount::RefreshBitmap() {
   const QString userText = FText;
+  const int page = ActivePageIndex();
   BuildText();
   TLEDText::RefreshBitmap();
   FText = userText;
+  // The new content starts at its first page; in preview the count is redrawn every second, which would
+  // keep a count of several pages from ever passing its second one.
+  if (IsPreview() && page > 0 && page < PageCount()) SetActivePageIndex(page);
 }
 
 void TLEDCount::BuildText() {

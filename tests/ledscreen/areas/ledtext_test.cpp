@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "areatestsupport.h"
+#include "platform/base/clock.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -132,6 +133,44 @@ TEST_F(LEDTextTest, CountDrawsTheCountAndKeepsTheUserText) {
   twin->SetText(QStringLiteral("还有03:01结束"));
   twin->SetIsRefresh(true);
   EXPECT_EQ(count->BmpShow(), twin->BmpShow());
+}
+
+// In preview the count is drawn again every second: a count of several pages still plays every page, each
+// with the count as it stands, as the card shows it.
+TEST_F(LEDTextTest, ACountOfSeveralPagesPlaysEveryPageInPreview) {
+  uint32_t tick = 100000;
+  SetTickSource([&tick] { return tick; });
+  MakeScreen(64, 32);
+  auto* count = AddArea<TLEDCount>(0, 0, 16, 16);
+  count->SetFontSize(9);
+  count->SetFontColor(clRed);
+  count->SetDown(true);
+  count->SetAppendFront(QStringLiteral("还有"));
+  count->SetBackFormat(QStringLiteral("dd天hh时mm分ss秒"));
+  count->SetTarget_dateTime(FNow.addDays(30));
+  count->SetStaySeconds(1);
+  count->SetAnimateStyle(1);
+  const int pages = count->PageCount();
+  ASSERT_GE(pages, 3);
+  FScreen->SetIsPreview(true);
+  std::set<int> seen;
+  for (int ms = 0; ms < 4000 * pages; ms += 100) {
+    tick += 100;
+    if (ms % 1000 == 0) {
+      SetNow(FNow.addSecs(1));
+      Tick(count->Timer());
+    }
+    count->DoAnimateTimer();
+    seen.insert(count->ActivePageIndex());
+  }
+  EXPECT_EQ(int(seen.size()), pages);
+  // The page on show is the count as it now stands.
+  EXPECT_EQ(count->ActivePage(), count->BmpShow().copy(0, 16 * count->ActivePageIndex(), 16, 16));
+  FScreen->SetIsPreview(false);
+  // Outside preview a new count shows from its first page.
+  Tick(count->Timer());
+  EXPECT_EQ(count->ActivePageIndex(), 0);
+  SetTickSource({});
 }
 
 TEST_F(LEDTextTest, TargetDateAndTimeKeepTheOtherHalf) {
