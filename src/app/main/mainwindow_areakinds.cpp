@@ -428,6 +428,8 @@ void TfmMain::FillAreaColorLists(int ColorIndex) {
     for (const auto& [name, color] : colors) Box->AddColor(name, color);
     Box->SetSelected(selected);
   });
+  // A table imported into the subtitle offers the same screen's colours, whichever screen was opened last.
+  MyRichEdit1->ColorType = ColorIndex + 1;
   IsLoading = loading;
 }
 

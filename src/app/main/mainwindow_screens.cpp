@@ -178,8 +178,6 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   if (FbIs485Net) DefaultUserID = IntAttribute(root, dockey::DeviceNO, 0);
   rz::TTreeNode* screen =
       AttachScreen(std::move(data));
-  // Tables imported into the subtitle offer the colours this screen can light.
-  MyRichEdit1->ColorType = ScreenTypeOf(root);
   if (progress.Progress) progress.Progress->SetCancelable(false);
   const std::vector<IFreeNode> programList = ChildElements(root);
   const int programs = int(programList.size());

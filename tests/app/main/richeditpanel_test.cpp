@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTransform>
 
+#include "../base/modaldialog.h"
 #include "app/dialogs/myrichedit.h"
+#include "app/dialogs/tabledialogs.h"
 #include "app/main/application.h"
 #include "app/main/mainwindow.h"
 #include "areapagesfixture.h"
@@ -199,6 +201,57 @@ TEST_F(RichEditPanel, TheTextColoursOfferedAreTheColoursTheScreenLights) {
     ASSERT_EQ(Panel()->cboBackColor->Count(), 1);
     EXPECT_EQ(Panel()->cboBackColor->Colors(0), clBlack);
   }
+}
+
+// A workbook of one sheet of 2 x 2 used cells, for the table import.
+class TTwoByTwoBook : public TSpreadsheetApp {
+ public:
+  void Open(const QString&) override {}
+  int SheetCount() override { return 1; }
+  QString SheetName(int) override { return QStringLiteral("Sheet1"); }
+  int UsedRows(int) override { return 2; }
+  int UsedColumns(int) override { return 2; }
+  void Activate(int) override {}
+  QString CellValue(int, int) override { return QStringLiteral("1"); }
+  double CellWidth(int, int) override { return 20; }
+  void Quit() override {}
+};
+
+// The import's border colours are those of the screen whose subtitle is edited, not of the screen whose
+// file was opened last.
+TEST_F(RichEditPanel, ATableImportOffersTheColoursOfTheSubtitlesScreen) {
+  SetSpreadsheetFactory([] { return std::make_unique<TTwoByTwoBook>(); });
+  const auto factoryOff = qScopeGuard([] { SetSpreadsheetFactory({}); });
+  const auto offered = [this] {
+    int count = -1;
+    WhenModal([&count](QDialog& d) {
+      const auto* box = d.findChild<rz::TColorBox*>(QStringLiteral("edtBorderColor"));
+      count = box ? box->Count() : -2;
+      d.reject();
+    });
+    Panel()->OpenFile(QStringLiteral("sheet.xlsx"));
+    return count;
+  };
+  ASSERT_EQ(offered(), 3);  // the opened screen lights red, green and both
+  const struct {
+    int ColorIndex, Colours;
+  } screens[] = {{2, 7}, {1, 3}, {0, 1}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.ColorIndex);
+    window->EditNewScreen = [&s](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("色%1").arg(s.ColorIndex);
+      p.ScreenColorIndex = s.ColorIndex;
+      return true;
+    };
+    window->N1->trigger();
+    window->rztbProgram->Click();
+    window->rztbSubtitle->Click();
+    ASSERT_EQ(Tree().Selected()->Level(), 2);
+    EXPECT_EQ(offered(), s.Colours);
+  }
+  // Back on the full-colour screen's subtitle.
+  Tree().SetSelected(Tree().NodeOf(Tree().topLevelItem(2))->Item(0)->Item(0));
+  EXPECT_EQ(offered(), 7);
 }
 
 TEST_F(RichEditPanel, UndoRedoAndClipboardKeysGiveTheDocumentBackByteForByte) {
