@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
+#include <bit>
 
 namespace tavrino::rz {
 
@@ -10,6 +12,61 @@ bool HiddenInWindow(const QWidget* control) {
   for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
     if (w->isHidden()) return true;
   return false;
+}
+
+namespace {
+
+// Qt gives the focus for a press to the widget under the held button's grab even when that widget, or its
+// page, is hidden, while that button is held. The focus stays where it was, or goes on as it does when a focused control is hidden.
+class THiddenFocusGuard : public QObject {
+ public:
+  void Watch(QApplication* app) {
+    app->installEventFilter(this);
+    // Qt tells of a change after the widget that gets the focus has heard of it: until then this is the
+    // widget that had it.
+    connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FLast = now; });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+    if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) return false;
+    // Only a press handed over: the button that went down on the widget is still held beside the new one.
+    if (std::popcount(static_cast<unsigned>(QGuiApplication::mouseButtons().toInt())) < 2) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!HiddenInWindow(widget)) return false;
+    if (QWidget* last = FLast.data(); last && last != widget && last->window() == widget->window() &&
+                                      last->isEnabled() && !HiddenInWindow(last))
+      last->setFocus(Qt::OtherFocusReason);
+    else
+      PassFocusOn(widget);
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> FLast;
+};
+
+void InstallHiddenFocusGuard() {
+  // Only an application with widgets has controls to guard.
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return;
+  static THiddenFocusGuard guard;
+  guard.Watch(app);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallHiddenFocusGuard)
+
+void PassFocusOn(QWidget* widget) {
+  for (QWidget* next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain())
+    if (next->window() == widget->window() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
+        !HiddenInWindow(next) && !widget->isAncestorOf(next)) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  widget->clearFocus();
 }
 
 bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos) {

@@ -17,6 +17,10 @@ bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseBu
 // may not be shown, as for a control driven on its own.
 bool HiddenInWindow(const QWidget* control);
 
+// Moves the focus from the control to the next one in the window that can take it, as Qt does when a
+// focused control is hidden, or clears it where none can.
+void PassFocusOn(QWidget* control);
+
 // Whether a pop-up other than one the control lies in holds the mouse now, as a menu or a drop-down list
 // does from its showing on: a control pressed before no longer has it.
 bool PopupHoldsTheMouse(const QWidget* control);

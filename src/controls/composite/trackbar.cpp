@@ -394,12 +394,6 @@ void TRzTrackBar::hideEvent(QHideEvent* event) {
 
 void TRzTrackBar::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  // Qt gives a click's focus also to a bar on a page turned away while another button it went down on
-  // is held; the focus goes on as it does when a focused control is hidden.
-  if (HiddenInWindow(this)) {
-    focusNextPrevChild(true);
-    return;
-  }
   update();
 }
 

@@ -8,10 +8,16 @@
 #include <functional>
 
 #include "../base/shownwidget.h"
+#include "controls/composite/checktree.h"
+#include "controls/composite/datetimeedit.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
+#include "controls/composite/trackbar.h"
+#include "controls/composite/treeview.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
+#include "controls/widgets/listbox.h"
+#include "controls/widgets/listview.h"
 #include "controls/widgets/memo.h"
 #include "controls/widgets/panel.h"
 #include "controls/widgets/spinedit.h"
@@ -417,6 +423,53 @@ TEST(PageControlTabs, ThePageColourReachesWhatLiesOnThePage) {
   EXPECT_EQ(panel->Color(), clAqua);
   p.Sheets[0]->SetColor(clYellow);
   EXPECT_EQ(panel->Color(), clYellow);
+}
+
+
+// While the button that went down on a control is held, Qt hands that control the presses of the other buttons
+// and gives it the focus for them, even after its page was turned away. A control on a hidden page passes
+// such a focus on, as a focused control does when it is hidden, whatever its kind.
+TEST(PageControlHiddenPage, AControlOnAPageTurnedAwayTakesNoFocusFromAHandedOverClick) {
+  const std::vector<std::pair<const char*, std::function<QWidget*(QWidget*)>>> kinds = {
+      {"check tree", [](QWidget* p) { return new TRzCheckTree(p); }},
+      {"tree view", [](QWidget* p) { return new TRzCustomTreeView(p); }},
+      {"list view", [](QWidget* p) { return new TRzCustomListView(p); }},
+      {"list box", [](QWidget* p) { return new TRzListBox(p); }},
+      {"edit", [](QWidget* p) { return new TRzEdit(p); }},
+      {"memo", [](QWidget* p) { return new TRzMemo(p); }},
+      {"combo box", [](QWidget* p) { return new TRzComboBox(p); }},
+      {"spin edit", [](QWidget* p) { return new TRzSpinEdit(p); }},
+      {"date edit", [](QWidget* p) { return new TRzDateTimeEdit(p); }},
+      {"track bar", [](QWidget* p) { return new TRzTrackBar(p); }},
+  };
+  for (const auto& [name, make] : kinds) {
+    SCOPED_TRACE(name);
+    QWidget form;
+    form.setGeometry(0, 0, 400, 300);
+    auto* pages = new TRzPageControl(&form);
+    pages->setGeometry(0, 0, 400, 250);
+    TRzTabSheet* sheets[2] = {new TRzTabSheet, new TRzTabSheet};
+    for (TRzTabSheet* sheet : sheets) sheet->SetPageControl(pages);
+    QWidget* control = make(sheets[0]);
+    control->setGeometry(10, 10, 150, 60);
+    auto* other = new TRzEdit(&form);
+    other->setGeometry(10, 260, 80, 21);
+    pages->SetActivePage(sheets[0]);
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    other->setFocus();
+    QWindow* w = form.windowHandle();
+    const QPoint on = control->mapTo(&form, QPoint(75, 30));
+    QTest::mousePress(w, Qt::LeftButton, {}, on);
+    pages->SetActivePage(sheets[1]);
+    QTest::mouseClick(w, Qt::MiddleButton, {}, on);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_FALSE(focus && (focus == control || control->isAncestorOf(focus)))
+        << (focus ? focus->metaObject()->className() : "");
+    QTest::mouseRelease(w, Qt::LeftButton, {}, on);
+    QApplication::closeAllWindows();
+  }
 }
 
 }  // namespace
