@@ -186,24 +186,44 @@ namespace {
 struct TMonthName {
   std::vector<TToken> Runs;
   int Month;
+  // The locale's own full name, which its long dates may inflect: a case ending glued after it
+  // ("urtarrilaren", "сарын") or a preposition before it ("בדצמבר").
+  bool Inflected = false;
 };
 
 // Every name of every month as runs, once for a whole parse. The locale's own names before the English
 // ones: a name of its own that English gives another month ("may" for November) is its own month.
 std::vector<TMonthName> MonthNames(const TFormatSettings& settings) {
   std::vector<TMonthName> names;
-  const auto add = [&](const QString& name, size_t m) {
+  const auto add = [&](const QString& name, size_t m, bool inflected) {
     if (std::vector<TToken> runs = RunsOfName(name, settings.Locale); !runs.empty())
-      names.push_back({std::move(runs), static_cast<int>(m) + 1});
+      names.push_back({std::move(runs), static_cast<int>(m) + 1, inflected});
   };
-  for (size_t m = 0; m < 12; ++m)
-    for (const QString* name : {&settings.ShortMonthNames[m], &settings.LongMonthNames[m],
-                                &settings.LocaleMonthNames[m], &settings.DateShortMonthNames[m]})
-      add(*name, m);
+  for (size_t m = 0; m < 12; ++m) {
+    for (const QString* name : {&settings.LongMonthNames[m], &settings.LocaleMonthNames[m]}) add(*name, m, true);
+    for (const QString* name : {&settings.ShortMonthNames[m], &settings.DateShortMonthNames[m]}) add(*name, m, false);
+  }
   for (size_t m = 0; m < 12; ++m)
     for (const QString* name : {&settings.EnglishMonthNames[m], &settings.EnglishShortMonthNames[m]})
-      add(*name, m);
+      add(*name, m, false);
   return names;
+}
+
+// How many runs from At on spell an inflected full name; 0 when they do not. Only a short ending or
+// prefix of letters may be glued to it, so that no other word (a weekday) reads as a month.
+size_t SpellsInflected(const std::vector<TToken>& tokens, size_t at, const std::vector<TToken>& runs) {
+  constexpr qsizetype kGlued = 3;
+  if (runs.empty() || at + runs.size() > tokens.size()) return 0;
+  const size_t last = runs.size() - 1;
+  for (size_t r = 0; r < last; ++r)
+    if (tokens[at + r].Class != runs[r].Class || tokens[at + r].Text != runs[r].Text) return 0;
+  const TToken& token = tokens[at + last];
+  const TToken& run = runs[last];
+  if (token.Class >= 0 || run.Class >= 0 || token.Text.size() <= run.Text.size() ||
+      token.Text.size() > run.Text.size() + kGlued)
+    return 0;
+  if (token.Text.startsWith(run.Text) || (runs.size() == 1 && token.Text.endsWith(run.Text))) return runs.size();
+  return 0;
 }
 
 int MonthAt(const std::vector<TToken>& tokens, size_t at, const std::vector<TMonthName>& names, size_t& used) {
@@ -215,8 +235,32 @@ int MonthAt(const std::vector<TToken>& tokens, size_t at, const std::vector<TMon
       month = name.Month;
     }
   }
+  if (month < 0)
+    for (const TMonthName& name : names)
+      if (const size_t n = name.Inflected ? SpellsInflected(tokens, at, name.Runs) : 0; n > longest) {
+        longest = n;
+        month = name.Month;
+      }
   if (month > 0) used = longest;
   return month;
+}
+
+// The weekday names that hold a digit ("Aneg 3"), whose number is no part of the date, as runs.
+std::vector<std::vector<TToken>> NumberedDayNames(const TFormatSettings& settings) {
+  std::vector<std::vector<TToken>> names;
+  for (const auto* list : {&settings.LongDayNames, &settings.ShortDayNames})
+    for (const QString& name : *list) {
+      std::vector<TToken> runs = RunsOfName(name, settings.Locale);
+      if (std::any_of(runs.begin(), runs.end(), [](const TToken& t) { return t.Class > 0; }))
+        names.push_back(std::move(runs));
+    }
+  return names;
+}
+
+size_t DayNameAt(const std::vector<TToken>& tokens, size_t at, const std::vector<std::vector<TToken>>& names) {
+  size_t longest = 0;
+  for (const auto& runs : names) longest = std::max(longest, SpellsName(tokens, at, runs));
+  return longest;
 }
 
 }  // namespace
@@ -238,6 +282,7 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   bool dayGuessUsed = false;
   const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
   const std::vector<TMonthName> monthNames = MonthNames(settings);
+  const std::vector<std::vector<TToken>> dayNames = NumberedDayNames(settings);
   size_t next = 0;
   // A month named anywhere the passes read is the month: the numbers typed before it ("5 March 2026" where the
   // month comes first) go to the day and the year, not to a month the name then overwrites with today's day.
@@ -246,7 +291,9 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   std::vector<QString> numbersTyped;
   for (size_t i = 0; i < tokens.size();) {
     size_t used = 1;
-    if (MonthAt(tokens, i, monthNames, used) > 0) {
+    if (const size_t dayName = DayNameAt(tokens, i, dayNames)) {
+      used = dayName;
+    } else if (MonthAt(tokens, i, monthNames, used) > 0) {
       if (numbersTyped.size() < 3) {
         RemoveFirst(order, u'M');
         named = true;
@@ -293,7 +340,9 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
     while (next < tokens.size()) {
       size_t used = 1;
       const int named = MonthAt(tokens, next, monthNames, used);
-      if (named > 0) {
+      if (const size_t dayName = DayNameAt(tokens, next, dayNames)) {
+        used = dayName;
+      } else if (named > 0) {
         month = named;
         RemoveFirst(order, u'M');
         read = true;

@@ -333,6 +333,7 @@ TEST(DateText, EveryLocaleReadsBackWhatItWritesAndNeverAnotherDate) {
       const TDay& day = days[(static_cast<size_t>(l) + 2 * k) % std::size(days)];
       const TDateTime date = EncodeDate(day.Year, day.Month, day.Day);
       expect(FormatDateTime(QStringLiteral("ddddd"), date, fs), date, false);
+      expect(FormatDateTime(QStringLiteral("dddddd"), date, fs), date, false);
       const auto& t = times[(static_cast<size_t>(l) + 2 * k) % std::size(times)];
       const TDateTime time = EncodeTime(t[0], t[1], t[2], 0);
       const QString text = FormatDateTime(QStringLiteral("t"), time, fs);
