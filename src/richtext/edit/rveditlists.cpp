@@ -103,8 +103,8 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int firstItemNo, int lastMarkerIndex
   if (fullUpdate) {
     auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
     if (!root) return;
-    root->TCustomRVFormattedData::Format_(false, true, false, 0, root->GetFormatCanvas(), false, true, false, false,
-                                          false);
+    // Only laid out again, as an undo step does: the root keeps its selection and an open cell editor.
+    root->Format_(true, true, true, 0, nullptr, false, true, false, false, false);
     Do_ReformateRange(-1, -1, true);
     root->Invalidate();
     return;

@@ -146,5 +146,36 @@ TEST_F(RVCellNumbering, NumbersRenumberedInALaterCellAreLaidOutWithTheirNewWidth
     }
 }
 
+
+// A list applied in an open cell renumbers the same list's paragraphs after the table, which the whole document
+// is laid out again for: the document keeps its caret on the table and the cell stays open, each time.
+TEST(RVCellNumberingCaret, AListAppliedInACellKeepsTheDocumentsCaretOnTheTable) {
+  RVTableInitialize();
+  TEditor ed;
+  TRVEditRVData& data = ed.Data();
+  AddNumberedList(*ed.StyleSheet);
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 1, &data);
+  owned->Cells(0, 0)->Clear();
+  owned->Cells(0, 0)->AddNLWTag(QStringLiteral("t0"), 0, 0, QString());
+  TRVTableItemInfo* table = owned.get();
+  data.AddItem(QString(), std::move(owned));
+  for (const char* text : {"one", "two"}) {
+    data.SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    data.AddNL(QString::fromLatin1(text), 0, -1);
+  }
+  ed.Format();
+  table->EditCell(0, 0);
+  TCustomDaruZadeEdit* cell = ed.InplaceEditEditor();
+  ASSERT_NE(cell, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    cell->ApplyListStyle(0, 0, 1, false);
+    EXPECT_EQ(ed.CurItemNo(), 0);
+    EXPECT_EQ(ed.OffsetInCurItem(), 1);
+    EXPECT_EQ(ed.InplaceEditEditor(), cell);
+    EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(data.GetItem(1))->Counter, 2);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
