@@ -235,11 +235,25 @@ void TfmUpdateForm::btnUpdateClick() {
   Panel1->hide();
   ProgressBar1->setRange(0, 0);
   FUpdating = true;
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  // The channel ticked here is the upgrade's alone: afterwards commands go over the connection in use
+  // before, which the device menu and the status bar show.
   struct Restore {
     TfmUpdateForm* Form;
-    ~Restore() { Form->RestoreControls(); }
-  } restore{this};
-  TLEDScreenMgr& led = TDM::Instance()->LED();
+    TLEDScreenMgr& Led;
+    TLEDConnectType InUse;
+    ~Restore() {
+      if (Led.ConnectType() != InUse) {
+        try {
+          Led.SetActive(false);
+        } catch (const std::exception&) {
+          // The next command opens the channel in use afresh whatever this one did.
+        }
+        Led.SetConnectType(InUse);
+      }
+      Form->RestoreControls();
+    }
+  } restore{this, led, led.ConnectType()};
   if (rzrbComm->Checked()) {
     // The port shown is the port used: a manager that named no port yet takes the one the list shows.
     if (!lstCOM->Text().isEmpty() && lstCOM->Text() != led.COMName()) led.SetCOMName(lstCOM->Text());

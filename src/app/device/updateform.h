@@ -25,7 +25,7 @@ class TEventNotify;
 
 // Upgrades the connected card's firmware from a ".qvt" file over the serial port or UDP, with the
 // transfer's progress on a bar. The port, rate and card address chosen here stay the connection
-// manager's afterwards.
+// manager's afterwards; the channel ticked is the upgrade's only.
 class TfmUpdateForm : public QDialog {
   Q_OBJECT
  public:

@@ -120,8 +120,8 @@ void TfmMain::DoSetConnect(bool) {
   TDM* dm = TDM::Instance();
   if (!dm) return;
   TLEDScreenMgr& led = dm->LED();
-  // The link in use may be of another kind than the one searched (the firmware upgrade moves it), and
-  // the dialog's making sets the kind saved.
+  // The link in use may be of another kind than the one searched, and the dialog's making sets the kind
+  // saved.
   const TLEDConnectType inUse = led.ConnectType();
   TfmDevice& dialog = DeviceDialog();
   if (led.ConnectType() == ctByCOMM && !led.COMName().isEmpty()) dialog.SetOldComm(SerialPortNumber(led.COMName()));

@@ -425,7 +425,7 @@ TEST_F(DeviceMenu, SerialSearchKeepsThePortThatAnswered) {
 
 // A search that finds no card leaves the connection in use as it was: the card that answered before still
 // takes the next command, on each kind of link, and OK stores what was in use. The link in use may be of
-// another kind than the one saved and searched (the firmware upgrade moves it): it keeps its kind too.
+// another kind than the one saved and searched: it keeps its kind too.
 TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
   const struct {
     const char* Name;

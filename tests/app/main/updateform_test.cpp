@@ -352,6 +352,63 @@ TEST_F(UpdateForm, TheCardAddressIsEditedAsTyped) {
   EXPECT_EQ(hosts, (QStringList{"192.168.1.10", "192..1.10", "192.168.1.20", "192.168.1.205"}));
 }
 
+// The channel ticked here is the upgrade's: once it is done, commands go where they went before, over the
+// connection saved, and the device menu's cards are of that connection's kind. The port chosen stays.
+TEST_F(UpdateForm, AnUpgradeOverTheOtherChannelLeavesTheConnectionInUse) {
+  const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 600);
+  const QString pty = sim.PtyPath();
+  Dialog().ListPorts = [pty] { return QStringList{pty}; };
+  for (const TLEDConnectType inUse : {ctByUDP, ctByCOMM}) {
+    SCOPED_TRACE(int(inUse));
+    cardsim::TCardSim net;
+    ASSERT_TRUE(net.ListenUdp());
+    test::ConnectToSim(LED(), sim, ctByCOMM);
+    test::ConnectToSim(LED(), net, ctByUDP);
+    LED().SetConnectType(inUse);
+    LED().ClearDevicesList();
+    if (inUse == ctByUDP) {
+      LED().FDeviceList.Add(QStringLiteral("127.0.0.1"));
+      LED().FDeviceList.Add(QStringLiteral("127.0.0.2"));
+    } else {
+      LED().FDeviceList.Add(pty);
+      LED().FDeviceList.Add(QStringLiteral("/dev/tavrino-no-such-port"));
+    }
+    window->UpdateDeviceMenu();
+    sim.ClearReceived();
+    test::Messages().clear();
+    rz::TRzRadioButton* other = nullptr;
+    Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+      other = inUse == ctByUDP ? d.rzrbComm : d.rzrbNetPort;
+      QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(5, other->height() / 2));
+      ASSERT_TRUE(other->Checked());
+      d.Edit1->setText(file);
+      Click(d.btnUpdate);
+    });
+    ASSERT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("升级界面/升级成功")});
+    cardsim::TCardSim& upgraded = inUse == ctByUDP ? sim : net;
+    cardsim::TCardSim& used = inUse == ctByUDP ? net : sim;
+    EXPECT_EQ(upgraded.Received().size(), 3);
+    EXPECT_EQ(used.Received().size(), 0);
+    EXPECT_EQ(LED().ConnectType(), inUse);
+    EXPECT_EQ(LED().COMName(), pty);
+
+    window->N8->trigger();
+    EXPECT_EQ(MessageTexts(TMsgKind::mkError), QStringList());
+    EXPECT_EQ(used.Received().size(), 1);
+    EXPECT_EQ(upgraded.Received().size(), 3);
+    // The second card of the menu is one of the kind in use: a network address never becomes a port name.
+    window->miSelectDevice->actions().at(1)->trigger();
+    if (inUse == ctByUDP) {
+      EXPECT_EQ(LED().COMName(), pty);
+      EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.2"));
+    } else {
+      EXPECT_EQ(LED().COMName(), QStringLiteral("/dev/tavrino-no-such-port"));
+      EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.1"));
+    }
+    LED().SetActive(false);
+  }
+}
+
 }  // namespace
 
 // While pieces go out the dialog keeps handling the user's input between them; the port, the rate, the
