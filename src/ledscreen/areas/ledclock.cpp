@@ -194,6 +194,12 @@ void TLEDTimeClock::BuildDisplayText() {
   FDispalyFormat = PerPartText();
 }
 
+void TLEDTimeClock::DoClockTimer() {
+  if (!IsPreview()) return;
+  BuildDisplayText();
+  if (!FIsRefresh) RefreshBitmap();
+}
+
 QString TLEDTimeClock::PerPartText() const {
   auto starts = [](const QString& APart, const char* AField) {
     return APart.startsWith(QLatin1String(AField), Qt::CaseInsensitive);

@@ -57,6 +57,9 @@ class TLEDClock : public TLEDElement {
 // The digital clock: date, weekday and time parts, each enabled on its own.
 class TLEDTimeClock : public TLEDClock {
  public:
+  // In preview the format is built again and drawn with the current time, also when it leaves fields out
+  // and so is built without drawing: the clock on the card goes on too.
+  void DoClockTimer() override;
   // Replaces the fields with the current date and time and shows the result.
   void RefreshBitmap() override;
   // The whole-format text becomes the display format; with IsRefresh it is shown, otherwise the

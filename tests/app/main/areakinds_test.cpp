@@ -360,6 +360,36 @@ TEST_F(AreaKinds, AClockFieldLeftOutStaysOutWhenOtherClockSettingsChange) {
   SetAreaNowSource({});
 }
 
+// In preview a clock whose seconds are left out goes on as the card's does, before and after its program is
+// shown again.
+TEST_F(AreaKinds, AClockLeavingItsSecondsOutGoesOnInPreview) {
+  QDateTime now(QDate(2024, 3, 5), QTime(14, 25, 36));
+  SetAreaNowSource([&now] { return now; });
+  Click(Node(apClock));
+  Toggle(window->RzCheckBox17);
+  ASSERT_EQ(Area(apClock)->GetAttribute(dockey::SecondEnabled), QStringLiteral("False"));
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "shown again" : "as unticked");
+    if (again) {
+      Click(screen);
+      Click(Node(apClock));
+    }
+    auto* clock = dynamic_cast<TLEDTimeClock*>(Active());
+    ASSERT_TRUE(clock);
+    window->rztbPreview->Click();
+    ASSERT_TRUE(Design(screen)->Preview());
+    clock->DoClockTimer();
+    const QImage before = clock->BmpShow();
+    // A new year: the area, too small for the whole clock, shows the year.
+    now = now.addYears(1);
+    clock->DoClockTimer();
+    EXPECT_NE(clock->BmpShow(), before);
+    EXPECT_FALSE(clock->DispalyFormat().contains(QLatin1String("ss"), Qt::CaseInsensitive));
+    window->rztbPreview->Click();
+  }
+  SetAreaNowSource({});
+}
+
 // A clock built from its document takes the field switches stored there: a field left out stays out of
 // what the card gets when the program is shown again, the page's field boxes show the stored switches,
 // and their first click acts.

@@ -209,8 +209,9 @@ TEST_F(LEDClockTest, LongEnglishWeekdayOnAMonday) {
   EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("   Monday   "), true));
 }
 
-// Loading builds nothing until it ends; a part enable clears IsRefresh, so the preview's rebuild
-// shows nothing new until IsRefresh is set again.
+// Loading builds nothing until it ends; a part enable clears IsRefresh, so the preview's rebuild draws
+// the text of the fields shown (here the date format holds none of the date's fields) until IsRefresh is
+// set again.
 TEST_F(LEDClockTest, LoadingAndRefreshProtocol) {
   auto* clock = AddClock<TLEDTimeClock>();
   clock->SetIsLoading(true);
@@ -238,7 +239,8 @@ TEST_F(LEDClockTest, LoadingAndRefreshProtocol) {
   EXPECT_FALSE(clock->IsRefresh());
   SetNow(FNow.addSecs(1));
   clock->DoClockTimer();
-  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x  07:08:10"), true)) << "nothing new";
+  EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("x"));
+  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x"), true)) << "the fields shown";
   clock->SetIsRefresh(true);
   clock->DoClockTimer();
   EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("x  07:08:11"), true));
@@ -246,6 +248,22 @@ TEST_F(LEDClockTest, LoadingAndRefreshProtocol) {
   FScreen->SetIsPreview(false);
   EXPECT_FALSE(clock->MTimer().isActive());
   EXPECT_EQ(clock->MTimer().interval(), 1000);
+}
+
+// A clock that leaves a field out goes on in preview as the card's does, showing the fields it keeps.
+TEST_F(LEDClockTest, AClockLeavingAFieldOutGoesOnInPreview) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  Load(*clock, {.TimeFormat = "HH:NN:SS", .Time = true, .Seconds = false}, false);
+  EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("HH:NN"));
+  FScreen->SetIsPreview(true);
+  for (const char* shown : {"07:09", "07:10"}) {
+    SCOPED_TRACE(shown);
+    SetNow(FNow.addSecs(60));
+    Tick(clock->MTimer());
+    EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("HH:NN"));
+    EXPECT_EQ(clock->BmpShow(), Expected(*clock, QString::fromLatin1(shown), true));
+  }
+  FScreen->SetIsPreview(false);
 }
 
 TEST_F(LEDClockTest, CountdownShowsWholeDaysToTheTarget) {
