@@ -241,7 +241,9 @@ void TfmScreenDesign::FormActivate() {
 }
 
 bool TfmScreenDesign::FormCloseQuery() const {
-  return !Preview() && FMain->TreeView1->topLevelItemCount() > 1;
+  // The tree is locked while any screen previews: closing another screen then would end that lock (its
+  // menu item is off then too).
+  return !Preview() && FMain->TreeView1->isEnabled() && FMain->TreeView1->topLevelItemCount() > 1;
 }
 
 void TfmScreenDesign::closeEvent(QCloseEvent* event) {

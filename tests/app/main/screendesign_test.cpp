@@ -250,6 +250,31 @@ TEST_F(ScreenDesign, ClosingIsRefusedInPreviewAndForTheOnlyScreen) {
   EXPECT_EQ(Tree().topLevelItemCount(), 1);
 }
 
+// While one screen previews, the close box of another screen's window is refused as its own would be:
+// closing it used to unlock the toolbar, so areas could be added to the screen still previewing.
+TEST_F(ScreenDesign, AnotherScreenStaysOpenWhileOnePreviews) {
+  Click(screen->Item(0));
+  window->rztbPreview->Click();
+  ASSERT_TRUE(design->Preview());
+  NextAnswer = true;
+  QPointer<TfmScreenDesign> other = Design(TopNode(0));
+  other->close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other);
+  EXPECT_EQ(Tree().topLevelItemCount(), 2);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(design->Preview());
+  for (QWidget* button : {static_cast<QWidget*>(window->rztbProgram), static_cast<QWidget*>(window->rztbSubtitle),
+                          static_cast<QWidget*>(window->btnSendProgram)})
+    EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+  // The preview over, it closes.
+  window->rztbPreview->Click();
+  other->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(other);
+  EXPECT_EQ(Tree().topLevelItemCount(), 1);
+}
+
 TEST_F(ScreenDesign, NoClickSelectsDuringTheCloseQuestionAndNoKeepsTheScreen) {
   rz::TTreeNode* area = screen->Item(0)->Item(5);
   Click(area);
