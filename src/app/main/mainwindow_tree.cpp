@@ -350,6 +350,11 @@ void TfmMain::SetPreviewLook(bool Previewing) {
   for (QAction* a : menuBar()->actions()) a->setEnabled(!Previewing);
   PageControl1->setEnabled(!Previewing);
   TreeView1->setEnabled(!Previewing);
+  // The other screens' areas take no clicks or drags meanwhile: a click would select its area in the
+  // locked tree and unlock the toolbar, a drag would edit a screen while the preview runs.
+  for (QMdiSubWindow* w : sbShow->subWindowList())
+    if (auto* design = qobject_cast<TfmScreenDesign*>(w); design && !design->Preview())
+      design->LEDScreen1->setEnabled(!Previewing);
   SetTbButtonsEnabled(TreeView1->isEnabled());
   rztbPreview->setEnabled(true);
 }

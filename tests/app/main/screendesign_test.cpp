@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <atomic>
 
 #include "app/base/messageboxes.h"
 #include "controls/composite/toolbarbutton.h"
@@ -11,6 +13,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
+#include "platform/base/clock.h"
 #include "programsfixture.h"
 #include "skin/controls/skinspeedbutton.h"
 #include "skin/controls/skintoolbar.h"
@@ -214,6 +217,40 @@ TEST_F(ScreenDesign, AClickOnAnotherScreenLeavesTheSelectionWithTheScreenInPrevi
   EXPECT_FALSE(design->Preview());
   EXPECT_TRUE(Tree().isEnabled());
   EXPECT_TRUE(window->PageControl1->isEnabled());
+}
+
+// An area of another screen takes neither a click nor a drag while one screen previews: a click selected it
+// in the locked tree and unlocked the toolbar, and a drag moved it with the preview running.
+TEST_F(ScreenDesign, AnAreaOfAnotherScreenIsLeftAloneWhileOnePreviews) {
+  Click(screen->Item(0));
+  Click(TopNode(0));
+  TfmScreenDesign* previewing = Design(TopNode(0));
+  window->rztbPreview->Click();
+  ASSERT_TRUE(previewing->Preview());
+  TLEDScreen* other = design->LEDScreen1;
+  TLEDElement* picture = other->Element(0);  // 192 x 128 dots at the top left
+  const QRect before = picture->BoundsRect();
+  const QPoint dot = QPoint(20, 20) * other->Size();
+  QTest::mouseClick(other, Qt::LeftButton, {}, dot);
+  // A drag is told from a click by the time the button is held.
+  std::atomic<uint32_t> now{1000};
+  SetTickSource([&now] { return now.load(); });
+  const auto realClock = qScopeGuard([] { SetTickSource({}); });
+  QTest::mousePress(other, Qt::LeftButton, {}, dot);
+  now += 150;
+  QTest::mouseMove(other, dot + QPoint(10, 10) * other->Size());
+  QTest::mouseRelease(other, Qt::LeftButton, {}, dot + QPoint(10, 10) * other->Size());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().Selected(), TopNode(0));
+  EXPECT_EQ(other->ActiveElement(), nullptr);
+  EXPECT_EQ(picture->BoundsRect(), before);
+  EXPECT_EQ(window->GetElementXML(screen->Item(0)->Item(0))->GetAttribute(dockey::Left), QStringLiteral("0"));
+  EXPECT_FALSE(window->rztbProgram->isEnabled());
+  // The preview over, the area is clicked and selected as before.
+  window->rztbPreview->Click();
+  QTest::mouseClick(other, Qt::LeftButton, {}, dot);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Tree().Selected(), screen->Item(0)->Item(0));
 }
 
 TEST_F(ScreenDesign, ActivatingAWindowSelectsItsScreenOnlyWhenTheSelectionIsElsewhere) {
