@@ -86,6 +86,7 @@ class TfmSaveToUDisk;
 class TfmSendCommand;
 class TLEDElement;
 class TLEDScreen;
+class TTxtInfo;
 class TMMTimerMgr;
 class TColorEgg;
 class TAboutBox;
@@ -803,12 +804,17 @@ class TfmMain : public QMainWindow {
   void LoadCoolWordPage(const IFreeNode& Area, TLEDElement* Element);
   // The add command's cool word: the editor embedded and holding the welcome text, which the new area stores.
   void SetUpNewCoolWord(TNewAreaContext& Context);
-  // The editor holds Text as one centred paragraph at Size points, as a new cool word does.
-  void LoadNewCoolWord(const QString& Text, int Size);
+  // The editor holds the lines as centred paragraphs at Size points, as a new cool word does.
+  void LoadNewCoolWord(const QStringList& Lines, int Size);
+  // Text in as few lines as fit Width dots at Size points, broken only where a line may break (between
+  // words, between Chinese characters); a word wider than Width keeps a line of its own.
+  QStringList WrapNewCoolWord(const QString& Text, int Size, int Width);
   // The size a new cool word's text has and the smaller ones of the editor's size list, largest first.
   std::vector<int> NewCoolWordSizes();
-  // The room the editor's word takes drawn for a room Width dots wide: its widest line by all its lines.
-  QSize CoolWordExtent(int Width);
+  // The editor's word drawn for a room Width dots wide: its lines, and the room it takes (its widest line by
+  // all its lines).
+  TTxtInfo CoolWordLayout(int Width);
+  static QSize CoolWordExtent(const TTxtInfo& Layout);
   // The insert length in dots shown for a subtitle, from its stored percentage.
   void ShowInsertLength(TLEDElement* Element);
   // Tells the selected area's design window, once the event loop runs again, that its element changed.

@@ -33,6 +33,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/dotrender.h"
+#include "ledscreen/render/txtinfo.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/ledelement.h"
@@ -642,20 +643,30 @@ void TfmMain::AddArea(TAreaKind Kind) {
           // The frames are the word as drawn for the area, and a word taller than its area comes out cut in
           // the preview and shrunk on the screen and the card: the welcome text at its size, else at the next
           // smaller size of the editor's list, each on as few lines as the screen's width allows, else wrapped
-          // at the area's width; where none fits, the area's name instead, as a new text area shows.
-          bool screenWide = true;
+          // at the area's width; where none fits, the area's name instead, as a new text area shows. Lines
+          // break between words, as a reader expects; a word wider than the room would be drawn broken, so
+          // that state takes more room than there is.
           std::vector<std::function<void()>> states;
+          const int room = word->LEDScreen()->ClientRect().width() - 2 * word->BorderSize();
+          int width = room;
+          qsizetype lines = 1;
           for (const QString& text : {LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), name})
             for (const int size : NewCoolWordSizes())
               for (const bool wide : {true, false})
-                states.push_back([this, area, text, size, wide, &screenWide] {
-                  screenWide = wide;
-                  LoadNewCoolWord(text, size);
+                states.push_back([this, area, word, text, size, wide, room, &width, &lines] {
+                  width = wide ? room : word->ClientWidth();
+                  const QStringList wrapped = WrapNewCoolWord(text, size, width);
+                  lines = wrapped.size();
+                  LoadNewCoolWord(wrapped, size);
                   WriteAreaRichText(area, fmAnimateWord->DocumentRVF());
                 });
-          const int room = word->LEDScreen()->ClientRect().width() - 2 * word->BorderSize();
           FitNewArea(
-              *word, [this, word, room, &screenWide] { return CoolWordExtent(screenWide ? room : word->ClientWidth()); },
+              *word,
+              [this, &width, &lines] {
+                const TTxtInfo layout = CoolWordLayout(width);
+                const QSize extent = CoolWordExtent(layout);
+                return qsizetype(layout.FItems.size()) > lines ? QSize(width + 1, extent.height()) : extent;
+              },
               states);
         }
         // The frames are built only now, of the word chosen and for the area's final size.

@@ -1,6 +1,7 @@
 // Cool-word areas in the main window: the editor embedded in the "炫酷字" page, loading an area into
 // it, writing its rebuilds back into the area, and the add button's setup of a new cool word.
 #include <QBuffer>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "app/base/guarded.h"
@@ -170,22 +171,53 @@ void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
   QBuffer none;
   editor.LoadWordDocument(&none, true);
   editor.SetAreaKey(QString());
-  LoadNewCoolWord(LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), editor.rvs->TextStyles().Items(0)->Size);
+  LoadNewCoolWord({LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字"))}, editor.rvs->TextStyles().Items(0)->Size);
   Context.CoolWordRVF = editor.DocumentRVF();
 }
 
-void TfmMain::LoadNewCoolWord(const QString& Text, int Size) {
+void TfmMain::LoadNewCoolWord(const QStringList& Lines, int Size) {
   TfrmAnimateWord& editor = CoolWordEditor();
   rv::TFontInfo style;
   style.Assign(*editor.rvs->TextStyles().Items(0));
   style.Size = Size;
   const int styleNo = FindOrAddTextStyle(*editor.rvs, style);
   editor.Rve->Clear();  // not even the empty line a formatted editor keeps
-  editor.Rve->AddNL(Text, styleNo, 0);
+  editor.Rve->AddNL(Lines.value(0), styleNo, 0);
   editor.Rve->Format();
   editor.BtnCenterJustify->SetDown(true);
   editor.btnApplyParaClick(1);
+  // Each further line a paragraph of its own, centred as the first.
+  const int paraNo = editor.Rve->GetItemPara(0);
+  for (qsizetype i = 1; i < Lines.size(); ++i) editor.Rve->AddNL(Lines[i], styleNo, paraNo);
   editor.Rve->Format();
+}
+
+QStringList TfmMain::WrapNewCoolWord(const QString& Text, int Size, int Width) {
+  const auto trimmedEnd = [](QString Line) {
+    while (!Line.isEmpty() && Line.back().isSpace()) Line.chop(1);
+    return Line;
+  };
+  // One line fits when the word drawn of it alone keeps it one line: the drawing breaks a line only where it
+  // runs out of room, be it inside a word.
+  const auto fits = [&](const QString& Line) {
+    LoadNewCoolWord({Line}, Size);
+    return CoolWordLayout(Width).FItems.size() <= 1;
+  };
+  QStringList lines;
+  QString line;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, Text);
+  qsizetype from = 0;
+  for (qsizetype to = breaks.toNextBoundary(); to > 0; to = breaks.toNextBoundary()) {
+    const QString piece = Text.mid(from, to - from);
+    from = to;
+    if (!line.isEmpty() && !fits(trimmedEnd(line + piece))) {
+      lines << trimmedEnd(line);
+      line.clear();
+    }
+    line += piece;
+  }
+  if (lines.isEmpty() || !trimmedEnd(line).isEmpty()) lines << trimmedEnd(line);
+  return lines;
 }
 
 std::vector<int> TfmMain::NewCoolWordSizes() {
@@ -199,14 +231,18 @@ std::vector<int> TfmMain::NewCoolWordSizes() {
   return sizes;
 }
 
-QSize TfmMain::CoolWordExtent(int Width) {
+TTxtInfo TfmMain::CoolWordLayout(int Width) {
   QImage drawn;
   TTxtInfo layout;
   DrawRichTextLines(drawn, layout, *CoolWordEditor().Rve, Width, false, 0);
+  return layout;
+}
+
+QSize TfmMain::CoolWordExtent(const TTxtInfo& Layout) {
   int widest = 0;
-  for (const TTxtEntry& line : layout.FItems)
+  for (const TTxtEntry& line : Layout.FItems)
     if (const TTxtInfo* list = line.List()) widest = std::max(widest, list->FInfo.FSize.width());
-  return QSize(widest, layout.FInfo.FSize.height());
+  return QSize(widest, Layout.FInfo.FSize.height());
 }
 
 void TfmMain::rztbCoolWordClick() { AddArea(TAreaKind::akAnimateWord); }

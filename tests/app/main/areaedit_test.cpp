@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <atomic>
 #include <map>
 #include <optional>
@@ -877,8 +878,16 @@ TEST_F(AreaEdit, ANewCoolWordShowsItsWelcomeTextAtTheLargestSizeThatFits) {
     rz::TTreeNode* node = Tree().Selected();
     const IFreeNode area = Area(node);
     TfrmAnimateWord& editor = *window->fmAnimateWord;
-    ASSERT_EQ(editor.Rve->ItemCount(), 1);
-    EXPECT_EQ(editor.Rve->GetItemText(0), c.Text ? QString::fromUtf16(c.Text) : welcome);
+    // One centred paragraph per line, in one style.
+    ASSERT_GE(editor.Rve->ItemCount(), 1);
+    QStringList lines;
+    for (int i = 0; i < editor.Rve->ItemCount(); ++i) {
+      lines << editor.Rve->GetItemText(i);
+      EXPECT_EQ(editor.Rve->GetItemStyle(i), editor.Rve->GetItemStyle(0));
+      EXPECT_EQ(editor.Rve->GetItemPara(i), editor.Rve->GetItemPara(0));
+    }
+    EXPECT_EQ(editor.rvs->ParaStyles().Items(editor.Rve->GetItemPara(0))->Alignment, rv::rvaCenter);
+    EXPECT_EQ(lines.join(welcome.contains(u' ') ? u" " : u""), c.Text ? QString::fromUtf16(c.Text) : welcome);
     EXPECT_EQ(ReadAreaRichText(area), editor.DocumentRVF());
     const int size = editor.rvs->TextStyles().Items(editor.Rve->GetItemStyle(0))->Size;
     EXPECT_EQ(editor.cboFontSizes->Text(), QString::number(size));
@@ -886,18 +895,70 @@ TEST_F(AreaEdit, ANewCoolWordShowsItsWelcomeTextAtTheLargestSizeThatFits) {
     const QImage frame = editor.Gif().Images()[0]->Bitmap();
     EXPECT_EQ(frame.width(), element->ClientWidth());
     EXPECT_LE(frame.height(), element->ClientHeight());
-    // One size larger (up to the welcome text's own 10) would be taller than the screen.
+    // One size larger (up to the welcome text's own 10) would be taller than the screen, or a line would no
+    // longer fit its width whole.
     if (size < 10) {
       QImage larger;
       TTxtInfo layout;
       editor.rvs->TextStyles().Items(editor.Rve->GetItemStyle(0))->Size = size + 1;
       DrawRichTextLines(larger, layout, *editor.Rve, c.Width, false, 0);
       editor.rvs->TextStyles().Items(editor.Rve->GetItemStyle(0))->Size = size;
-      EXPECT_GT(larger.height(), c.Height);
+      EXPECT_TRUE(larger.height() > c.Height || int(layout.FItems.size()) > lines.size()) << larger.height();
     }
     shown.push_back(element->ActivePage().convertToFormat(QImage::Format_RGB32));
   }
   SaveEnlarged(shown, QStringLiteral("new_cool_words.png"));
+}
+
+// A new cool word's welcome text breaks only where a line may break (between English words, between Chinese
+// characters) in the word drawn for its area, which the design screen and the editor's preview play; and its
+// first frame lights as many dots as the word drawn with room to spare, so no letter is cut at either side.
+TEST_F(AreaEdit, ANewCoolWordBreaksItsWelcomeTextOnlyBetweenWords) {
+  const struct {
+    bool English;
+    int Width, Height;
+  } cases[] = {{false, 64, 64}, {false, 64, 32}, {false, 64, 16}, {true, 64, 64}, {true, 64, 32},
+               {true, 96, 32},  {true, 128, 16}, {true, 128, 64}};
+  bool english = false;
+  for (const auto& c : cases) {
+    if (c.English && !std::exchange(english, true)) {
+      ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
+    }
+    const QString name = QStringLiteral("%1%2x%3").arg(c.English ? u"en" : u"zh").arg(c.Width).arg(c.Height);
+    SCOPED_TRACE(name.toStdString());
+    rz::TTreeNode* own = AddScreenWithProgram(c.Width, c.Height);
+    window->rztbCoolWord->Click();
+    window->FinishCoolWordRebuilds();
+    const QString welcome = LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字"));
+    TfrmAnimateWord& editor = *window->fmAnimateWord;
+    TLEDElement* element = Design(own)->LEDScreen1->ActiveElement();
+    ASSERT_TRUE(element);
+    QImage drawn;
+    TTxtInfo layout;
+    DrawRichTextLines(drawn, layout, *editor.Rve, element->ClientWidth(), false, 0);
+    ASSERT_FALSE(layout.FItems.empty());
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, welcome);
+    int at = 0;
+    for (const TTxtEntry& line : layout.FItems) {
+      while (at < welcome.size() && welcome[at].isSpace()) ++at;
+      const QString words = line.Name.trimmed();
+      breaks.setPosition(at);
+      EXPECT_TRUE(at == 0 || breaks.isAtBoundary()) << "a line begins inside a word: " << words.toStdString();
+      EXPECT_EQ(welcome.mid(at, words.size()), words);
+      at += words.size();
+    }
+    EXPECT_EQ(at, welcome.size());
+    QImage wide;
+    DrawRichTextLines(wide, layout, *editor.Rve, element->ClientWidth() + 64, false, 0);
+    element->SetActivePageIndex(0);
+    EXPECT_EQ(LitDots(element->ActivePage().convertToFormat(QImage::Format_RGB32)),
+              LitDots(wide.convertToFormat(QImage::Format_RGB32)));
+    EXPECT_LE(drawn.height(), element->ClientHeight());
+    QCoreApplication::processEvents();
+    Design(own)->grab().save(OutputPath(QStringLiteral("new_cool_word_%1.png").arg(name)));
+    editor.ShowWordFrame(1);
+    editor.grab().save(OutputPath(QStringLiteral("new_cool_word_preview_%1.png").arg(name)));
+  }
 }
 
 
