@@ -132,6 +132,8 @@ void TfmMain::BuildKindPages() {
   Label36 = MakeCaption(tbTextEdit, "Label36", QStringLiteral("字号"), 312, 8);
   RzComboBox1 = MakeControl<rz::TRzComboBox>(tbTextEdit, "RzComboBox1", QRect(370, 4, 120, 22));
   RzComboBox1->OnChange = guarded(&TfmMain::RzComboBox1Change);
+  // The sizes are the card's own font sizes; a typed size would be shown and never stored or sent.
+  RzComboBox1->SetStyle(rz::csDropDownList);
   Label37 = MakeCaption(tbTextEdit, "Label37", QStringLiteral("颜色"), 312, 36);
   edtTextColor = MakeControl<rz::TColorBox>(tbTextEdit, "edtTextColor", QRect(370, 32, 120, 22));
   edtTextColor->OnChange = guarded(&TfmMain::edtTextColorChange);
@@ -154,6 +156,7 @@ void TfmMain::BuildKindPages() {
     *v.Caption = MakeCaption(gbVoice, v.CaptionName, QString::fromUtf16(v.Text), 0, 22);
     *v.Combo = MakeControl<rz::TRzComboBox>(gbVoice, v.ComboName, QRect(0, 18, v.Width, 22));
     (*v.Combo)->OnChange = guarded(v.Handler);
+    (*v.Combo)->SetStyle(rz::csDropDownList);
   }
   LayoutVoiceGroup();
   gbVoice->hide();
@@ -230,6 +233,8 @@ void TfmMain::BuildKindPages() {
   // Wide enough for the longest format, "Temperature TT℃Humidity ZZ%".
   EdtTimeFormat = MakeControl<rz::TRzComboBox>(tbCOMEdit, "EdtTimeFormat", QRect(70, 60, 186, 22));
   EdtTimeFormat->OnChange = guarded(&TfmMain::EdtTimeFormatChange);
+  // The area stores the chosen entry and its position; the card knows only the entries' fields.
+  EdtTimeFormat->SetStyle(rz::csDropDownList);
   Label31 = MakeCaption(tbCOMEdit, "Label31", QStringLiteral("附加文字"), 4, 92);
   RzEdit2 = MakeControl<rz::TRzEdit>(tbCOMEdit, "RzEdit2", QRect(70, 88, 170, 22));
   onText(RzEdit2, &TfmMain::RzEdit2Change);
@@ -244,6 +249,7 @@ void TfmMain::BuildKindPages() {
   lbCount_size = MakeCaption(tbCount, "lbCount_size", QStringLiteral("点阵"), 4, 8);
   rzcbCount_size = MakeControl<rz::TRzComboBox>(tbCount, "rzcbCount_size", QRect(70, 4, 120, 22));
   rzcbCount_size->OnChange = guarded(&TfmMain::rzcbCount_sizeChange);
+  rzcbCount_size->SetStyle(rz::csDropDownList);
   lbCount_color = MakeCaption(tbCount, "lbCount_color", QStringLiteral("颜色"), 4, 36);
   cbCount_color = MakeControl<rz::TColorBox>(tbCount, "cbCount_color", QRect(70, 32, 120, 22));
   cbCount_color->OnChange = guarded(&TfmMain::cbCount_colorChange);
@@ -258,6 +264,7 @@ void TfmMain::BuildKindPages() {
   lbCount_fromat = MakeCaption(tbCount, "lbCount_fromat", QStringLiteral("格式"), 220, 8);
   rzcbCount_format = MakeControl<rz::TRzComboBox>(tbCount, "rzcbCount_format", QRect(290, 4, 160, 22));
   rzcbCount_format->OnChange = guarded(&TfmMain::rzcbCount_formatChange);
+  rzcbCount_format->SetStyle(rz::csDropDownList);
   lbCount_append_front = MakeCaption(tbCount, "lbCount_append_front", QStringLiteral("前附加"), 220, 36);
   edtCount_append_front = MakeControl<rz::TRzEdit>(tbCount, "edtCount_append_front", QRect(290, 32, 160, 22));
   onText(edtCount_append_front, &TfmMain::edtCount_append_frontChange);

@@ -94,10 +94,14 @@ void TfmMain::BuildAreaPages() {
   SpeedButton5->SetCaption(QStringLiteral("..."));
   SpeedButton5->SetFlat(false);
   edtBorderColor1 = MakeControl<rz::TRzComboBox>(GroupBox3, "edtBorderColor1", QRect(70, 76, 120, 22));
+  // The area stores an entry's value: a typed one would be shown and never stored.
+  edtDirect1->SetStyle(rz::csDropDownList);
+  edtBorderColor1->SetStyle(rz::csDropDownList);
 
   GroupBox4 = MakeControl<rz::TRzGroupBox>(TabSheet1, "GroupBox4", QRect(208, 4, 200, 110));
   Label28 = MakeCaption(GroupBox4, "Label28", QStringLiteral("动画方式"), 6, 20);
   edtAnimateStyle = MakeControl<rz::TRzComboBox>(GroupBox4, "edtAnimateStyle", QRect(70, 16, 120, 22));
+  edtAnimateStyle->SetStyle(rz::csDropDownList);
   lbAnimateSpeed = MakeCaption(GroupBox4, "lbAnimateSpeed", QStringLiteral("动画速度"), 6, 50);
   edtMoveSpeed = MakeControl<rz::TRzSpinEdit>(GroupBox4, "edtMoveSpeed", QRect(70, 46, 60, 22));
   edtMoveSpeed->SetMin(1);

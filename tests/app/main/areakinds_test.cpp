@@ -466,6 +466,63 @@ TEST_F(AreaKinds, TheTextOfACountdownOrTemperatureIsSetOffFromItsFormatWhereTheL
   }
 }
 
+// A list box whose entries are the only values its area can store shows nothing else: what the user types
+// there is either one of its entries, stored as chosen, or not taken, so the box never shows a value that
+// the document, the design screen and the card do not have and that is gone when the area is shown again.
+TEST_F(AreaKinds, TypingIntoAListShowsOnlyWhatTheAreaStores) {
+  enum TStored { stIndex, stText, stValue };
+  const struct {
+    TAreaPagesArea Area;
+    rz::TRzComboBox* TfmMain::*Box;
+    const char* Typed;
+    QString Key;
+    TStored Stored;
+  } cases[] = {
+      {apText, &TfmMain::RzComboBox1, "72", dockey::FontSizeIndex, stIndex},
+      {apText, &TfmMain::RzComboBox1, "end", dockey::FontSizeIndex, stIndex},
+      {apCount, &TfmMain::rzcbCount_size, "72", dockey::FontSizeIndex, stIndex},
+      {apCountdown, &TfmMain::EdtTimeFormat, "hh:nn left", dockey::FormatIndex, stIndex},
+      {apWeather, &TfmMain::EdtTimeFormat, "TT degrees", dockey::FormatIndex, stIndex},
+      {apCount, &TfmMain::rzcbCount_format, "hh:nn left", dockey::FormatIndex, stIndex},
+      {apVoice, &TfmMain::RzComboBox3, "12", dockey::SpeakSpeed, stText},
+      {apVoice, &TfmMain::RzComboBox4, "99", dockey::SpeakCount, stText},
+      {apVoice, &TfmMain::RzComboBox2, "nobody", dockey::Speaker, stValue},
+      {apVoice, &TfmMain::RzComboBox5, "bell", dockey::PromptTone, stValue},
+      {apText, &TfmMain::edtAnimateStyle, "spin", dockey::AnimateStyle, stValue},
+      {apClock, &TfmMain::edtDirect1, "up", dockey::BorderDirect, stValue},
+      {apClock, &TfmMain::edtBorderColor1, "pink", dockey::BorderColor, stValue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Typed) + " into " + (window.get()->*c.Box)->objectName().toStdString());
+    rz::TRzComboBox* box = window.get()->*c.Box;
+    Click(Node(c.Area));
+    box->setEnabled(true);
+    box->setFocus();
+    QTest::keyClicks(box, QString::fromUtf8(c.Typed));
+    QTest::keyClick(box, Qt::Key_Tab);
+    const QString shown = box->currentText();
+    const int position = box->findText(shown);
+    EXPECT_GE(position, 0) << shown.toStdString();
+    const IFreeNode area = Area(c.Area);
+    const QString stored = area->GetAttribute(c.Key);
+    switch (c.Stored) {
+      case stIndex: EXPECT_EQ(stored, QString::number(position)); break;
+      case stText: EXPECT_EQ(stored, shown); break;
+      case stValue: EXPECT_EQ(stored, box->GetItemValue(position)); break;
+    }
+    if (c.Box == &TfmMain::RzComboBox1) {
+      auto* text = dynamic_cast<TLEDText*>(Active());
+      ASSERT_TRUE(text);
+      EXPECT_EQ(area->GetAttribute(dockey::FontSize), shown);
+      EXPECT_EQ(text->FontSize(), std::lround(shown.toInt() * 3 / 4.0));
+    }
+    // Shown again, the area's page shows what it showed.
+    Click(Node(c.Area == apText ? apCount : apText));
+    Click(Node(c.Area));
+    EXPECT_EQ(box->currentText(), shown);
+  }
+}
+
 TEST_F(AreaKinds, CountdownCountAndDialEditsWrite) {
   Click(Node(apCountdown));
   IFreeNode area = Area(apCountdown);
