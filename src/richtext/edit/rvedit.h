@@ -534,6 +534,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   QPoint ToRootEditorPoint(QPoint pt);
   void BeginDropInsertion();
   void EndDropInsertion(bool notify);
+  Qt::DropAction DropHere(const QMimeData* dataObj, bool move, const TRVShiftState& keyState, QPoint pt,
+                          Qt::DropActions allowed);
   bool DropData(const QMimeData* dataObj, bool move, const TRVShiftState& keyState, QPoint pt,
                 Qt::DropActions allowed, TRVOleDropEffect& effect);
   bool DropByFormat(const QMimeData* dataObj);

@@ -96,6 +96,8 @@ int TRVEditRVData::BackspaceCharCount(int itemNo, int a, bool ctrl, bool multiDe
 
 bool TRVEditRVData::OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNextLine) {
   if (NotFormatted() || CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return false;
+  // A text-edit handler raising part-way takes the key back.
+  TRVEditRollback rollback(*this);
   const int d = CharEnds[size_t(CaretOffs)].DrawItemNo;
   CaretDrawItemNo = d;
   int p = CharEnds[size_t(CaretOffs)].Offset;
@@ -326,6 +328,7 @@ bool TRVEditRVData::ReplaceByEmptyTextItem(int x) {
 
 bool TRVEditRVData::OnDeletePress_(bool ctrl, bool movedFromLineEnd) {
   if (NotFormatted() || CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) return false;
+  TRVEditRollback rollback(*this);
   const int d = CharEnds[size_t(CaretOffs)].DrawItemNo;
   CaretDrawItemNo = d;
   const int itemNo = (*DrawItems)[d]->ItemNo;

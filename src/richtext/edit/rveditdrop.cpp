@@ -180,6 +180,15 @@ TCustomDaruZadeEdit* DropGroupEditor(TCustomDaruZadeEdit* top, TCustomDaruZadeEd
 
 Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move, const TRVShiftState& keyState,
                                             QPoint pt, Qt::DropActions allowed) {
+  // A drop arrives as a Qt event: a handler's error (the drop's own, or one a moved selection's deletion took
+  // back) is reported and the drop refused, as an exception leaving the event would end the program.
+  Qt::DropAction result = Qt::IgnoreAction;
+  Guarded([&] { result = DropHere(dataObj, move, keyState, pt, allowed); });
+  return result;
+}
+
+Qt::DropAction TCustomDaruZadeEdit::DropHere(const QMimeData* dataObj, bool move, const TRVShiftState& keyState,
+                                             QPoint pt, Qt::DropActions allowed) {
   DeactivateScrollTimer();
   RVData->RemoveDragDropCaret();
   TRVEditRVData& root = DropRootData();
@@ -201,7 +210,11 @@ Qt::DropAction TCustomDaruZadeEdit::OleDrop(const QMimeData* dataObj, bool move,
       // joins the document's step, which holds the deletion, so one Ctrl+Z takes the whole move back.
       if (holder && holder == rootEditor && GetTopLevelEditor() != rootEditor)
         rootEditor->EditData().FinalizeUndoGroup();
-      if (holder) holder->SetUndoGroupMode(false);
+      if (holder) {
+        holder->SetUndoGroupMode(false);
+        // A move whose deletion was taken back leaves no empty step.
+        holder->EditData().UndoList->PopIfEmpty();
+      }
       rootEditor->EndUpdate();
       rootEditor->RefreshAll();
     }

@@ -43,6 +43,8 @@ bool TRVEditRVData::OnEnterPress_(bool shift, bool recursive) {
   const bool atStart = CaretAtStart(false);
   const bool atEnd = CaretAtEnd(false);
   bool result = false;
+  // A text-edit handler raising part-way takes the break back.
+  TRVEditRollback rollback(*this);
   if (atStart || atEnd) {
     if (readOnly && !CaretAtStart(true) && !CaretAtEnd(true)) {
       Beep();

@@ -351,6 +351,8 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> info, TRV
   }
   int newListNo = -1, itemsAdded = 0, itemNo = -1;
   bool fullReformat = false;
+  // A text-edit handler raising where the caret's text item is cut in two takes the insertion back.
+  TRVEditRollback rollback(*this);
   if (FPartialSelectedItem || !InsertItemAtCaret(info, s, false, newListNo, fullReformat, itemsAdded, itemNo,
                                                  callTEEvent, autoTag, splitText)) {
     Beep();
@@ -464,12 +466,16 @@ bool TRVEditRVData::DeleteSelection_() {
     return false;
   }
   const int savedTextStyle = FCurTextStyleNo;
+  bool takenBack = false;
   const auto finish = RVFinally([&] {
     SetCurTextStyleNo(savedTextStyle);
+    // Taken back, the document did not change.
+    if (takenBack) return;
     DoAfterFormatAndCaretPositioning(true);
     Change();
     DoSelect();
   });
+  TRVEditRollback rollback(*this, &takenBack);
   BeginUndoSequence(rvutDelete, true);
   int sNo = 0, eNo = 0, sOffs = 0, eOffs = 0;
   GetSelBounds(sNo, eNo, sOffs, eOffs, true);
@@ -613,6 +619,7 @@ bool TRVEditRVData::DeleteSelection_() {
     if (ItemLength(caretItem) == 0 && len > 0) caretOffs = 1;
     ++k;
   }
+  rollback.Dismiss();
   LaterSetBackLiveSpellingTo(caretItem, 0, true);
   Reformat_(fr || w >= DocumentWidth, firstDI, lastDI, -k);
   SkipListMarkerPos(caretItem, caretOffs, true);

@@ -36,7 +36,14 @@ bool TCustomDaruZadeEdit::BeforeInserting() {
   // Deleting the selection must not change the style of what is inserted after it.
   const int textStyle = data.FCurTextStyleNo;
   data.AssignCurTag();
-  data.DeleteSelection_();
+  TRVUndoInfos* group = data.UndoList->Last();
+  try {
+    data.DeleteSelection_();
+  } catch (...) {
+    // The insertion does not open; a deletion taken back left nothing to tell of.
+    AfterInserting(data.UndoGroupKept(group));
+    throw;
+  }
   data.Deselect(nullptr, true);
   data.SetCurTextStyleNo(textStyle);
   return true;
@@ -59,8 +66,9 @@ bool InsertMadeItem(TCustomDaruZadeEdit& editor, const TRVRawByteString& name, T
   if (!editor.BeforeInserting()) return false;
   TRVEditRVData& data = editor.EditData();
   // A refused item changed nothing (a deleted selection told of itself).
-  bool refused = false;
-  const auto close = RVFinally([&] { editor.AfterInserting(!refused); });
+  bool refused = false, done = false;
+  TRVUndoInfos* group = data.UndoList->Last();
+  const auto close = RVFinally([&] { editor.AfterInserting(done ? !refused : data.UndoGroupKept(group)); });
   std::unique_ptr<TCustomRVItemInfo> item = make(data);
   if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item.get())) {
     if (const TRVStyle* style = data.GetRVStyle(); style && style->Units == rvstuTwips)
@@ -69,6 +77,7 @@ bool InsertMadeItem(TCustomDaruZadeEdit& editor, const TRVRawByteString& name, T
   }
   TRVRawByteString s = name, splitText;
   refused = !data.InsertSomething(std::move(item), s, splitText, false, false, true);
+  done = true;
   return !refused;
 }
 
@@ -181,27 +190,31 @@ int SpacesInTab(TRVEditRVData& data) {
 bool TCustomDaruZadeEdit::InsertStringWTag(const QString& s, const TRVTag& tag) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringWTag(s, tag);
   if (!BeforeInserting()) return false;
-  bool refused = false;
-  const auto close = RVFinally([&] { AfterInserting(!refused); });
+  bool refused = false, done = false;
+  TRVUndoInfos* group = EditData().UndoList->Last();
+  const auto close = RVFinally([&] { AfterInserting(done ? !refused : EditData().UndoGroupKept(group)); });
   BeforeUnicode();
   TRVEditRVData& data = EditData();
   TRVRawByteString text = ExpandTabsRawW(StringToRawUnicode(s), SpacesInTab(data));
   std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, true, tag);
   TRVRawByteString splitText;
   refused = !data.InsertSomething(std::move(item), text, splitText, false, false, true);
+  done = true;
   return !refused;
 }
 
 bool TCustomDaruZadeEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag& tag) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringATag(s, tag);
   if (!BeforeInserting()) return false;
-  bool refused = false;
-  const auto close = RVFinally([&] { AfterInserting(!refused); });
+  bool refused = false, done = false;
+  TRVUndoInfos* group = EditData().UndoList->Last();
+  const auto close = RVFinally([&] { AfterInserting(done ? !refused : EditData().UndoGroupKept(group)); });
   TRVEditRVData& data = EditData();
   TRVRawByteString text = ExpandTabsA(s, SpacesInTab(data));
   std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, false, tag);
   TRVRawByteString splitText;
   refused = !data.InsertSomething(std::move(item), text, splitText, false, false, true);
+  done = true;
   return !refused;
 }
 

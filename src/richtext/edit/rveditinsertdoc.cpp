@@ -306,16 +306,21 @@ bool InsertDocumentOverSelection(TCustomDaruZadeEdit& ed, TInsert&& insert) {
   }
   data.BeginUndoSequence(rvutInsert, true);
   data.SetUndoGroupMode(true);
+  TRVUndoInfos* group = data.UndoList->Last();
+  bool done = false;
   // The document's change notification: the lines changed, so Up and Down forget their column, and the tag
-  // of the text before goes.
+  // of the text before goes. An insertion that failed and was taken back changed nothing.
   const auto close = RVFinally([&] {
     data.SetUndoGroupMode(false);
+    const bool changed = done || data.UndoGroupKept(group);
     // A fragment refused at a protected caret recorded nothing: no undo step may stand for it.
     data.UndoList->PopIfEmpty();
-    data.Change();
+    if (changed) data.Change();
   });
   data.DeleteSelection_();
-  return insert(data);
+  const bool result = insert(data);
+  done = true;
+  return result;
 }
 
 }  // namespace

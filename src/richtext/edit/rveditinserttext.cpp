@@ -210,6 +210,8 @@ void TRVEditRVData::InsertTextA_(const TRVAnsiString& text, bool autoTag, bool c
     Invalidate();
     return;
   }
+  // A text-edit handler raising where the text joins its neighbours takes the insertion back.
+  TRVEditRollback rollback(*this);
   TRVTextInserter ins(*this, autoTag, caretBefore);
   if (codePage == 0) codePage = ins.StyleCodePage;
   auto flush = [&](qsizetype from, qsizetype to) {
@@ -252,6 +254,8 @@ void TRVEditRVData::InsertTextW_(const TRVRawByteString& text, bool autoTag, boo
     Invalidate();
     return;
   }
+  // A text-edit handler raising where the text joins its neighbours takes the insertion back.
+  TRVEditRollback rollback(*this);
   TRVTextInserter ins(*this, autoTag, caretBefore);
   auto flush = [&](size_t from, size_t to) {
     TRVRawByteString piece(reinterpret_cast<const char*>(units.data() + from), qsizetype((to - from) * 2));

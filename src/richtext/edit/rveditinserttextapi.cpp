@@ -24,11 +24,13 @@ bool InsertTextBracketed(TCustomDaruZadeEdit& ed, bool keepCurTag, bool unicode,
   if (!ed.BeforeInserting()) return true;
   // Text refused at the caret changed nothing (a deleted selection told of itself).
   data.FTextRefused = false;
-  bool refused = false;
-  const auto close = RVFinally([&] { ed.AfterInserting(!refused); });
+  bool refused = false, done = false;
+  TRVUndoInfos* group = data.UndoList->Last();
+  const auto close = RVFinally([&] { ed.AfterInserting(done ? !refused : data.UndoGroupKept(group)); });
   if (unicode) ed.BeforeUnicode();
   const bool result = insert(data);
   refused = data.FTextRefused;
+  done = true;
   return result;
 }
 

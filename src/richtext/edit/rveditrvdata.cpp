@@ -1,6 +1,7 @@
 #include "richtext/edit/rveditrvdata.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "richtext/base/rvfinally.h"
@@ -101,6 +102,11 @@ void TRVEditRVData::BeginRedoSequence(TRVUndoType undoType, const QString& capti
 void TRVEditRVData::EndUndoSequence() { UndoList->EndItem(); }
 
 void TRVEditRVData::SetUndoGroupMode(bool groupUndo) { UndoList->SetUndoGroupMode(groupUndo); }
+
+bool TRVEditRVData::UndoGroupKept(const TRVUndoInfos* group) const {
+  if (!UndoList || UndoList->Limit == 0) return true;
+  return group && UndoList->Last() == group && !group->Empty();
+}
 
 void TRVEditRVData::FinalizeUndoGroup() {
   if (State & rvstFinalizingUndo) return;
@@ -472,6 +478,71 @@ bool TRVEditRVData::CallItemTextEditEventUndoable(const TRVRawByteString& oldTex
 void TRVEditRVData::LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters) {
   if (clearPainters && itemNo >= 0 && itemNo < ItemCount()) GetItem(itemNo)->ClearWordPainters(std::max(0, offs - 1));
   if (TCustomDaruZadeEdit* editor = Editor()) editor->LaterSetBackLiveSpellingTo(this, itemNo, offs);
+}
+
+// ---- taking back an operation whose handler raised
+
+TRVEditRollback::TRVEditRollback(TRVEditRVData& data, bool* rolledBack)
+    : FData(data), FExceptions(std::uncaught_exceptions()), FRolledBack(rolledBack) {
+  if (TRVUndoList* list = data.UndoList.get()) {
+    FGroup = list->Last();
+    FRecords = FGroup ? FGroup->Count() : 0;
+    FGroups = list->Count();
+  }
+  if (data.FSelStartNo >= 0 && data.FSelEndNo >= 0) {
+    data.StoreSelBounds(FStartNo, FEndNo, FStartOffs, FEndOffs, false);
+  } else if (!data.NotFormatted() && data.CaretOffs >= 0 && data.CaretOffs < int(data.CharEnds.size())) {
+    const TRVCharPos& stop = data.CharEnds[size_t(data.CaretOffs)];
+    data.DrawItem2Item(stop.DrawItemNo, stop.Offset, FStartNo, FStartOffs);
+    FEndNo = FStartNo;
+    FEndOffs = FStartOffs;
+  }
+  FTextStyleNo = data.FCurTextStyleNo;
+  FParaStyleNo = data.FCurParaStyleNo;
+}
+
+TRVEditRollback::~TRVEditRollback() {
+  if (FActive && std::uncaught_exceptions() > FExceptions) RollBack();
+}
+
+void TRVEditRollback::RollBack() {
+  FActive = false;
+  if (FRolledBack) *FRolledBack = true;
+  TRVEditRVData& data = FData;
+  // The error on its way to the caller is the one that counts: a handler raising again here is not heard.
+  try {
+    TRVUndoInfos taken;
+    if (TRVUndoList* list = data.UndoList.get(); list && list->Limit != 0) {
+      int first = -1;
+      for (int i = 0; i < list->Count(); ++i)
+        if ((*list)[i] == FGroup) first = i;
+      if (first >= 0) {
+        (*list)[first]->MoveTail(FRecords, taken);
+        ++first;
+      } else {
+        // The empty group the operation began after gave way to the operation's own.
+        first = std::clamp(FRecords == 0 ? FGroups - 1 : FGroups, 0, list->Count());
+      }
+      // The groups after it are the operation's.
+      while (list->Count() > first) {
+        (*list)[first]->MoveTail(0, taken);
+        list->Delete(first);
+      }
+    }
+    const TRVUndoDest dest = data.UndoDest;
+    data.UndoDest = udNone;
+    const auto restoreDest = RVFinally([&] { data.UndoDest = dest; });
+    if (!taken.Empty()) taken.PerformUndo(&data, false);
+    data.TCustomRVFormattedData::Format_(false, true, false, 0, data.GetFormatCanvas(), false, false, false, false,
+                                         false);
+    data.Invalidate();
+    if (FStartNo >= 0 && FEndNo >= 0 && FStartNo < data.ItemCount() && FEndNo < data.ItemCount())
+      data.DoSetSelectionBounds(FStartNo, FStartOffs, FEndNo, FEndOffs);
+    data.SetCurTextStyleNo(FTextStyleNo);
+    data.SetCurParaStyleNo(FParaStyleNo);
+    data.DoAfterFormatAndCaretPositioning(true);
+  } catch (...) {
+  }
 }
 
 }  // namespace tavrino::rv

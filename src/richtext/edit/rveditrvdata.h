@@ -89,6 +89,9 @@ class TRVEditRVData : public TDaruZadeRVData {
   void EndUndoSequence();
   void SetUndoGroupMode(bool groupUndo);
   void FinalizeUndoGroup();
+  // Whether the undo group an operation opened keeps records, so that an operation that failed changed the
+  // document all the same; True without an undo list, where nothing could be taken back.
+  bool UndoGroupKept(const TRVUndoInfos* group) const;
 
   // ---- caret and current styles
   int GetCurItemNo();
@@ -535,6 +538,33 @@ class TRVEditRVData : public TDaruZadeRVData {
   bool WithJumpsNumbered(TWrite write);
   std::unique_ptr<QTimer> FCustomCaretTimer;
   std::unique_ptr<TRVDragDropCaretInfo> FDragDropCaretInfo;
+};
+
+// An editing operation that tells a caller's handler part-way (the text-edit handler, most often) is taken back
+// when the handler raises: what it recorded since this point is undone, the document laid out again and the
+// selection put back, so the error reaches the caller with the document as it was and no undo step. The
+// operation dismisses it once its change is whole; a handler that raises after that (told of the change, the
+// caret or the styles) leaves the change done. Without an undo list nothing can be taken back.
+class TRVEditRollback {
+ public:
+  // rolledBack, when given, is set once the operation was taken back.
+  explicit TRVEditRollback(TRVEditRVData& data, bool* rolledBack = nullptr);
+  TRVEditRollback(const TRVEditRollback&) = delete;
+  TRVEditRollback& operator=(const TRVEditRollback&) = delete;
+  ~TRVEditRollback();
+  void Dismiss() { FActive = false; }
+
+ private:
+  void RollBack();
+  TRVEditRVData& FData;
+  TRVUndoInfos* FGroup = nullptr;
+  int FRecords = 0;
+  int FGroups = 0;
+  int FStartNo = -1, FStartOffs = 0, FEndNo = -1, FEndOffs = 0;
+  int FTextStyleNo = 0, FParaStyleNo = 0;
+  int FExceptions = 0;
+  bool* FRolledBack;
+  bool FActive = true;
 };
 
 }  // namespace tavrino::rv

@@ -70,6 +70,8 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
   TCustomDaruZadeEdit* editor = Editor();
   if (slow) {
     if (editor && !editor->BeforeChange(false)) return;
+    // A handler that raises takes the keystroke back and leaves no undo step.
+    TRVEditRollback rollback(*this);
     BeginUndoSequence(rvutInsert, true);
     AssignCurTag();
     std::unique_ptr<TCustomRVItemInfo> item = CreateTextItem(int32_t{0}, FCurParaStyleNo, false, false, FCurTextStyleNo);

@@ -196,6 +196,7 @@ bool TCustomDaruZadeEdit::InsertCheckpoint(const TRVTag& tag, const QString& nam
       return false;
     }
   }
+  TRVEditRollback rollback(data);
   data.BeginUndoSequence(rvutAddCheckpoint, true);
   data.SetUndoGroupMode(true);
   {
@@ -203,6 +204,7 @@ bool TCustomDaruZadeEdit::InsertCheckpoint(const TRVTag& tag, const QString& nam
     if (inside) SplitCaretTextItem(data, itemNo, offs);
     SetCheckpointInfoEd(target, tag, name, raiseEvent);
   }
+  rollback.Dismiss();
   data.LaterSetBackLiveSpellingTo(itemNo, 0, false);
   const int targetOffs = data.GetOffsBeforeItem(target);
   data.SetSelectionBounds(target, targetOffs, target, targetOffs);

@@ -98,6 +98,11 @@ class TRVUndoInfos {
   TRVUndoInfo* operator[](int index) const { return FItems[size_t(index)].get(); }
   TRVUndoInfo* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
   void Add(std::unique_ptr<TRVUndoInfo> info) { FItems.push_back(std::move(info)); }
+  // Moves the records from index on to the end of another group, in order.
+  void MoveTail(int index, TRVUndoInfos& to) {
+    for (size_t i = size_t(index); i < FItems.size(); ++i) to.FItems.push_back(std::move(FItems[i]));
+    FItems.resize(size_t(index));
+  }
 
   // Undo records into the redo list and Redo into the undo list; both then perform the records.
   void Undo(TDaruZadeRVData* rvData, bool reformat);

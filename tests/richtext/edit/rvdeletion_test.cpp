@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QMimeData>
 #include <QTest>
 #include <functional>
 #include <stdexcept>
@@ -240,20 +242,41 @@ TEST_F(RVDeletion, ASelectionThatRemovesNothingLeavesNoUndoStep) {
 
 // An application's handler that raises while an editing operation runs ends the operation with its error at the
 // caller, also where the operation tells the handler while closing; the editor goes on editing and undoing.
+// The text-edit handler raising part-way through an operation (between what the operation changes and records)
+// takes the whole operation back: the document is the one before, byte for byte, with its selection, and no undo
+// step is left. A key hands the error to the editor's report; a call raises it.
 TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
   const auto raise = [](auto&&...) { throw std::runtime_error("handler failed"); };
+  const auto textEdit = [&](TEditor& e) { e.OnItemTextEdit = raise; };
+  const auto key = [](int k, Qt::KeyboardModifiers mods = {}) {
+    return [k, mods](TEditor& e) { QTest::keyClick(&e, Qt::Key(k), mods); };
+  };
+  const auto caretAt = [](int itemNo, int offs) { return [=](TEditor& e) { e.Caret(itemNo, offs); }; };
+  // The selection dragged to the start of the last paragraph, moving it there.
+  const auto dragMove = [](TEditor& e) {
+    QObject* source = nullptr;
+    int effects = 0;
+    ASSERT_TRUE(e.RVData->PrepareOleDrag(source, effects));
+    e.RVData->GetAbsoluteRootData()->State |= rvstCanDragDropDeleteSelection;
+    std::unique_ptr<QMimeData> data(e.RVData->CreateDragData());
+    SendDragAndDrop(e.viewport(), *data, e.PointOf(2, 4), Qt::NoModifier,
+                    Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    if (e.RVData->IsDragging()) e.RVData->FinishOleDrag(false);
+  };
   const struct {
     const char* Name;
     std::function<void(TEditor&)> Install;
     std::function<void(TEditor&)> Operation;
-    int Steps;  // the undo steps left: none for a change the handler stopped before it began
+    int Steps;  // the undo steps left: none for a change the handler stopped before it began, or took back
+    bool TakenBack = false;  // the document, its selection and its redo steps are as before, at once
+    bool Raises = true;      // a key or a drop reports the error instead
+    std::function<void(TEditor&)> Place = {};  // the caret instead of the selection
   } rows[] = {
       {"change while typing over a selection", [&](TEditor& e) { e.OnChange = raise; },
        [](TEditor& e) { e.InsertText("XY"); }, 1},
       {"caret move while typing over a selection", [&](TEditor& e) { e.OnCaretMove = raise; },
        [](TEditor& e) { e.InsertText("XY"); }, 1},
-      {"text edit while typing over a selection", [&](TEditor& e) { e.OnItemTextEdit = raise; },
-       [](TEditor& e) { e.InsertText("XY"); }, 1},
+      {"text edit while typing over a selection", textEdit, [](TEditor& e) { e.InsertText("XY"); }, 0, true},
       {"change while deleting", [&](TEditor& e) { e.OnChange = raise; }, [](TEditor& e) { e.DeleteSelection(); },
        1},
       {"deleting", [&](TEditor& e) { e.OnDeleting = raise; }, [](TEditor& e) { e.DeleteSelection(); }, 0},
@@ -270,6 +293,36 @@ TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
        [](TEditor& e) { e.ApplyStyleConversion(5); }, 0},
       {"paragraph style conversion", [&](TEditor& e) { e.OnParaStyleConversion = raise; },
        [](TEditor& e) { e.ApplyParaStyleConversion(5); }, 0},
+      {"text edit while deleting", textEdit, [](TEditor& e) { e.DeleteSelection(); }, 0, true},
+      {"text edit while Backspace deletes a selection", textEdit, key(Qt::Key_Backspace), 0, true, false},
+      {"text edit while Delete deletes a selection", textEdit, key(Qt::Key_Delete), 0, true, false},
+      {"text edit while a key types over a selection", textEdit, key(Qt::Key_Q), 0, true, false},
+      {"text edit while cutting", textEdit, [](TEditor& e) { e.CutDef(); }, 0, true},
+      {"text edit while a drag moves the selection", textEdit, dragMove, 0, true, false},
+      {"text edit while pasting over a selection", textEdit,
+       [](TEditor& e) {
+         QByteArray rvf = e.SaveRVF();
+         QBuffer in(&rvf);
+         in.open(QIODevice::ReadOnly);
+         e.InsertRVFFromStreamEd(in);
+       },
+       0, true},
+      {"text edit while Backspace deletes a character", textEdit, key(Qt::Key_Backspace), 0, true, false,
+       caretAt(0, 4)},
+      {"text edit while Delete deletes a character", textEdit, key(Qt::Key_Delete), 0, true, false, caretAt(0, 4)},
+      {"text edit while Enter cuts a paragraph", textEdit, key(Qt::Key_Return), 0, true, false, caretAt(0, 4)},
+      {"text edit while a key in another style cuts the text", textEdit,
+       [](TEditor& e) {
+         e.SetCurTextStyleNo(3);
+         QTest::keyClicks(&e, "q");
+       },
+       0, true, false, caretAt(0, 4)},
+      {"text edit while text goes into the text", textEdit, [](TEditor& e) { e.InsertText("q\nr"); }, 0, true, true,
+       caretAt(0, 4)},
+      {"text edit while a break line cuts the text", textEdit, [](TEditor& e) { e.InsertBreak(1, rvbsLine, clNone); },
+       0, true, true, caretAt(0, 4)},
+      {"text edit while a checkpoint cuts the text", textEdit,
+       [](TEditor& e) { e.InsertCheckpoint(int32_t{0}, "cp", false); }, 0, true, true, caretAt(0, 4)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -278,11 +331,29 @@ TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
     ed.Data().AddNL("gamma", 1, 0);
     ed.Data().AddNL("delta", 2, 1);
     ed.Format();
-    ed.Select(0, 3, 2, 3);
+    // A step undone before: a change taken back leaves it to redo.
+    ed.Caret(2, 6);
+    ed.InsertText("!");
+    ed.Undo();
+    if (row.Place)
+      row.Place(ed);
+    else
+      ed.Select(0, 3, 2, 3);
     const QByteArray before = ed.SaveRVF();
+    const TRVRawByteString selected = ed.RVData->GetSelTextR(true);
+    ed.Modified = false;
     row.Install(ed);
-    EXPECT_THROW(row.Operation(ed), std::runtime_error);
+    if (row.Raises)
+      EXPECT_THROW(row.Operation(ed), std::runtime_error);
+    else
+      EXPECT_NO_THROW(row.Operation(ed));
     EXPECT_EQ(ed.Data().UndoList->Count(), row.Steps);
+    if (row.TakenBack) {
+      EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+      EXPECT_EQ(ed.RVData->GetSelTextR(true), selected);
+      EXPECT_EQ(ed.Data().RedoList->Count(), 1);
+      EXPECT_FALSE(ed.Modified);
+    }
     ed.OnChange = ed.OnCaretMove = ed.OnCurTextStyleChanged = nullptr;
     ed.OnItemTextEdit = nullptr;
     ed.OnDeleting = nullptr;
