@@ -100,6 +100,8 @@ void TLEDBorder::BuildSideBitmaps() {
   EnlargeToDots(FCapBmpR, FOneBlock, clRed, clBlack, true, FCapScale, 3);
 }
 
+void TLEDBorder::DotSizeChanged() { BuildSideBitmaps(); }
+
 void TLEDBorder::SetBorderDirect(TLEDBorderDirect AValue) {
   FBorderDirect = AValue;
   SetBoundRect(FBoundRect);

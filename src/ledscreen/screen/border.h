@@ -58,6 +58,9 @@ class TLEDBorder {
 
   // Width of the ring in dots: the pattern's height for a custom pattern, else 0.
   int BorderSize() const { return FBorderSize; }
+  // The side pictures made again at the screen's dot size, after a zoom; nothing else of the border,
+  // nor the screen's selected area, changes.
+  void DotSizeChanged();
   void SetPreview(bool AValue);
   // False when the ring would differ in a row the screen repeats (see TLEDScreen::CanvasRepeats).
   bool Paint(QImage& ACanvas);

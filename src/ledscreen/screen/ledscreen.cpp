@@ -343,9 +343,11 @@ void TLEDScreen::SizeChanged() {
   FLEDBorder->SetBoundRect(BoundsRect());
   if (FZoomChange) {
     FZoomChange = false;
-    FLEDBorder->SetBorderMatrixBmp(FLEDBorder->BorderMatrixBmp());
+    // Only the rings' pictures follow the dot size: setting their patterns again would also make the
+    // selected area's content again, which turns it back to its first page.
+    FLEDBorder->DotSizeChanged();
     for (auto& e : FControlList) {
-      e->LEDBorder().SetBorderMatrixBmp(e->LEDBorder().BorderMatrixBmp());
+      e->LEDBorder().DotSizeChanged();
       if (FIsPreview)
         e->RebuildMatrix();
       else

@@ -138,6 +138,29 @@ TEST_F(ScreenDesign, NextPageShowsThePageInBothPageBoxes) {
   EXPECT_EQ(design->StaticText1->text(), QStringLiteral("0/0页"));
 }
 
+// A zoom shows the page turned to, as the page boxes still say, also inside a program's patterned border.
+TEST_F(ScreenDesign, ZoomKeepsThePageTurnedToInsideAPatternedBorder) {
+  const IFreeNode program = window->GetProgramXML(screen->Item(0));
+  program->SetAttribute(dockey::BorderStyle, QStringLiteral("3"));
+  program->SetAttribute(dockey::BorderCustom, QStringLiteral("01 00 08 00 02 FF 0F"));
+  program->SetAttribute(dockey::BorderSize, QStringLiteral("2"));
+  design->ProgramID.clear();
+  Click(screen->Item(0));
+  ASSERT_EQ(design->LEDScreen1->LEDBorder().BorderSize(), 2);
+  Click(screen->Item(0)->Item(1));  // the subtitle, of more pages inside the border
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);
+  TLEDElement* subtitle = design->LEDScreen1->ActiveElement();
+  ASSERT_EQ(subtitle->ActivePageIndex(), 1);
+  const QImage second = subtitle->ActivePage().copy();
+  const QString pageBox = window->stPage->text();
+  ASSERT_TRUE(pageBox.startsWith(QStringLiteral("2/")));
+  QTest::mouseClick(window->sbEnlarge, Qt::LeftButton);
+  ASSERT_EQ(design->LEDScreen1->Step(), 2);
+  EXPECT_EQ(subtitle->ActivePageIndex(), 1);
+  EXPECT_EQ(subtitle->ActivePage(), second);
+  EXPECT_EQ(window->stPage->text(), pageBox);
+}
+
 // Preview plays an area's pages from its first and leaves it on its first: the page boxes say so, not the
 // page turned to before.
 TEST_F(ScreenDesign, PreviewOffShowsTheFirstPageInBothPageBoxes) {

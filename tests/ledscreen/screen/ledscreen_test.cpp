@@ -387,6 +387,66 @@ TEST_F(LEDScreenTest, ZoomRebuildsBordersAndDotsAtTheNewSize) {
   }
 }
 
+// An area kind that makes its content again whenever asked to, as the picture and text areas do.
+class RemakingArea : public TLEDElement {
+ public:
+  void RefreshBitmap() override { SetSourceGraphic(Content); }
+  QImage Content;
+};
+
+// A zoom keeps the page each area shows, in design and in preview, whether or not a patterned ring is
+// drawn at the new dot size around the screen or an area.
+TEST_F(LEDScreenTest, ZoomKeepsTheSelectedAreasPageWithBordersAsWithout) {
+  const auto ringed = [](TLEDBorder& ABorder) {
+    ABorder.SetBorderMatrixBmp(PatternText(Filled(8, 1, clRed)));
+    ABorder.SetBorderStyle(lbsUserCustom);
+  };
+  const struct {
+    const char* Name;
+    bool ScreenRing, AreaRing, Preview;
+  } rows[] = {{"no ring", false, false, false},     {"screen ring", true, false, false},
+              {"area ring", false, true, false},    {"screen ring in preview", true, false, true},
+              {"area ring in preview", false, true, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    MakeScreen(64, 32, 1);
+    if (row.ScreenRing) ringed(FScreen->LEDBorder());
+    TLEDElement* other = AddArea(40, 2, 12, 12);
+    if (row.AreaRing) ringed(other->LEDBorder());
+    auto* e = AddArea<RemakingArea>(2, 2, 10, 10);
+    e->Content = Filled(3 * 10, 10, clBlack);
+    for (int p = 0; p < 3; ++p) e->Content.setPixel(10 * p + 3 + p, 3, ToQRgb(clLime));  // page p lit at column 3 + p
+    e->RefreshBitmap();
+    e->SetAnimateStyle(1);
+    FScreen->SetActiveElement(e);
+    if (row.Preview) {
+      e->SetStaySeconds(0);
+      FScreen->SetIsPreview(true);
+      for (int t = 0; t < 3; ++t) {  // page 0 shown, stays; page 1 comes in, shown
+        FNow += 5;
+        e->DoAnimateTimer();
+      }
+      ASSERT_EQ(e->ActivePageIndex(), 1);
+    } else {
+      e->SetActivePageIndex(2);
+    }
+    const int page = e->ActivePageIndex();
+    const int x = e->ClientLeft() + 3 + page, y = e->ClientTop() + 3;
+    ASSERT_EQ(DotAt(x, y), TColor(clLime));
+    FScreen->SetStep(3);
+    EXPECT_EQ(e->ActivePageIndex(), page);
+    EXPECT_EQ(DotAt(x, y), TColor(clLime));
+    if (row.Preview) {
+      // The page turns on from where it was: the next one, not the first again.
+      for (int t = 0; t < 2; ++t) {
+        FNow += 5;
+        e->DoAnimateTimer();
+      }
+      EXPECT_EQ(e->ActivePageIndex(), page + 1);
+    }
+  }
+}
+
 TEST_F(LEDScreenTest, RepaintingOneAreaRedrawsOnlyItsPixelsAndMatchesAFullRepaint) {
   MakeScreen(64, 32, 1);
   FScreen->LEDBorder().SetBorderMatrixBmp(PatternText(Filled(8, 1, clYellow)));
