@@ -371,6 +371,8 @@ void TfmMain::edtDirect1Change() {
   area->SetAttribute(dockey::BorderDirect, QString::number(value));
   element->LEDBorder().SetBorderDirect(TLEDBorderDirect(value));
   element->Paint();
+  // The border's step shows the area from its first page again: the page boxes follow.
+  NotifyDesignWindow();
 }
 
 void TfmMain::edtBorderColor1Change() {
@@ -382,6 +384,7 @@ void TfmMain::edtBorderColor1Change() {
   area->SetAttribute(dockey::BorderColor, QString::number(value));
   element->LEDBorder().SetBorderColor(value);
   element->Paint();
+  NotifyDesignWindow();
 }
 
 void TfmMain::edtAnimateStyleChange() {
@@ -392,7 +395,9 @@ void TfmMain::edtAnimateStyleChange() {
   if (edtAnimateStyle->ItemIndex() < 0 && edtAnimateStyle->Count() > 1) edtAnimateStyle->SetItemIndex(1);
   const int value = GetComboValue(edtAnimateStyle);
   area->SetAttribute(dockey::AnimateStyle, QString::number(value));
+  // The new effect starts from the first page: the page boxes follow.
   element->SetAnimateStyle(value);
+  NotifyDesignWindow();
 }
 
 void TfmMain::edtMoveSpeedChange() {

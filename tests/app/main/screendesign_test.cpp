@@ -5,12 +5,16 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <atomic>
+#include <functional>
 
 #include "app/base/messageboxes.h"
 #include "controls/composite/toolbarbutton.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/spinedit.h"
 #include "gif/gifimage.h"
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
 #include "platform/base/clock.h"
@@ -159,6 +163,35 @@ TEST_F(ScreenDesign, ZoomKeepsThePageTurnedToInsideAPatternedBorder) {
   EXPECT_EQ(subtitle->ActivePageIndex(), 1);
   EXPECT_EQ(subtitle->ActivePage(), second);
   EXPECT_EQ(window->stPage->text(), pageBox);
+}
+
+// The common page's edits that show the area from its first page again (a border's direction or colour,
+// another effect) say so in both page boxes; a new speed keeps the page and its boxes.
+TEST_F(ScreenDesign, PageBoxesFollowTheCommonPagesEdits) {
+  const struct {
+    const char* Name;
+    std::function<QWidget*(TfmMain*)> Control;
+    bool FirstPage;
+  } rows[] = {{"border direction", [](TfmMain* w) -> QWidget* { return w->edtDirect1; }, true},
+              {"border colour", [](TfmMain* w) -> QWidget* { return w->edtBorderColor1; }, true},
+              {"effect", [](TfmMain* w) -> QWidget* { return w->edtAnimateStyle; }, true},
+              {"speed", [](TfmMain* w) -> QWidget* { return w->edtMoveSpeed; }, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Click(screen->Item(0));
+    Click(screen->Item(0)->Item(1));  // the subtitle of two pages
+    QTest::mouseClick(window->sbNext, Qt::LeftButton);
+    TLEDElement* subtitle = design->LEDScreen1->ActiveElement();
+    ASSERT_EQ(subtitle->ActivePageIndex(), 1);
+    QWidget* control = row.Control(window.get());
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_Down);
+    QCoreApplication::sendPostedEvents();
+    const QString shown = row.FirstPage ? QStringLiteral("1/2页") : QStringLiteral("2/2页");
+    EXPECT_EQ(subtitle->ActivePageIndex(), row.FirstPage ? 0 : 1);
+    EXPECT_EQ(design->StaticText1->text(), shown);
+    EXPECT_EQ(window->stPage->text(), shown);
+  }
 }
 
 // Preview plays an area's pages from its first and leaves it on its first: the page boxes say so, not the
