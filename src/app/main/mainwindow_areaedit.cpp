@@ -362,8 +362,10 @@ bool TfmMain::StoreElementBounds(TLEDElement* Element, const IFreeNode& Area) {
   put(dockey::Width, edtPW, Element->Width());
   put(dockey::Height, edtPH, Element->Height());
   if (TfmScreenDesign* design = DesignOf(TreeView1->Selected())) design->UpdateTitle(Element);
-  // The background is made at the client size, as after a resize by the mouse.
+  // The background is made at the client size, and the page boxes name the page the content made for the
+  // new size shows, as after a resize by the mouse.
   if (sized) Element->BackGround().RefreshBitmap();
+  NotifyDesignWindow();
   return sized;
 }
 

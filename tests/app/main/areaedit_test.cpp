@@ -28,6 +28,7 @@
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/groupbox.h"
+#include "controls/widgets/memo.h"
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/spinedit.h"
 #include "controls/widgets/controlbutton.h"
@@ -647,6 +648,50 @@ TEST_F(AreaEdit, TheBackgroundFollowsASizeFromTheEditsAndKeys) {
     step.Act();
     ASSERT_NE(QSize(e->ClientWidth(), e->ClientHeight()), before);
     EXPECT_EQ(e->BackGround().ShowPic().size(), QSize(e->ClientWidth(), e->ClientHeight()));
+  }
+}
+
+// A size from the edits, spin buttons and keys lays a text out again from its first page, as the mouse's
+// does: both page boxes name that page and the new count, not the page turned to before.
+TEST_F(AreaEdit, PageBoxesFollowASizeFromTheEditsAndKeys) {
+  rz::TTreeNode* node = AddText();
+  TLEDElement* e = ElementOf(node);
+  Click(node);
+  window->RzMemo2->setFocus();
+  QTest::keyClicks(window->RzMemo2, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  window->GroupBox11->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  TfmScreenDesign* design = Design(screen);
+  const auto boxes = [&] {
+    QCoreApplication::sendPostedEvents();
+    const QString page = QStringLiteral("%1/%2页").arg(e->ActivePageIndex() + 1).arg(e->PageCount());
+    EXPECT_EQ(design->StaticText1->text(), page);
+    EXPECT_EQ(window->stPage->text(), page);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Act;
+  } steps[] = {
+      {"width typed", [&] {
+         window->edtPW->setFocus();
+         window->edtPW->selectAll();
+         QTest::keyClicks(window->edtPW, QStringLiteral("40"));
+         QTest::keyClick(window->edtPW, Qt::Key_Return);
+       }},
+      {"height's spin button", [&] { QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton); }},
+      {"Shift+Right in the tree", [&] { PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    QTest::mouseClick(window->sbNext, Qt::LeftButton);
+    ASSERT_EQ(e->ActivePageIndex(), 1) << "a text of several pages";
+    boxes();
+    const QSize before = e->BoundsRect().size();
+    step.Act();
+    ASSERT_NE(e->BoundsRect().size(), before);
+    ASSERT_EQ(e->ActivePageIndex(), 0);
+    boxes();
   }
 }
 
