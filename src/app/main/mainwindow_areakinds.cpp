@@ -953,8 +953,19 @@ void TfmMain::rzcbCount_sizeChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDCount>(SelectedArea(), SelectedAreaElement());
   if (!element || rzcbCount_size->ItemIndex() < 0) return;
-  area->SetAttribute(dockey::FontSize, rzcbCount_size->currentText());
-  area->SetAttribute(dockey::FontSizeIndex, QString::number(rzcbCount_size->ItemIndex()));
+  const auto store = [&] {
+    area->SetAttribute(dockey::FontSize, rzcbCount_size->currentText());
+    area->SetAttribute(dockey::FontSizeIndex, QString::number(rzcbCount_size->ItemIndex()));
+  };
+  store();
+  // The card draws the count in its own font of that size: a taller one is cut, as for a text.
+  if (KindInt(area, dockey::Height) < StrToInt(rzcbCount_size->currentText())) {
+    TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
+    IsLoading = true;
+    rzcbCount_size->SetItemIndex(std::min(1, rzcbCount_size->Count() - 1));
+    IsLoading = false;
+    store();
+  }
   element->SetFontSize(PointsOf(StrToInt(rzcbCount_size->currentText())));
   element->RefreshBitmap();
 }

@@ -215,7 +215,11 @@ TProgramFrames TProgramSender::PrepareProgram(int AScreenType, int AUserID, int 
         AppendText<TTextStream>(packets, area, AScreenType, userID, pid, block);
         break;
       case TAreaKind::akVirtualClock: AppendText<TVClockStream>(packets, area, AScreenType, userID, pid, block); break;
-      case TAreaKind::akCount: AppendText<TCountStream>(packets, area, AScreenType, userID, pid, block); break;
+      case TAreaKind::akCount:
+        // The card draws a count text in its own font too, cut at the area's height.
+        if (IsFontTallerThanArea(area)) FailProgram(FN, QStringLiteral("主界面元素/字高度超过分区高度"));
+        AppendText<TCountStream>(packets, area, AScreenType, userID, pid, block);
+        break;
       case TAreaKind::akClock:
         AppendTemplate<TTimeAreaStream>(packets, area, bound, AScreenType, userID, pid, block);
         break;

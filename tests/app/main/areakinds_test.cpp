@@ -171,6 +171,26 @@ TEST_F(AreaKinds, TextEditsWriteTheAreaAndTheDesignScreen) {
   EXPECT_EQ(text->FontColor(), TColor(65280));
 }
 
+// The count text's size list refuses a size taller than its area as the text's does: the card would cut it.
+TEST_F(AreaKinds, ACountTextSizeTallerThanItsAreaIsRefused) {
+  Click(Node(apCount));
+  const IFreeNode area = Area(apCount);
+  auto* count = dynamic_cast<TLEDCount*>(Active());
+  ASSERT_TRUE(count);
+  ASSERT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("16"));
+  Select(window->rzcbCount_size, QStringLiteral("16"));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(area->GetAttribute(dockey::FontSize), QStringLiteral("16"));
+
+  Select(window->rzcbCount_size, QStringLiteral("24"));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
+  EXPECT_EQ(window->rzcbCount_size->ItemIndex(), 1);
+  EXPECT_EQ(area->GetAttribute(dockey::FontSize), QStringLiteral("16"));
+  EXPECT_EQ(area->GetAttribute(dockey::FontSizeIndex), QStringLiteral("1"));
+  EXPECT_EQ(count->FontSize(), 12);  // in points
+}
+
 TEST_F(AreaKinds, VoiceSyncOffDisablesItsListsAndTheListsWrite) {
   // Disabled lists show the face colour in their fields, not white ones that look editable, whatever
   // brought the page up.

@@ -120,12 +120,14 @@ class DesignMaker {
           D.Refused = program->Text();
           Messages().clear();
         }
-        // A text area the border made lower than its font is refused for it.
+        // A text or count text area the border made lower than its font is refused for it.
         const IFreeNode doc = W.ScreenDataOf(screen)->XML()->ChildNodes(p);
-        for (int i = 0; i < doc->ChildCount(); ++i)
-          if (AreaKindOf(doc->ChildNodes(i)->NodeName()) == TAreaKind::akText &&
+        for (int i = 0; i < doc->ChildCount(); ++i) {
+          const auto kind = AreaKindOf(doc->ChildNodes(i)->NodeName());
+          if ((kind == TAreaKind::akText || kind == TAreaKind::akCount) &&
               doc->ChildNodes(i)->GetAttribute(dockey::Height).toInt() < doc->ChildNodes(i)->GetAttribute(dockey::FontSize).toInt())
             D.Refused = program->Text();
+        }
       }
       if (p == refusedProgram && !D.Programs[size_t(p)].empty()) {
         // A second area over the first: the program is refused for the overlap.
@@ -188,7 +190,8 @@ class DesignMaker {
     static const TAreaKind kinds[] = {TAreaKind::akSubtitle, TAreaKind::akSubtitle, TAreaKind::akText,
                                       TAreaKind::akClock, TAreaKind::akCount, TAreaKind::akPicture};
     TAreaKind kind = Pick(kinds);
-    if (kind == TAreaKind::akText && r.height() < 16) kind = TAreaKind::akSubtitle;  // its font is 16 dots
+    // Their font is 16 dots.
+    if ((kind == TAreaKind::akText || kind == TAreaKind::akCount) && r.height() < 16) kind = TAreaKind::akSubtitle;
     AddArea(program, p, kind, r);
   }
 

@@ -14,6 +14,7 @@
 #include "ledscreen/base/eventnotify.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
+#include "controls/composite/pagecontrol.h"
 #include "controls/composite/treeview.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/checkbox.h"
@@ -309,6 +310,29 @@ TEST_F(SendButtonCases, DialogsWaitingForTheUserShowTheArrow) {
     EXPECT_EQ(*shown, Qt::ArrowCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+// A count text made lower than its font is refused as a text is: the card would cut its digits.
+TEST_F(SendButtonCases, ACountTextLowerThanItsFontIsRefused) {
+  OpenCard(ctByTCP);
+  Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("ScreenParamCheck"), false);
+  rz::TTreeNode* count = Node->Item(0)->Item(3);
+  Tree().SetSelected(count);
+  ASSERT_EQ(window->PageControl3->ActivePage(), window->tbCount);
+  // Size 16 in the area 16 high; the area made 12 high afterwards.
+  window->rzcbCount_size->setFocus();
+  QTest::keyClick(window->rzcbCount_size, Qt::Key_Down);
+  ASSERT_EQ(window->rzcbCount_size->currentText(), QStringLiteral("16"));
+  ASSERT_EQ(Doc()->ChildNodes(0)->ChildNodes(3)->GetAttribute(dockey::FontSize), QStringLiteral("16"));
+  window->edtPH->SetText(QStringLiteral("12"));
+  QTest::keyClick(window->edtPH, Qt::Key_Return);
+  ASSERT_EQ(Doc()->ChildNodes(0)->ChildNodes(3)->GetAttribute(dockey::Height), QStringLiteral("12"));
+  Messages().clear();
+  window->btnSendProgram->Click();
+  EXPECT_TRUE(Road(Frames()).empty());
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].Text,
+            Doc()->ChildNodes(0)->GetAttribute(dockey::Name) + u':' + Text("主界面元素/字高度超过分区高度"));
 }
 
 TEST_F(SendButtonCases, FailuresStopTheSendAndLeaveTheWindowUsable) {
