@@ -716,7 +716,7 @@ class TfmMain : public QMainWindow {
   // [Setting] keys read at creation and written back at close. The last three are the states of the clock
   // page's single-line radio button (enabled), the time areas' single-line check box (enabled) and the
   // horizontal-to-vertical box (visible) as the ini gave them; the close writes the controls' states.
-  // FSaveByRVE (with the subtitle page) is one of them too.
+  // FSaveByRVE is one of them too; the renderers ask SubtitleByReport, which reads the same key.
   bool FbGifThumbnail = true;
   bool FLineClock = true, FLineTimeArea = true, FHorizontalToVertical = true;
   // The toolbar's context menu item that opens its customise dialog.

@@ -18,6 +18,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/bitplanes.h"
+#include "ledscreen/render/richtextbase64.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/border.h"
 #include "ledscreen/screen/ledelement.h"
@@ -206,6 +207,7 @@ void TfmMain::lstCustomBorderChange() {
 
 void TfmMain::EditCustomBorder(rz::TRzComboBox* List) {
   if (!fmCustomBorder) fmCustomBorder = new TfmCustomBorderForm(this);
+  fmCustomBorder->SaveByRVE = SubtitleByReport(false);
   fmCustomBorder->SetEditWH(8, 8);
   const int index = List->ItemIndex();
   const QString old = index > 0 ? List->itemText(index) : QString();

@@ -112,7 +112,7 @@ TRichTextRenderArgs SubtitleRenderArgs(const IFreeNode& Area, const TLEDWordShow
   int mode = Element.FisLine ? 1 : 0;
   if (Element.FbContinue) mode = Element.AnimateStyle() == 4 ? 2 : 1;
   args.Mode = Vertical ? (3 - mode) % 3 : mode;
-  args.ForceReport = flag(dockey::RVESave);
+  args.ForceReport = SubtitleByReport(flag(dockey::RVESave));
   args.Percent = Element.FbContinue && Area->HasAttribute(dockey::HeadTailGap) ? IntKey(Area, dockey::HeadTailGap) : 0;
   args.Angle = Area->HasAttribute(dockey::Angle) ? IntKey(Area, dockey::Angle) : 0;
   args.Tile = Element.FbContinue;

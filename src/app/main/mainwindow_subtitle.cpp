@@ -29,6 +29,7 @@
 #include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/bitplanes.h"
 #include "ledscreen/render/richedithost.h"
+#include "ledscreen/render/richtextbase64.h"
 #include "ledscreen/render/richtextrender.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
@@ -266,7 +267,10 @@ void TfmMain::RenderSubtitleFor(rz::TTreeNode* Node) {
     mode = (3 - mode) % 3;
   }
   QImage result;
-  RenderRichTextArea(result, MyRichEdit1->Host().rve(), width, height, mode, FSaveByRVE, gap, MyRichEdit1->Rotate(), 1,
+  // Laid out by the route the card takes.
+  const bool byReport =
+      SubtitleByReport(area->HasAttribute(dockey::RVESave) && TextToBoolDef(area->GetAttribute(dockey::RVESave), false));
+  RenderRichTextArea(result, MyRichEdit1->Host().rve(), width, height, mode, byReport, gap, MyRichEdit1->Rotate(), 1,
                      element->FbContinue);
   if (vertical && !result.isNull()) result = result.transformed(QTransform().rotate(90));
   // The design window shows the dots as the card lights them, in the colours this screen has.

@@ -3,6 +3,7 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/richtextrender.h"
+#include "platform/system/dmservices.h"
 
 namespace tavrino {
 
@@ -29,6 +30,12 @@ QImage RenderRichTextBase64(const QString& AText, const TRichTextRenderArgs& AAr
   const QByteArray rvf = Base64ToRVF(AText);
   if (rvf.isEmpty()) return {};
   return Renderer()(rvf, AArgs);
+}
+
+bool SubtitleByReport(bool AAreaKey) {
+  if (AAreaKey) return true;
+  TDMServices* dm = TDMServices::Instance();
+  return dm && dm->Ini().ReadBool(QStringLiteral("Setting"), QStringLiteral("SaveByRVE"), false);
 }
 
 void SetRichTextRenderer(TRichTextRenderer ARenderer) {

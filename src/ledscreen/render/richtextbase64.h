@@ -11,7 +11,7 @@ struct TRichTextRenderArgs {
   int Width = 0;             // the area's size in dots, exchanged for text turned vertical
   int Height = 0;
   int Mode = 0;              // 0 pages, 1 one horizontal strip, 2 one vertical strip
-  bool ForceReport = false;  // the area's "RVE保存"
+  bool ForceReport = false;  // SubtitleByReport
   int Percent = 0;           // head-tail gap of a strip, in percent of the area length
   int Angle = 0;             // rotation of the characters
   bool Tile = false;         // continuous movement: gap and repetition on the text route
@@ -23,6 +23,10 @@ using TRichTextRenderer = std::function<QImage(const QByteArray& ARVF, const TRi
 // Decodes the Base64 of the packed document and renders it; an empty text gives an empty bitmap.
 // Corrupt Base64, packed data or RVF fails with a clear text and renders nothing.
 QImage RenderRichTextBase64(const QString& AText, const TRichTextRenderArgs& AArgs);
+
+// Whether a subtitle is laid out by the report route: the settings' SaveByRVE switch or the area's own
+// "RVE保存" (AAreaKey). The design screen and the card take it from here alike.
+bool SubtitleByReport(bool AAreaKey);
 
 // The renderer in use; an empty function restores the built-in one.
 void SetRichTextRenderer(TRichTextRenderer ARenderer);

@@ -289,7 +289,7 @@ void TPictureStream::LoadSubtitle(const IFreeNode& AFN, const IFreeNode& AConten
   args.Width = FbHorizontalToVertical ? h : w;
   args.Height = FbHorizontalToVertical ? w : h;
   args.Mode = GetRenderMode();
-  args.ForceReport = FbSaveByRVEHelper;
+  args.ForceReport = SubtitleByReport(FbSaveByRVEHelper);
   args.Percent = FInsertLength;
   args.Angle = angle;
   args.Tile = FbContinue;

@@ -462,6 +462,55 @@ TEST_F(RandomDesigns, AShortSingleLineSubtitleStandsWhereTheDesignShowsIt) {
   EXPECT_TRUE(card.at({5, 1}) == designed);
 }
 
+// The report route chosen for subtitles, by the settings' SaveByRVE or by an area's own "RVE保存" in a
+// screen file made by hand, lays the text out alike on the design screen and on the card, when typed and
+// when the screen is opened again.
+TEST_F(RandomDesigns, TheReportRouteLaysASubtitleOutAlikeOnTheDesignScreenAndTheCard) {
+  const struct {
+    const char* Name;
+    bool Switch, AreaKey;
+  } cases[] = {{"area key", false, true}, {"settings switch", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Switch) {
+      // The settings are read when the window is made.
+      window.reset();
+      Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("SaveByRVE"), QStringLiteral("1"));
+      window = std::make_unique<TfmMain>();
+      window->resize(900, 600);
+      window->show();
+      ASSERT_TRUE(test::PumpUntil([&] { return !window->FDevicesFinding; }));
+      window->Sender().Now = [] { return kDesignNow; };
+    }
+    rz::TTreeNode* program = NewScreen(QString::fromLatin1(c.Name), 64, 32);
+    ASSERT_TRUE(program);
+    Place(program, window->rztbSubtitle, QRect(0, 0, 64, 32));
+    if (c.AreaKey) window->GetElementXML(Tree().Selected())->SetAttribute(dockey::RVESave, QStringLiteral("True"));
+    TMyRichEdit* panel = window->MyRichEdit1;
+    panel->rve->setFocus();
+    QTest::keyClick(panel->rve, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(panel->rve, Qt::Key_Delete);
+    QTest::keyClicks(panel->rve, QStringLiteral("Ag"));
+    QTest::keyClick(panel->rve, Qt::Key_Return);
+    QTest::keyClicks(panel->rve, QStringLiteral("yQ"));
+    TTimer::Advance(300);
+    LED().SetScreenParam(64, 32, csSingle, pkLow, pkHigh, st41, 0, 0, 0);
+    const auto card = CardPages(Send(), 1);
+    ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+    ASSERT_EQ(card.count({5, 1}), 1u);
+    const std::vector<QImage> designed = Designed(0, 0);
+    ASSERT_FALSE(designed.empty());
+    SaveEnlarged({designed[0], card.at({5, 1})[0]},
+                 QStringLiteral("randomdesign_report_route_%1.png").arg(c.Switch ? 1 : 2));
+    EXPECT_TRUE(card.at({5, 1}) == designed) << "the card's dots differ from the design screen's";
+    File = window->ScreenDataOf(Screen)->FileName();
+    Close();
+    Open();
+    EXPECT_TRUE(Designed(0, 0) == designed);
+    Close();
+  }
+}
+
 // A screen made single-colour in 屏参设置 shows its subtitle's yellow text red, as the card lights it, not in
 // the colours it was laid out in before.
 TEST_F(RandomDesigns, ASubtitleShowsOnlyTheColoursLeftAfterTheScreenLostColours) {
