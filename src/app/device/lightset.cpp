@@ -212,6 +212,9 @@ void TfmLightSet::InitData() {
   Rzbtn1->setFocus();
   ShowPeriods();
   switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
+    // A word of none of the three (a file made by hand or in another language) is the fixed level, as the
+    // screen page shows it.
+    case TBrightnessMode::bmNone:
     case TBrightnessMode::bmFixed:
       RadioButton1->SetChecked(true);
       SetLevel(RzTrackBar1, NodeInt(FN, dockey::FixLight));
@@ -226,7 +229,6 @@ void TfmLightSet::InitData() {
       // A box already in its state (left by another screen) still shows this screen's period.
       for (int i = 0; i < 4; ++i) SetBox(PeriodBoxes[i], NodeBool(FN, dockey::LightUse(i + 1)));
       break;
-    case TBrightnessMode::bmNone: break;
   }
 }
 
@@ -264,6 +266,7 @@ void TfmLightSet::RzButton3Click() {
   if (!FN) return;
   TLEDScreenMgr& led = TDM::Instance()->LED();
   switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
+    case TBrightnessMode::bmNone:  // shown as the fixed level
     case TBrightnessMode::bmFixed: led.SetLight(NodeInt(FN, dockey::FixLight)); break;
     case TBrightnessMode::bmAutoFit: led.SetLightAutoFit(); break;
     case TBrightnessMode::bmByTime: {
@@ -272,7 +275,6 @@ void TfmLightSet::RzButton3Click() {
       led.SetLightByTime(time(1), level(1), time(2), level(2), time(3), level(3), time(4), level(4));
       break;
     }
-    case TBrightnessMode::bmNone: return;
   }
   TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
   accept();

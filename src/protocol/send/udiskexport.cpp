@@ -49,6 +49,9 @@ void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithCloc
   TLightScreenStream f;
   f.SetReplyRead(rrSet);
   switch (BrightnessModeOf(ANode->GetAttribute(dockey::LightMode))) {
+    // A word of none of the three (a file made by hand or in another language) is the fixed level the
+    // screen page and the brightness dialog show, not the frame's level 0.
+    case TBrightnessMode::bmNone:
     case TBrightnessMode::bmFixed: {
       // The same range as the brightness command over a link: a file and a group of cards take no
       // level the card cannot show, nor one cut down to a byte.
@@ -66,7 +69,6 @@ void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithCloc
       f.SetTimeLight3(TimeOf(ANode, dockey::LightTime(3)), uint8_t(NodeInt(ANode, dockey::LightLevel(3))));
       f.SetTimeLight4(TimeOf(ANode, dockey::LightTime(4)), uint8_t(NodeInt(ANode, dockey::LightLevel(4))));
       break;
-    case TBrightnessMode::bmNone: break;
   }
   if (AWithClock && f.LightStyle == lsByTime) SendTimeCommand(LED, ANow);
   LED.SendStream(&f);

@@ -34,7 +34,7 @@ TWifiSettings WifiSettingsFromIni();
 // gains "语言" = "0".
 void SendScreenParamCommand(TLEDScreenMgr& LED, const IFreeNode& ANode);
 // Brightness by "屏幕参数": fixed, automatic, or four periods of the day (after a clock frame when
-// AWithClock is set); any other word sends the frame's initial values.
+// AWithClock is set); any other word is the fixed level, as the screen page shows it.
 void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow);
 void SendTimeCommand(TLEDScreenMgr& LED, const QDateTime& ANow);
 // Timed power on and off by "定时开关机", after a clock frame when AWithClock is set.

@@ -115,6 +115,33 @@ TEST_F(LightSet, FixedAndAutomaticLevelsAreWrittenAtOnceAndSent) {
   EXPECT_EQ(Frames().size(), 2);
 }
 
+// A mode word of none of the three (a screen file made by hand or in another language) is the fixed level,
+// as the screen page shows it: the dialog shows and sends that level rather than nothing.
+TEST_F(LightSet, AModeWordOfNoneOfTheThreeIsTheFixedLevel) {
+  for (const char* word : {"Fixed", "abc"}) {
+    SCOPED_TRACE(word);
+    // Left on another mode by an earlier opening.
+    SetAttr("屏幕参数", "自动调节");
+    Open([&](TfmLightSet& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    sim.ClearReceived();
+    test::Messages().clear();
+    SetAttr("屏幕参数", word);
+    SetAttr("屏幕参数_默认亮度", "7");
+    window->LoadScreenPageSettings(Screen());
+    EXPECT_TRUE(window->RadioButton1->Checked());
+    Open([&](TfmLightSet& d) {
+      EXPECT_TRUE(d.RadioButton1->Checked());
+      EXPECT_TRUE(d.tbDefault->isVisible());
+      EXPECT_EQ(d.RzTrackBar1->Position(), 7);
+      Click(d.RzButton3);
+    });
+    EXPECT_EQ(Frames(), QStringList{QStringLiteral("A5 00 00 1F 00 00 00 00 00 00 00 01 01 00 49 00 07 07 07 07 07 07 07 "
+                                                   "07 07 07 07 07 63 01 AE")});
+    EXPECT_EQ(MessageTexts(TMsgKind::mkInfo), QStringList{Text("包返回信息/命令执行成功")});
+    EXPECT_FALSE(Dialog().isVisible());
+  }
+}
+
 TEST_F(LightSet, UntickingAPeriodStores255AndTickingItAgain15) {
   TwoPeriods();
   SetAttr("屏幕参数_自定义_启用2", "True");

@@ -420,6 +420,17 @@ TEST_F(SaveToUDisk, TimedSettingsBringAClockFrameOnlyWithoutTheClockBox) {
   }
 }
 
+// A mode word of none of the three (a screen file made by hand or in another language) is the fixed level
+// the screen page shows, not level 0.
+TEST_F(SaveToUDisk, AModeWordOfNoneOfTheThreeWritesTheFixedLevel) {
+  Doc()->SetAttribute(dockey::LightMode, QStringLiteral("Fixed"));
+  Doc()->SetAttribute(dockey::FixLight, QStringLiteral("7"));
+  const auto frames = ExportFrames(kLight);
+  ASSERT_EQ(Commands(frames), std::vector<int>{0x49});
+  EXPECT_EQ(uint8_t(frames[0].at(15)), 0);  // fixed
+  EXPECT_EQ(uint8_t(frames[0].at(16)), 7);
+}
+
 TEST_F(SaveToUDisk, WritesTheFullyTickedProgramsByTheirPlace) {
   const auto programs = [](const std::vector<QByteArray>& frames) {
     std::vector<int> ids;

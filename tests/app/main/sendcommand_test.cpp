@@ -177,6 +177,26 @@ TEST_F(SendCommand, SettingsCommandsCarryNoClockFrameAndUntickedCardsGetNothing)
   });
 }
 
+// A mode word of none of the three (a screen file made by hand or in another language) is the fixed level
+// the screen page shows, not level 0.
+TEST_F(SendCommand, AModeWordOfNoneOfTheThreeSendsTheFixedLevel) {
+  OpenUdpCards();
+  IFreeNode screen = window->ScreenDocument();
+  screen->SetAttribute(dockey::LightMode, QStringLiteral("Fixed"));
+  screen->SetAttribute(dockey::FixLight, QStringLiteral("7"));
+  Open([&](TfmSendCommand& d) {
+    ClearCards(d);
+    QTest::mouseClick(d.btLightSet, Qt::LeftButton);
+    for (const TCardSim& card : cards) {
+      ASSERT_EQ(card.Received().size(), 1u);
+      const QByteArray f = card.Received()[0].Frame;
+      EXPECT_EQ(uint8_t(f.at(kFrameHeadSize)), 0x49);
+      EXPECT_EQ(uint8_t(f.at(kFrameHeadSize + 1)), 0);  // fixed
+      EXPECT_EQ(uint8_t(f.at(kFrameHeadSize + 2)), 7);
+    }
+  });
+}
+
 TEST_F(SendCommand, AWifiCardIsListedAndAddressedByItsNote) {
   ASSERT_TRUE(cards[0].ListenTcp(QHostAddress(QStringLiteral("127.0.0.4"))));
   ASSERT_TRUE(cards[1].ListenTcp(QHostAddress(QStringLiteral("127.0.0.5")), cards[0].TcpPort()));
