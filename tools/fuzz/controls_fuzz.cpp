@@ -427,9 +427,10 @@ class TRun {
     QString Text;
     int Cursor = 0, SelStart = -1, SelLength = 0;
     bool ReadOnly = false;
-    // A combo box's completion mark: Backspace over it takes the last typed character too, and the shorter
-    // search may complete to another item.
-    bool CompletionMark = false;
+    // A combo box's Backspace at or after the end of what was typed takes the last typed character (with a
+    // completion's mark), and the shorter search may complete to an item again.
+    bool AtSearchEnd = false;
+    QString Search;
   };
   TEditState Snapshot() const {
     TEditState s;
@@ -445,9 +446,10 @@ class TRun {
     if (!edit) return s;
     s = {edit, focus, edit->text(), edit->cursorPosition(), edit->selectionStart(),
          int(edit->selectedText().size()), edit->isReadOnly()};
-    s.CompletionMark = Form.Combo && edit == Form.Combo->lineEdit() && Form.Combo->AutoComplete() &&
-                       s.SelLength > 0 && s.SelStart + s.SelLength == s.Text.size() &&
-                       s.SelStart >= Form.Combo->SearchString().size();
+    if (Form.Combo && edit == Form.Combo->lineEdit() && Form.Combo->AutoComplete()) {
+      s.Search = Form.Combo->SearchString();
+      s.AtSearchEnd = !s.Search.isEmpty() && (s.SelLength > 0 ? s.SelStart : s.Cursor) >= s.Search.size();
+    }
     return s;
   }
 
@@ -459,11 +461,11 @@ class TRun {
     QString expected = before.Text;
     if (before.ReadOnly)
       ;
-    else if (before.CompletionMark && KeyEvent == Qt::Key_Backspace) {
-      // Only the text before the typed character is sure to stay.
-      const QString kept = before.Text.left(std::max(0, before.SelStart - 1));
-      if (!before.Edit->text().startsWith(kept))
-        FuzzFailure("Backspace over a completion takes out more than the last typed character",
+    else if (before.AtSearchEnd && KeyEvent == Qt::Key_Backspace) {
+      // Only what was typed before the last character is sure to stay, in the case of the item it completes to.
+      const QString kept = before.Search.left(before.Search.size() - 1);
+      if (!before.Edit->text().startsWith(kept, Qt::CaseInsensitive))
+        FuzzFailure("Backspace at the end of the search takes out more than the last typed character",
                     (before.Text + QStringLiteral(" -> ") + before.Edit->text()).toUtf8());
       return;
     } else if (before.SelLength > 0)
