@@ -432,8 +432,12 @@ void SendClick(QWidget* target, QPoint at, Qt::KeyboardModifiers mods, bool twic
   }
 }
 
+// The choices are taken one statement at a time: the order a call evaluates its arguments in is the
+// compiler's, and a finding must replay the same in every build.
 QPoint PointIn(QWidget* w, TChoices& in) {
-  return QPoint(in.Next(std::max(1, w->width())), in.Next(std::max(1, w->height())));
+  const int x = in.Next(std::max(1, w->width()));
+  const int y = in.Next(std::max(1, w->height()));
+  return QPoint(x, y);
 }
 
 // A position in the editor's document: an item and an offset it has.
@@ -698,7 +702,11 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
         case 6: grouped([&] { table->MergeSelectedCells(true); cleanUp(); }); break;
         case 7: table->SplitSelectedCellsVertically(2); break;
         case 8: table->SplitSelectedCellsHorizontally(2); break;
-        default: table->UnmergeSelectedCells(in.Flag(), in.Flag());
+        default: {
+          const bool rows = in.Flag();
+          const bool cols = in.Flag();
+          table->UnmergeSelectedCells(rows, cols);
+        }
       }
       holder->EndItemModify(itemNo, modifyData);
       holder->Change();
@@ -840,7 +848,9 @@ bool OpenPlace(TRun& run, TPlace place, TChoices& in) {
   TRVTableItemInfo* inner = nullptr;
   for (int i = 0; i < cellData.ItemCount() && !inner; ++i) inner = dynamic_cast<TRVTableItemInfo*>(cellData.GetItem(i));
   if (!inner) return false;
-  inner->EditCell(in.Next(2), in.Next(2));
+  const int row = in.Next(2);
+  const int col = in.Next(2);
+  inner->EditCell(row, col);
   return cell->InplaceEditEditor() != nullptr;
 }
 
