@@ -111,6 +111,9 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
   }
   int depth = 0, terminatorW = 0;
   bool fullReformat = false, repaginate = false;
+  // A record that needs the document laid out before it lays it out whole; the records performed after it (a
+  // redo runs them in the order they were made) change lines that layout made, so they need one again.
+  bool laidOutBefore = false, wholeAfter = false;
   // Markers taken out and put back are renumbered once when the group is through, not at each record,
   // unless a record lays the document out in between (it must see them numbered).
   std::optional<TRVMarkerBatch> renumbering;
@@ -131,8 +134,10 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
     if (info->RequiresFormattedDocBefore()) {
       data.Format(false);
       requiresFormat = false;
+      laidOutBefore = true;
     }
     info->Undo(&data);
+    if (laidOutBefore && info->RequiresFormat()) requiresFormat = wholeAfter = true;
     if (depth == 0) fullReformat = requiresFormat && (fullReformat || info->RequiresFullReformat2(&data));
   }
   renumbering.reset();
@@ -149,7 +154,7 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
       const auto* range = dynamic_cast<const TRVUndoReformateRange*>(info.get());
       return range && range->SubDocs;
     });
-    if (fullReformat && data.CalculateMinDocWidthPlus(0, nullptr, nullptr) != data.DocumentWidth) {
+    if (wholeAfter || (fullReformat && data.CalculateMinDocWidthPlus(0, nullptr, nullptr) != data.DocumentWidth)) {
       data.Format(noCaching);
     } else if (noCaching) {
       data.AdjustDrawItemsForFormatParas(firstDI, lastDI);

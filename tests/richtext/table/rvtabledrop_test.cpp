@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <array>
+#include <vector>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvstrings.h"
@@ -218,6 +220,21 @@ TRVTableItemInfo* NestedIn(TRVTableItemInfo& t, int row, int col) {
 // A word moved between the document, the cells of a table and the cells of tables nested in them: the
 // deletion and the insertion, each made by the editor of its own text, are one step each way, whichever
 // editor the keys reach (the document's, or a cell editor the step reopened).
+// The document's lines as the editor left them are those a whole new layout makes.
+void ExpectLaidOutAsNew(TEditor& ed) {
+  const auto lines = [&] {
+    std::vector<std::array<int, 3>> rows;
+    for (int d = 0; d < ed.RVData->DrawItems->Count(); ++d) {
+      const TRVDrawLineInfo* dli = (*ed.RVData->DrawItems)[d];
+      rows.push_back({dli->ItemNo, dli->Offs, dli->Length});
+    }
+    return rows;
+  };
+  const auto kept = lines();
+  ed.Format();
+  EXPECT_EQ(kept, lines());
+}
+
 TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
   enum Place { Document, Cell, NestedCell };
   struct Case {
@@ -289,6 +306,8 @@ TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
       SCOPED_TRACE(round);
       ExpectUndoRedoByKeys(ed, before, after, Settle);
       EXPECT_EQ(text(c.into, 1), c.target);
+      // Redo performs the cell's deletion first, which lays the document out, and the drop after it.
+      ExpectLaidOutAsNew(ed);
     }
   }
 }
