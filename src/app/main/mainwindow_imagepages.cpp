@@ -631,8 +631,11 @@ void TfmMain::StorePictureResult(rz::TTreeNode* Node, const IFreeNode& Area, TLE
   // Showing the program builds the element from the area and writes its size estimate.
   if (!Element) return;
   Element->SetBitmap(Result);
-  if (TreeView1->Selected() == Node) ShowResult(ImgPic, pnPic, pnPreview, Element->Bitmap());
   Area->SetAttribute(dockey::MaxSize, QString::number(Element->GetElementSize()));
+  if (TreeView1->Selected() == Node) {
+    ShowResult(ImgPic, pnPic, pnPreview, Element->Bitmap());
+    ShowMaxSize(Area);
+  }
   if (TfmScreenDesign* design = DesignOf(Node)) NotifyDesign(design);
 }
 
@@ -841,6 +844,7 @@ void TfmMain::GifToXmlAndShow(gif::TGIFImage& Gif) {
   element->SetGif(*result);
   ShowResult(imgShow, pnShow, pnPreviewGif, element->Gif().Empty() ? QImage() : element->Gif().Bitmap());
   area->SetAttribute(dockey::MaxSize, QString::number(element->GetElementSize()));
+  ShowMaxSize(area);
 }
 
 void TfmMain::tbQValueGifChange() {
@@ -928,9 +932,11 @@ void TfmMain::StoreGifResult(const TImageArea& Target, TLEDGIFAnimate* Element, 
   // Showing the program builds the element from the area and writes its size estimate.
   if (!Element) return;
   Element->SetGif(*result);
-  if (TreeView1->Selected() == Target.Node)
-    ShowResult(imgShow, pnShow, pnPreviewGif, Element->Gif().Empty() ? QImage() : Element->Gif().Bitmap());
   Target.Area->SetAttribute(dockey::MaxSize, QString::number(Element->GetElementSize()));
+  if (TreeView1->Selected() == Target.Node) {
+    ShowResult(imgShow, pnShow, pnPreviewGif, Element->Gif().Empty() ? QImage() : Element->Gif().Bitmap());
+    ShowMaxSize(Target.Area);
+  }
   if (Target.Design) NotifyDesign(Target.Design);
 }
 

@@ -673,6 +673,46 @@ TEST_F(ImagePages, MovingKeepsTheReducedPictureAndSizingReducesItOnce) {
 
 // The size estimate follows the room the reduced picture has: 256 x 128 dots in three colours are 12 KB,
 // 64 x 128 dots 3 KB.
+// The status bar shows the selected area's size estimate as it changes, as it does for subtitles and cool
+// words: a picture or GIF opened, or reduced into a new size; a result that comes back for an area not
+// selected leaves the selected area's.
+TEST_F(ImagePages, TheSizePaneFollowsThePictureOrGifOfTheSelectedArea) {
+  MakeScreen(2, 512, 256);
+  const auto pane = [&](rz::TTreeNode* node) { return Area(node)->GetAttribute(dockey::MaxSize) + u'k'; };
+  rz::TTreeNode* picture = Add(window->rztbGraphic);
+  NextFiles() = {JpegFile()};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
+  ASSERT_EQ(Stored(picture, dockey::MaxSize), 12);
+  EXPECT_EQ(window->rzspMaxSize->Caption(), pane(picture));
+
+  window->GroupBox11->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->edtPW->setFocus();
+  window->edtPW->selectAll();
+  QTest::keyClicks(window->edtPW, QStringLiteral("64"));
+  QTest::keyClick(window->edtPW, Qt::Key_Tab);
+  TTimer::Advance(200);
+  Finish();
+  ASSERT_EQ(Stored(picture, dockey::MaxSize), 3);
+  EXPECT_EQ(window->rzspMaxSize->Caption(), pane(picture));
+
+  rz::TTreeNode* gif = Add(window->rztbGif);
+  NextFiles() = {AnimatedFile(Temp(QStringLiteral("size.gif")), 80, 40, 4)};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  Finish();
+  ASSERT_GT(Stored(gif, dockey::MaxSize), 12);
+  EXPECT_EQ(window->rzspMaxSize->Caption(), pane(gif));
+
+  // Opened into the GIF area, come back while the picture area is selected.
+  NextFiles() = {AnimatedFile(Temp(QStringLiteral("later.gif")), 80, 40, 8)};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  Click(picture);
+  Finish();
+  EXPECT_EQ(window->rzspMaxSize->Caption(), pane(picture));
+}
+
 TEST_F(ImagePages, ASizedPictureAreaStoresTheSizeEstimateOfItsNewRoom) {
   MakeScreen(2, 512, 256);
   rz::TTreeNode* node = Add(window->rztbGraphic);
