@@ -1015,6 +1015,45 @@ TEST_F(ImagePages, ANewAreasBackgroundPlaysWithTheStoredThresholdAndDelay) {
   }
 }
 
+// A delay typed into the box is stored as the box takes it, within 1 to 15, before the box is left: a save
+// or a send meanwhile gives the card and the file what the page shows once left, not 40 or nothing.
+TEST_F(ImagePages, ATypedBackgroundDelayIsStoredWithinItsRange) {
+  window->LoadAnimateTypes(QStringLiteral("30"));
+  rz::TTreeNode* node = Add(window->rztbText);
+  window->PageControl4->SetActivePage(window->TabSheet2);
+  Pick(window->edtBgAnimateType, window->edtBgAnimateType->findText(QStringLiteral("自定义GIF")));
+  const IFreeNode background = Area(node)->SelectSingleNode(dockey::Background);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->edtBgDelay->setFocus();
+  const struct {
+    const char* Typed;
+    const char* Stored;
+  } cases[] = {{"7", "7"}, {"40", "15"}, {"0", "1"}, {"", "1"}, {"12", "12"}, {"", "12"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    window->edtBgDelay->selectAll();
+    QTest::keyClick(window->edtBgDelay, Qt::Key_Delete);
+    QTest::keyClicks(window->edtBgDelay, QString::fromLatin1(c.Typed));
+    ASSERT_EQ(window->edtBgDelay->Text(), QString::fromLatin1(c.Typed));
+    EXPECT_EQ(background->GetAttribute(dockey::StaySeconds), QString::fromLatin1(c.Stored));
+    EXPECT_EQ(ElementOf(node)->BackGround().Delay(), QString::fromLatin1(c.Stored).toUInt());
+  }
+  QTest::keyClicks(window->edtBgDelay, QStringLiteral("99"));
+  QTest::keyClick(window->edtBgDelay, Qt::Key_S, Qt::ControlModifier);
+  const IFreeNode root = LoadScreenDocument(window->ScreenDataOf(screen)->FileName());
+  const QString id = Area(node)->GetAttribute(dockey::ID);
+  QString saved;
+  for (int p = 0; p < root->ChildCount(); ++p)
+    for (int a = 0; a < root->ChildNodes(p)->ChildCount(); ++a)
+      if (root->ChildNodes(p)->ChildNodes(a)->GetAttribute(dockey::ID) == id)
+        saved = root->ChildNodes(p)->ChildNodes(a)->SelectSingleNode(dockey::Background)->GetAttribute(dockey::StaySeconds);
+  EXPECT_EQ(saved, QStringLiteral("15"));
+  QTest::keyClick(window->edtBgDelay, Qt::Key_Tab);
+  EXPECT_EQ(window->edtBgDelay->Text(), QStringLiteral("15"));
+  EXPECT_EQ(background->GetAttribute(dockey::StaySeconds), QStringLiteral("15"));
+}
+
 TEST_F(ImagePages, TheBackgroundPageStoresTypeThresholdDelayAndAPictureThatTheDesignScreenPlays) {
   window->LoadAnimateTypes(QStringLiteral("30"));
   rz::TTreeNode* node = Add(window->rztbSubtitle);
