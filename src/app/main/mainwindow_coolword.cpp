@@ -106,7 +106,9 @@ void TfmMain::CoolWordChanged(const IFreeNode& Area, TLEDAnimateWord* Element, c
     if (!Element) return;
     Element->SetWordMode(Build.Mode);
     if (auto gif = StoredWordGif(Area); !gif->Empty()) {
-      Element->SetSourceGraphic(*gif);
+      // The editor offers colours the screen may not have: the design screen shows what the card lights.
+      const int colours = Element->LEDScreen() ? Element->LEDScreen()->ScreenType() : 1;
+      Element->SetSourceGraphic(*WordGifAsCardLightsIt(*gif, Area, colours));
       Element->SetWordBmp(gif->Bitmap());
     }
     Element->RefreshBitmap();

@@ -6,6 +6,7 @@
 #include "app/main/bordertable.h"
 #include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
+#include "app/main/previewhelpers.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/datetimepicker.h"
@@ -327,7 +328,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       const int mode = Area->GetAttribute(dockey::WordMode).toInt(&ok);
       e->SetWordMode(IntToGifMode(ok ? mode : 0));
       std::unique_ptr<gif::TGIFImage> gif = PictureGif(Area, dockey::WordGifShow, *e);
-      e->SetSourceGraphic(*gif);
+      e->SetSourceGraphic(*WordGifAsCardLightsIt(*gif, Area, Screen->ScreenType()));
       e->SetWordBmp(gif->Bitmap());
       e->RefreshBitmap();
       Sized = true;

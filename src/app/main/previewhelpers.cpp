@@ -6,11 +6,14 @@
 #include <QLabel>
 
 #include "controls/widgets/panel.h"
+#include "gif/extensions.h"
 #include "gif/gifimage.h"
+#include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "platform/base/safefile.h"
 #include "platform/system/folders.h"
+#include "protocol/content/picturestream.h"
 
 namespace tavrino {
 
@@ -68,6 +71,21 @@ void RestoreCoolWordTemp(const IFreeNode& Area) {
   if (file.open(QIODevice::ReadOnly) && file.readAll() == picture.Data) return;
   QDir().mkpath(QFileInfo(name).absolutePath());
   WriteFileOrThrow(name, picture.Data);
+}
+
+std::unique_ptr<gif::TGIFImage> WordGifAsCardLightsIt(gif::TGIFImage& AGif, const IFreeNode& Area, int AScreenType) {
+  uint8_t qr = 187, qg = 255, qb = 255;
+  ThresholdsFollowScreen(AScreenType, qg, qb);
+  LoadThresholds(Area, AScreenType, qr, qg, qb);
+  auto result = std::make_unique<gif::TGIFImage>();
+  for (int i = 0; i < AGif.Images().Count(); ++i) {
+    gif::TGIFSubImage* frame = AGif.Images()[i];
+    QImage bitmap = AsRGB32(frame->Bitmap());
+    ThresholdBitmap(bitmap, qr, qg, qb, AScreenType);
+    const gif::TGIFGraphicControlExtension* control = frame->GraphicControlExtension();
+    AddGifFrame(*result, bitmap, false, control ? control->Delay() : 0);
+  }
+  return result;
 }
 
 }  // namespace tavrino

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 #include "platform/base/freenode.h"
 
@@ -34,5 +35,8 @@ void SaveGifToTemp(gif::TGIFImage& AGif, const QString& Name);
 // where it is missing or holds another (a file from another machine, a cleared folder, an identity
 // given anew); an area without an animation or with an identity of another form writes nothing.
 void RestoreCoolWordTemp(const IFreeNode& Area);
+// The cool word's animation as the card lights it on a screen of AScreenType colours: every frame reduced
+// by the area's thresholds before it is fitted to the area, as the card's packing does.
+std::unique_ptr<gif::TGIFImage> WordGifAsCardLightsIt(gif::TGIFImage& AGif, const IFreeNode& Area, int AScreenType);
 
 }  // namespace tavrino

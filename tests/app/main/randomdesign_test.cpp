@@ -15,7 +15,9 @@
 #include <QTest>
 
 #include "app/device/sendprogram.h"
+#include "app/dialogs/animatewordedit.h"
 #include "app/dialogs/myrichedit.h"
+#include "app/dialogs/newscreen.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/toolbarbutton.h"
@@ -567,6 +569,67 @@ TEST_F(RandomDesigns, ASubtitleShowsOnlyTheColoursLeftAfterTheScreenLostColours)
   Close();
   Open();
   EXPECT_TRUE(Designed(0, 0) == designed);
+}
+
+// A cool word in any of the editor's eight colours shows on the design screen what the card lights of it on a
+// screen of fewer colours (a blue word stays dark on a single-colour screen), also after 屏参设置 takes colours
+// away; and the same after the screen is saved and opened again.
+TEST_F(RandomDesigns, ACoolWordShowsTheColoursTheCardLightsOfIt) {
+  const struct {
+    int Colours;        // 0 single, 1 dual, 2 full colour
+    int Entry;          // the editor's colour entry: 1 red, 2 lime, 3 yellow, 4 blue, 5 fuchsia, 7 white
+    int ColoursAfter;   // 屏参设置 then makes it so; -1: unchanged
+  } cases[] = {{0, 4, -1}, {0, 2, -1}, {1, 5, -1}, {1, 7, -1}, {1, 2, 0}, {2, 5, 1}, {2, 4, 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString name = QStringLiteral("炫彩%1").arg(++n);
+    SCOPED_TRACE(QStringLiteral("%1: colours %2, entry %3, then %4").arg(name).arg(c.Colours).arg(c.Entry).arg(c.ColoursAfter).toStdString());
+    window->EditNewScreen = [&](TScreenProps& p) {
+      p.DeviceName = name;
+      p.ScreenWidth = 64;
+      p.ScreenHeight = 32;
+      p.ScreenColorIndex = c.Colours;
+      return true;
+    };
+    window->N1->trigger();
+    Screen = Tree().Selected();
+    ASSERT_TRUE(Screen);
+    DeviceName = Screen->Text();
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    Place(Tree().Selected(), window->rztbCoolWord, QRect(0, 0, 64, 32));
+    TfrmAnimateWord& editor = *window->fmAnimateWord;
+    editor.Rve->SelectAll();
+    editor.cbFontColor->SetItemIndex(c.Entry);
+    editor.btnApplyTextClick(7);
+    window->FinishCoolWordRebuilds();
+    int colours = c.Colours;
+    if (c.ColoursAfter >= 0) {
+      Tree().SetSelected(Screen);
+      EditScreenParams([&](TfmNewScreen& d) {
+        rz::TRzRadioButton* buttons[] = {d.RadioButton1, d.RadioButton2, d.RadioButton3};
+        buttons[c.ColoursAfter]->SetChecked(true);
+        d.RadioButton1Click();
+      });
+      colours = c.ColoursAfter;
+      ASSERT_EQ(window->ScreenDataOf(Screen)->XML()->GetAttribute(dockey::ScreenColorIndex), QString::number(colours));
+    }
+    // The board the colour chose may scan otherwise than the card: the program goes without the parameters.
+    window->ShowDialog = [](QDialog*) { return int(TFrmCheckSP::kContinue); };
+    LED().SetScreenParam(64, 32, TScreenColorStyle(colours), pkLow, pkHigh, st41, 0, 0, 0);
+    const auto card = CardPages(Send(), colours + 1);
+    ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+    ASSERT_EQ(card.count({5, 1}), 1u);
+    const std::vector<QImage> designed = Designed(0, 0);
+    ASSERT_FALSE(designed.empty());
+    SaveEnlarged({designed[0], card.at({5, 1})[0]}, QStringLiteral("randomdesign_coolword_colours_%1.png").arg(n));
+    EXPECT_EQ(card.at({5, 1}).size(), designed.size()) << "frames";
+    EXPECT_TRUE(card.at({5, 1}) == designed) << "the card's dots differ from the design screen's";
+    File = window->ScreenDataOf(Screen)->FileName();
+    Close();
+    Open();
+    EXPECT_TRUE(Designed(0, 0) == designed) << "opened again, the design screen shows other dots";
+    Close();
+  }
 }
 
 TEST_F(RandomDesigns, TheCardShowsWhatTheDesignShowsAndAReopenedScreenSendsTheSame) {
