@@ -31,7 +31,7 @@ namespace tavrino {
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
-constexpr int kMaxBoards = 9000;
+constexpr int kMaxBoards = kMaxScreenSideDots;
 
 // The scan types of each scan group, by wiring position; the picture of each scan type.
 const std::array<std::vector<int>, 4> kScanGroups = {

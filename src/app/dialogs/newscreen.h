@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ledscreen/document/screendoc.h"
 #include "platform/base/freenode.h"
 
 class QLabel;
@@ -30,9 +31,6 @@ class TRzSpinEdit;
 
 // Screen parameters as attribute name and text, in the order they are stored.
 using TScreenParamList = std::vector<std::pair<QString, QString>>;
-
-// The most dots a card drives: width times height.
-inline constexpr int kMaxScreenDots = 524288;
 
 // A stored unit-board kind names the custom list when it is the caption of
 // "显示屏编辑界面/自定义单元板" in any language file, or "1"; any other text (the common list's caption, "0")

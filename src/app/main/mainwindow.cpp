@@ -436,7 +436,7 @@ void TfmMain::BuildProgramPage() {
   RzRadioButton1->move(10, 24);
   RzSpinEdit1 = new rz::TRzSpinEdit(GroupBox7);
   RzSpinEdit1->setObjectName(QStringLiteral("RzSpinEdit1"));
-  RzSpinEdit1->SetMax(1000);
+  RzSpinEdit1->SetMax(kMaxPlayModeValue);
   // Typed over as the speed and stay boxes are; Backspace and Delete stay swallowed.
   RzSpinEdit1->SetAllowKeyEdit(true);
   RzSpinEdit1->setGeometry(124, 22, 64, 22);
@@ -446,7 +446,7 @@ void TfmMain::BuildProgramPage() {
   RzRadioButton2->move(10, 54);
   RzSpinEdit2 = new rz::TRzSpinEdit(GroupBox7);
   RzSpinEdit2->setObjectName(QStringLiteral("RzSpinEdit2"));
-  RzSpinEdit2->SetMax(1000);
+  RzSpinEdit2->SetMax(kMaxPlayModeValue);
   RzSpinEdit2->SetAllowKeyEdit(true);
   RzSpinEdit2->setGeometry(124, 52, 64, 22);
   RzCheckBox5 = new rz::TRzCheckBox(GroupBox7);

@@ -372,11 +372,11 @@ void TfmMain::FillKindPageCombos() {
   keep(RzComboBox5, [&] { FillCombosFromConfig({RzComboBox5}, QStringLiteral("提示音")); });
   keep(RzComboBox3, [&] {
     RzComboBox3->ClearItemsValues();
-    for (int i = 1; i <= 9; ++i) RzComboBox3->AddItemValue(QString::number(i), QString::number(i));
+    for (int i = 1; i <= kMaxSpeakSpeed; ++i) RzComboBox3->AddItemValue(QString::number(i), QString::number(i));
   });
   keep(RzComboBox4, [&] {
     RzComboBox4->ClearItemsValues();
-    for (int i = 1; i <= 15; ++i) RzComboBox4->AddItemValue(QString::number(i), QString::number(i));
+    for (int i = 1; i <= kMaxSpeakCount; ++i) RzComboBox4->AddItemValue(QString::number(i), QString::number(i));
   });
   // The colour names are the language's too; the positions stay.
   FillAreaColorLists(FAreaColorIndex);

@@ -104,12 +104,12 @@ void TfmMain::BuildAreaPages() {
   edtAnimateStyle->SetStyle(rz::csDropDownList);
   lbAnimateSpeed = MakeCaption(GroupBox4, "lbAnimateSpeed", QStringLiteral("动画速度"), 6, 50);
   edtMoveSpeed = MakeControl<rz::TRzSpinEdit>(GroupBox4, "edtMoveSpeed", QRect(70, 46, 60, 22));
-  edtMoveSpeed->SetMin(1);
-  edtMoveSpeed->SetMax(16);
+  edtMoveSpeed->SetMin(kMinAnimateSpeed);
+  edtMoveSpeed->SetMax(kMaxAnimateSpeed);
   edtMoveSpeed->SetAllowKeyEdit(true);
   Label30 = MakeCaption(GroupBox4, "Label30", QStringLiteral("停留时间"), 6, 80);
   edtStayTime = MakeControl<rz::TRzSpinEdit>(GroupBox4, "edtStayTime", QRect(70, 76, 60, 22));
-  edtStayTime->SetMax(9999);
+  edtStayTime->SetMax(kMaxStaySeconds);
   edtStayTime->SetAllowKeyEdit(true);
 
   PageControl3 = MakeControl<rz::TRzPageControl>(tbElement, "PageControl3", QRect(426, 2, 520, 236));

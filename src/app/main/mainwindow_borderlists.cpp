@@ -88,7 +88,7 @@ void TfmMain::InitBorderLists() {
   new TDeleteKeyFilter(lstCustomBorder1, [this] { lstCustomBorder1KeyDown(); });
   new TDeleteKeyFilter(lstCustomBorder, [this] { lstCustomBorderKeyDown(); });
   tbQValue->SetMin(0);
-  tbQValue->SetMax(255);
+  tbQValue->SetMax(kMaxThreshold);
 }
 
 void TfmMain::lstCustomBorderDrawItem(rz::TRzComboBox* List, TCanvas& Canvas, int Index, const QRect& Rect,

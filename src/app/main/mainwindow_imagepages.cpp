@@ -78,7 +78,7 @@ rz::TRzTrackBar* ThresholdBar(QWidget* Parent, const char* Name, QRect Geometry,
   bar->SetOrientation(Orientation);
   StyleSlider(bar);
   bar->SetMin(0);
-  bar->SetMax(255);
+  bar->SetMax(kMaxThreshold);
   bar->SetPosition(Position);
   return bar;
 }
@@ -390,8 +390,8 @@ void TfmMain::BuildImagePages() {
   edtBgAnimateType->SetStyle(rz::csDropDownList);
   Label53 = MakeCaption(TabSheet2, "Label53", QStringLiteral("停留时间"), 8, 42);
   edtBgDelay = MakeControl<rz::TRzSpinEdit>(TabSheet2, "edtBgDelay", QRect(70, 38, 60, 22));
-  edtBgDelay->SetMin(1);
-  edtBgDelay->SetMax(15);
+  edtBgDelay->SetMin(kMinBackgroundDelay);
+  edtBgDelay->SetMax(kMaxBackgroundDelay);
   edtBgDelay->SetValue(1);
   edtBgDelay->SetAllowKeyEdit(true);
   Label47 = MakeCaption(TabSheet2, "Label47", QStringLiteral("阙值:"), 8, 72);

@@ -26,7 +26,7 @@
 namespace tavrino {
 namespace {
 
-constexpr int kMaxLevel = 15;
+constexpr int kMaxLevel = kMaxLightLevel;
 // A period's level that marks it as not in use.
 constexpr int kUnusedLevel = 255;
 

@@ -53,6 +53,32 @@ int IntAttribute(const IFreeNode& Node, const QString& Name, int Default) {
   return ok ? v : Default;
 }
 
+// The values of a screen, program or area that its dialogs would not take, each with the value that
+// stands in, in the interface's language.
+QString ValueProblemsText(const QString& FileName, const TDamagedArea& Owner) {
+  const auto text = [](const char16_t* Key, const QStringList& Args) {
+    return LangText(QStringLiteral("提示框/") + QString::fromUtf16(Key), Args);
+  };
+  const QString owner = Owner.Owner == TDamagedArea::doScreen    ? text(u"数值_显示屏", {Owner.Name})
+                        : Owner.Owner == TDamagedArea::doProgram ? text(u"数值_节目", {Owner.Name})
+                                                                 : text(u"数值_区域", {Owner.Name, Owner.Program});
+  QString lines;
+  for (const TValueProblem& v : Owner.Values) {
+    lines += u'\n';
+    switch (v.Rule) {
+      case TValueProblem::vrNotANumber: lines += text(u"数值_不是整数", {v.Key, v.Text, v.StandIn}); break;
+      case TValueProblem::vrNotABoolean: lines += text(u"数值_不是逻辑值", {v.Key, v.Text, v.StandIn}); break;
+      case TValueProblem::vrOutside:
+        lines += text(u"数值_超出范围", {v.Key, v.Text, QString::number(v.Min), QString::number(v.Max), v.StandIn});
+        break;
+      case TValueProblem::vrTooManyDots:
+        lines += text(u"数值_点数过多", {v.Key, v.Text, QString::number(v.Max), v.StandIn});
+        break;
+    }
+  }
+  return text(u"数值不符", {FileName, owner, lines});
+}
+
 }  // namespace
 
 int AreaNodeImage(const QString& NodeName) {
@@ -160,7 +186,11 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   // again at every start, and the user is told why it did not open instead of seeing nothing happen.
   RecordRecentFile(FileName);
   QStringList loadErrors;
-  for (const TDamagedArea& area : damaged) loadErrors << area.Name + QStringLiteral(": ") + area.Reason;
+  for (const TDamagedArea& area : damaged) {
+    if (!area.Reason.isEmpty()) loadErrors << area.Name + QStringLiteral(": ") + area.Reason;
+    for (const TValueProblem& value : area.Values)
+      loadErrors << QStringLiteral("%1: %2 %3").arg(area.Name, value.Key, value.Text);
+  }
   // A program or area without its name or identity is shown and kept all the same; the file holding
   // it is then not written over without asking.
   const auto attribute = [&loadErrors](const IFreeNode& Node, const QString& Name, const auto& MakeDefault) {
@@ -229,8 +259,11 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   screenData->LoadErrors = loadErrors;
   screenData->MarkInFile();
   // Each damaged area once, by name, now rather than at every page or preview that would meet it.
-  for (const TDamagedArea& area : damaged)
-    ShowError(LangText(QStringLiteral("提示框/区域数据损坏"), {FileName, area.Name, area.Reason}));
+  for (const TDamagedArea& area : damaged) {
+    if (!area.Reason.isEmpty())
+      ShowError(LangText(QStringLiteral("提示框/区域数据损坏"), {FileName, area.Name, area.Reason}));
+    if (!area.Values.empty()) ShowError(ValueProblemsText(FileName, area));
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ledscreen/document/screendoc.h"
 
+#include <algorithm>
+
 #include "ledscreen/document/screendoc_fields.h"
 #include "ledscreen/document/screendocsteps.h"
 #include "platform/system/dmservices.h"
@@ -94,6 +96,56 @@ void VisitProgram(TProgramProps& p, TFieldVisitor& v) {
 }
 
 }  // namespace
+
+// ---- values as the dialogs take them ----
+
+std::vector<TValueProblem> CheckScreenValues(const IFreeNode& root) {
+  using docfields::ListRule;
+  using docfields::SpinRule;
+  TScreenProps defaults;
+  docfields::TFieldChecker checker(root, [](const QString& key) -> docfields::TIntRule {
+    if (key == dockey::ScreenWidth || key == dockey::ScreenHeight) return SpinRule(1, kMaxScreenSideDots);
+    if (key == dockey::ScreenColorIndex) return ListRule(0, 2);
+    if (key == dockey::DataPoleIndex || key == dockey::OEPoleIndex) return ListRule(0, 1);
+    if (key == dockey::ScanTypeIndex) return ListRule(0, kScanTypeCount - 1);
+    if (key == dockey::FixLight) return SpinRule(0, kMaxLightLevel);
+    return {};
+  });
+  VisitScreen(defaults, checker);
+  // The dialog refuses more dots than a card drives; the widest screen it would take of that height stands in.
+  const auto side = [&root](const QString& key) {
+    bool ok = false;
+    const int dots = root->HasAttribute(key) ? root->GetAttribute(key).trimmed().toInt(&ok) : 0;
+    return ok ? dots : 0;
+  };
+  const int width = side(dockey::ScreenWidth), height = side(dockey::ScreenHeight);
+  if (width >= 1 && height >= 1 && qint64(width) * height > kMaxScreenDots) {
+    const QString standIn = IntToText(std::max(1, kMaxScreenDots / height));
+    auto known = std::find_if(checker.Problems.begin(), checker.Problems.end(),
+                              [](const TValueProblem& p) { return p.Key == dockey::ScreenWidth; });
+    if (known != checker.Problems.end())
+      known->StandIn = standIn;
+    else
+      checker.Problems.push_back({TValueProblem::vrTooManyDots, dockey::ScreenWidth,
+                                  root->GetAttribute(dockey::ScreenWidth), standIn, 1, kMaxScreenDots});
+    root->SetAttribute(dockey::ScreenWidth, standIn);
+  }
+  return checker.Problems;
+}
+
+std::vector<TValueProblem> CheckProgramValues(const IFreeNode& program) {
+  using docfields::ListRule;
+  using docfields::SpinRule;
+  TProgramProps defaults;
+  docfields::TFieldChecker checker(program, [](const QString& key) -> docfields::TIntRule {
+    if (key == dockey::PlayMode) return ListRule(0, 1);
+    if (key == dockey::PlayModeValue) return SpinRule(0, kMaxPlayModeValue);
+    if (key == dockey::BorderStyle || key == dockey::BorderDirect || key == dockey::BorderColor) return ListRule(0, 3);
+    return {};
+  });
+  VisitProgram(defaults, checker);
+  return checker.Problems;
+}
 
 // ---- screen root ----
 

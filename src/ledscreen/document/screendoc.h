@@ -118,6 +118,32 @@ TScreenProps DefaultScreenProps(bool chineseLanguage);
 void ApplyNewScreenDefaults(TScreenProps& props);
 
 IFreeNode CreateScreenDocument();
+
+// What the screen dialogs and the screen page let a screen's numbers be; a screen file is read by the same.
+inline constexpr int kMaxScreenSideDots = 9000;
+inline constexpr int kMaxScreenDots = 524288;  // width times height: the most dots a card drives
+inline constexpr int kMaxLightLevel = 15;
+inline constexpr int kScanTypeCount = 18;  // "扫描类型INDEX" 0 to 17
+// What the program page lets a program's play count or seconds be.
+inline constexpr int kMaxPlayModeValue = 1000;
+
+// A value of a read screen file that its dialog would not take, and the value the dialog would take in its
+// place, which the document now holds.
+struct TValueProblem {
+  enum TRule {
+    vrNotANumber,
+    vrNotABoolean,
+    vrOutside,    // outside Min to Max
+    vrTooManyDots,  // the screen's width times its height is above Max
+  };
+  TRule Rule = vrNotANumber;
+  QString Key, Text, StandIn;
+  int Min = 0, Max = 0;
+  bool operator==(const TValueProblem&) const = default;
+};
+// The screen's and a program's own values checked as their dialogs take them.
+std::vector<TValueProblem> CheckScreenValues(const IFreeNode& root);
+std::vector<TValueProblem> CheckProgramValues(const IFreeNode& program);
 // Writes every root attribute in the order the screen commands write them.
 void WriteScreenProps(const IFreeNode& root, const TScreenProps& props);
 // Required attributes fail as the XML layer does; "编号", "显示等级", "RGB类型INDEX", "语言" and the

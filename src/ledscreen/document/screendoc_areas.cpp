@@ -487,12 +487,87 @@ QString CheckStoredChild(const IFreeNode& child, bool richText) {
 
 }  // namespace
 
+namespace {
+
+using docfields::ListRule;
+using docfields::SpinRule;
+using docfields::TIntRule;
+
+// A threshold of a colour the screen does not have is never read: green needs two colours, blue three.
+TIntRule ThresholdRule(const QString& key, int colorIndex) {
+  TIntRule rule = SpinRule(0, kMaxThreshold);
+  // A track bar has no text to misread: what a new picture on this screen gets stands in.
+  rule.Unread.reset();
+  rule.Skip = (key == dockey::ThresholdG && colorIndex < 1) || (key == dockey::ThresholdB && colorIndex < 2);
+  return rule;
+}
+
+// What the area pages let an area's numbers be. The position edits take a text that is no number as 0 and
+// a size as 1, and the screen's own check then keeps the area on the screen.
+TIntRule AreaRule(const QString& key, int colorIndex) {
+  if (key == dockey::Left || key == dockey::Top) return SpinRule(0, kMaxScreenSideDots);
+  if (key == dockey::Width || key == dockey::Height) return SpinRule(1, kMaxScreenSideDots);
+  if (key == dockey::AnimateSpeed) return SpinRule(kMinAnimateSpeed, kMaxAnimateSpeed);
+  if (key == dockey::StaySeconds) return SpinRule(0, kMaxStaySeconds);
+  if (key == dockey::AnimateStyle) return ListRule(-1, kMaxAnimateStyle);
+  if (key == dockey::BorderStyle || key == dockey::BorderDirect || key == dockey::BorderColor) return ListRule(0, 3);
+  if (key == dockey::HeadTailGap) return SpinRule(0, kMaxHeadTailGap);
+  if (key == dockey::SpeakSpeed) return ListRule(1, kMaxSpeakSpeed);
+  if (key == dockey::SpeakCount) return ListRule(1, kMaxSpeakCount);
+  if (key == dockey::Threshold || key == dockey::ThresholdG || key == dockey::ThresholdB)
+    return ThresholdRule(key, colorIndex);
+  return {};
+}
+
+TIntRule BackgroundRule(const QString& key, int colorIndex) {
+  if (key == dockey::StaySeconds) return SpinRule(kMinBackgroundDelay, kMaxBackgroundDelay);
+  return ThresholdRule(key, colorIndex);
+}
+
+std::vector<TValueProblem> CheckAreaValues(const IFreeNode& area, TAreaKind kind, int colorIndex) {
+  TAreaNode defaults;
+  defaults.Props = EmptyProps(kind);
+  if (auto* picture = std::get_if<TPictureProps>(&defaults.Props)) {
+    picture->ThresholdG = PictureThresholdG(colorIndex);
+    picture->ThresholdB = PictureThresholdB(colorIndex);
+  } else if (auto* gif = std::get_if<TGifProps>(&defaults.Props)) {
+    gif->ThresholdG = PictureThresholdG(colorIndex);
+    gif->ThresholdB = PictureThresholdB(colorIndex);
+  }
+  docfields::TFieldChecker checker(area, [colorIndex](const QString& key) { return AreaRule(key, colorIndex); });
+  VisitCommon(defaults.Common, Info(kind).SingleLineForm, checker);
+  std::visit(TKindVisitor{checker}, defaults.Props);
+  if (IFreeNode background = area->SelectSingleNode(dockey::Background)) {
+    docfields::TFieldChecker back(background,
+                                  [colorIndex](const QString& key) { return BackgroundRule(key, colorIndex); });
+    VisitBackgroundValues(defaults.Background, back);
+    checker.Problems.insert(checker.Problems.end(), back.Problems.begin(), back.Problems.end());
+  }
+  return checker.Problems;
+}
+
+QString NameOf(const IFreeNode& node, const QString& nameKey) {
+  return node->HasAttribute(nameKey) ? node->GetAttribute(nameKey) : node->NodeName();
+}
+
+}  // namespace
+
 std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root) {
   static const QString kPictureChildren[] = {dockey::Content, dockey::Background, dockey::ShowPic, dockey::ShowGif,
                                              dockey::ShowStream, dockey::WordGifShow};
   std::vector<TDamagedArea> damaged;
+  const QString screenName = NameOf(root, dockey::DeviceName);
+  if (std::vector<TValueProblem> values = CheckScreenValues(root); !values.empty())
+    damaged.push_back({screenName, QString(), std::move(values), TDamagedArea::doScreen, QString()});
+  // Read once the screen's own values stand.
+  bool ok = false;
+  const int colorIndex =
+      root->HasAttribute(dockey::ScreenColorIndex) ? root->GetAttribute(dockey::ScreenColorIndex).trimmed().toInt(&ok) : 0;
   for (int p = 0; p < root->ChildCount(); ++p) {
     const IFreeNode program = root->ChildNodes(p);
+    const QString programName = NameOf(program, dockey::Name);
+    if (std::vector<TValueProblem> values = CheckProgramValues(program); !values.empty())
+      damaged.push_back({programName, QString(), std::move(values), TDamagedArea::doProgram, QString()});
     for (int a = 0; a < program->ChildCount(); ++a) {
       const IFreeNode area = program->ChildNodes(a);
       const std::optional<TAreaKind> kind = AreaKindOf(area->NodeName());
@@ -507,9 +582,10 @@ std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root) {
           const QString reason = CheckStoredChild(child, richContent && name == dockey::Content);
           if (!reason.isEmpty()) reasons << reason;
         }
-      if (reasons.isEmpty()) continue;
+      std::vector<TValueProblem> values = CheckAreaValues(area, *kind, ok ? colorIndex : 0);
+      if (reasons.isEmpty() && values.empty()) continue;
       const QString name = area->HasAttribute(dockey::Name) ? area->GetAttribute(dockey::Name) : AreaLabel(area);
-      damaged.push_back({name, reasons.join(QStringLiteral("; "))});
+      damaged.push_back({name, reasons.join(QStringLiteral("; ")), std::move(values), TDamagedArea::doArea, programName});
     }
   }
   return damaged;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
 #include "platform/graphics/font.h"
 #include "platform/base/freenode.h"
 
@@ -292,14 +293,32 @@ QByteArray ReadAreaRichText(const IFreeNode& element);  // unpacked document of 
 void WriteAreaPicture(const IFreeNode& element, const QString& childName, const TDocPicture& picture);
 void WriteAreaRichText(const IFreeNode& element, const QByteArray& rvf);
 
-// An area of a loaded screen whose stored data could not be read whole.
+// What the area pages let an area's numbers be; a screen file is read by the same.
+inline constexpr int kMinAnimateSpeed = 1, kMaxAnimateSpeed = 16;
+inline constexpr int kMaxStaySeconds = 9999;
+inline constexpr int kMaxAnimateStyle = 45;  // entry effects -1 (none) to 45
+inline constexpr int kMaxThreshold = 255;
+inline constexpr int kMaxHeadTailGap = 100;  // percent of the area's room
+inline constexpr int kMaxSpeakSpeed = 9, kMaxSpeakCount = 15;
+inline constexpr int kMinBackgroundDelay = 1, kMaxBackgroundDelay = 15;
+
+// A screen, program or area of a loaded screen whose stored data could not be read whole, or whose values
+// its dialogs would not take.
 struct TDamagedArea {
+  enum TOwner { doArea, doScreen, doProgram };
   QString Name;    // as the tree shows it
-  QString Reason;  // the first damaged part and why
+  QString Reason;  // the first damaged part of its stored data and why; empty when the data reads
+  std::vector<TValueProblem> Values;
+  TOwner Owner = doArea;
+  QString Program;  // an area's program, as the tree shows it
 };
 // Reads every stored picture and rich text of every area of a loaded screen. Data that cannot be read
 // at all is taken out of the document, so that no page or preview meets it again; data cut short but
-// readable in part stays. Each area with such data is named once; the rest of it stays as read.
+// readable in part stays. The screen's, each program's and each area's numbers and Booleans are checked
+// as their dialogs and pages take them: one that does not read, or that lies outside what its dialog
+// allows, is replaced by the value the dialog would take, so that every page opens. Thresholds of a
+// colour the screen does not have are never read and stay as they are. Each screen, program or area with
+// such data or values is named once; the rest of it stays as read.
 std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root);
 
 }  // namespace tavrino

@@ -3,9 +3,14 @@
 // order, the form and the default of every attribute live in one place.
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc.h"
 #include "platform/graphics/font.h"
 #include "platform/base/freenode.h"
 
@@ -108,6 +113,72 @@ class TFieldReader final : public TFieldVisitor {
 
  private:
   IFreeNode FNode;
+};
+
+// What a dialog lets a number be.
+struct TIntRule {
+  bool Ranged = false;  // false: any number
+  int Min = 0, Max = 0;
+  // A number outside moves to the nearest end, as a spin edit or a track bar moves it; otherwise the
+  // default stands in, as a list takes its first choice for a value it does not hold.
+  bool Clamp = false;
+  std::optional<int> Unread;  // what stands in for a text that is no number; none: the default
+  bool Skip = false;          // never read here (the colour of a threshold that the screen does not have)
+};
+inline TIntRule SpinRule(int min, int max) { return {true, min, max, true, min, false}; }
+inline TIntRule ListRule(int min, int max) { return {true, min, max, false, std::nullopt, false}; }
+
+// Checks a read document's values as its dialogs take them. A number that does not read, a Boolean that is
+// none, or a number outside what the dialog allows goes into Problems with its key, and the document takes
+// the value the dialog would take instead. Missing attributes are left to the readers, which name them.
+class TFieldChecker final : public TFieldVisitor {
+ public:
+  using TRules = std::function<TIntRule(const QString& key)>;
+  TFieldChecker(IFreeNode node, TRules rules) : FNode(std::move(node)), FRules(std::move(rules)) {}
+  std::vector<TValueProblem> Problems;
+
+  void Text(const QString&, QString&, TMissing) override {}
+  void OptText(const QString&, QString&) override {}
+  void Int(const QString& key, int& value, TMissing) override { CheckInt(key, value); }
+  void OptInt(const QString& key, std::optional<int>& value) override { CheckInt(key, value.value_or(0)); }
+  void Bool(const QString& key, bool& value, TBoolForm form, bool lenient) override {
+    if (lenient || !FNode->HasAttribute(key)) return;
+    const QString text = FNode->GetAttribute(key);
+    try {
+      TextToBool(text);
+    } catch (const std::exception&) {
+      Problem({TValueProblem::vrNotABoolean, key, text, BoolToText(value, form)});
+    }
+  }
+  void OptBool(const QString&, std::optional<bool>&, TBoolForm) override {}
+  void Date(const QString&, QDate&) override {}
+  void Time(const QString&, QTime&, const QString&) override {}
+  void DateTime(const QString&, QDateTime&, TDateTimeForm) override {}
+  void Font(const QString&, TFont&) override {}
+
+ private:
+  void CheckInt(const QString& key, int def) {
+    const TIntRule rule = FRules ? FRules(key) : TIntRule();
+    if (rule.Skip || !FNode->HasAttribute(key)) return;
+    const QString text = FNode->GetAttribute(key);
+    int v = 0;
+    try {
+      v = TextToInt(text);
+    } catch (const std::exception&) {
+      Problem({TValueProblem::vrNotANumber, key, text, IntToText(rule.Unread.value_or(def)), rule.Min, rule.Max});
+      return;
+    }
+    if (!rule.Ranged || (v >= rule.Min && v <= rule.Max)) return;
+    Problem({TValueProblem::vrOutside, key, text, IntToText(rule.Clamp ? std::clamp(v, rule.Min, rule.Max) : def),
+             rule.Min, rule.Max});
+  }
+  void Problem(const TValueProblem& problem) {
+    Problems.push_back(problem);
+    FNode->SetAttribute(problem.Key, problem.StandIn);
+  }
+
+  IFreeNode FNode;
+  TRules FRules;
 };
 
 }  // namespace tavrino::docfields

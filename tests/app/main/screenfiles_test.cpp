@@ -539,6 +539,128 @@ TEST_F(ScreenFiles, AnUnchangedScreenIsNotWrittenWhenItOrTheProgramCloses) {
   }
 }
 
+// A screen file edited by hand is read as the dialogs take its values: a number or a Boolean that does not
+// read, or a number outside what its dialog allows, is named in the interface's language with its screen,
+// program or area, its key and the value that stands in, the value the dialog would take. Every page opens;
+// the file keeps what the user wrote until something is changed, and then holds the values that stood in.
+TEST_F(ScreenFiles, AHandEditedFileNamesEachValueItsDialogWouldNotTakeAndOpens) {
+  // A file as the application writes it: every area shown once and saved.
+  const QString made = FolderName + QStringLiteral("/made.led");
+  {
+    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/areapages.led")));
+    rz::TTreeNode* screen = TopNode(1);
+    for (int a = 0; a < screen->Item(0)->Count(); ++a) Click(screen->Item(0)->Item(a));
+    NextFiles() = {made};
+    window->N2->trigger();
+    Design(screen)->close();
+    // Gone, as the event loop leaves it, before the language changes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  enum TOwner { owScreen, owProgram, owArea };
+  enum TRule { ruNumber, ruBoolean, ruRange };
+  const struct {
+    TOwner Owner;
+    int Area;  // areapages.led: subtitle, text, voice, clock, countdown, temperature, count text, analog clock
+    QString Key;
+    const char* Text;
+    TRule Rule;
+    int Min, Max;
+    const char* StandIn;
+  } cases[] = {
+      {owScreen, -1, dockey::ScreenWidth, "99999", ruRange, 1, kMaxScreenSideDots, "9000"},
+      {owProgram, -1, dockey::PlayModeValue, "x1", ruNumber, 0, 0, "0"},
+      {owProgram, -1, dockey::PlayMode, "5", ruRange, 0, 1, "0"},
+      {owArea, 0, dockey::AnimateSpeed, "abc", ruNumber, 0, 0, "1"},
+      {owArea, 1, dockey::AnimateSpeed, "99", ruRange, 1, 16, "16"},
+      {owArea, 1, dockey::AnimateStyle, "99", ruRange, -1, 45, "1"},
+      {owArea, 2, dockey::StaySeconds, "-5", ruRange, 0, 9999, "0"},
+      {owArea, 2, dockey::SpeakSpeed, "12", ruRange, 1, 9, "1"},
+      {owArea, 3, dockey::DateEnabled, "maybe", ruBoolean, 0, 0, "True"},
+      {owArea, 4, dockey::Left, "x", ruNumber, 0, 0, "0"},
+      {owArea, 5, dockey::Width, "0", ruRange, 1, kMaxScreenSideDots, "1"},
+  };
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "English" : "Chinese");
+    if (english) ChooseEnglish();
+    const QString file = FolderName + (english ? QStringLiteral("/hand-en.led") : QStringLiteral("/hand.led"));
+    {
+      IFreeNode root = LoadScreenDocument(made);
+      const IFreeNode program = ChildElements(root)[0];
+      for (const auto& c : cases) {
+        const IFreeNode node = c.Owner == owScreen ? root : c.Owner == owProgram ? program : ChildElements(program)[c.Area];
+        node->SetAttribute(c.Key, QString::fromUtf8(c.Text));
+      }
+      root->SaveToFile(file);
+    }
+    const QByteArray written = FileContent(file);
+    Messages().clear();
+    OpenThroughMenu(file);
+    rz::TTreeNode* screen = TopNode(Tree().topLevelItemCount() - 1);
+    ASSERT_EQ(window->ScreenDataOf(screen)->FileName(), file);
+    const IFreeNode root = Root(screen);
+    const IFreeNode program = ChildElements(root)[0];
+    // One message for the screen, one for the program and one for each area with such values.
+    ASSERT_EQ(Messages().size(), 8u);
+    for (const auto& m : Messages())
+      EXPECT_TRUE(m.Text.contains(english ? QStringLiteral("that its dialogs do not take")
+                                          : QStringLiteral("对话框不接受")))
+          << m.Text.toStdString();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Key.toStdString() + " " + c.Text);
+      const IFreeNode node = c.Owner == owScreen ? root : c.Owner == owProgram ? program : ChildElements(program)[c.Area];
+      const QString owner =
+          c.Owner == owScreen    ? LangText(QStringLiteral("提示框/数值_显示屏"), {root->GetAttribute(dockey::DeviceName)})
+          : c.Owner == owProgram ? LangText(QStringLiteral("提示框/数值_节目"), {program->GetAttribute(dockey::Name)})
+                                 : LangText(QStringLiteral("提示框/数值_区域"),
+                                            {node->GetAttribute(dockey::Name), program->GetAttribute(dockey::Name)});
+      const QString text = QString::fromUtf8(c.Text), standIn = QString::fromUtf8(c.StandIn);
+      const QString line =
+          c.Rule == ruNumber    ? LangText(QStringLiteral("提示框/数值_不是整数"), {c.Key, text, standIn})
+          : c.Rule == ruBoolean ? LangText(QStringLiteral("提示框/数值_不是逻辑值"), {c.Key, text, standIn})
+                                : LangText(QStringLiteral("提示框/数值_超出范围"),
+                                           {c.Key, text, QString::number(c.Min), QString::number(c.Max), standIn});
+      bool named = false;
+      for (const auto& m : Messages()) named |= m.Text.contains(owner) && m.Text.contains(line) && m.Text.contains(file);
+      EXPECT_TRUE(named) << line.toStdString();
+      EXPECT_EQ(node->GetAttribute(c.Key), standIn);
+    }
+    // Every page opens without another word and shows what stood in.
+    Messages().clear();
+    Click(screen);
+    Click(screen->Item(0));
+    EXPECT_EQ(window->RzSpinEdit1->Text(), QStringLiteral("0"));
+    for (int a = 0; a < screen->Item(0)->Count(); ++a) Click(screen->Item(0)->Item(a));
+    EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? std::string() : Messages()[0].Text.toStdString());
+    Click(screen->Item(0)->Item(0));
+    EXPECT_EQ(window->edtMoveSpeed->Text(), QStringLiteral("1"));
+    Click(screen->Item(0)->Item(1));
+    EXPECT_EQ(window->edtMoveSpeed->Text(), QStringLiteral("16"));
+    EXPECT_EQ(Design(screen)->LEDScreen1->OriginalWidth(), kMaxScreenSideDots);
+    // Closed unchanged, the file is as the user wrote it.
+    NextAnswer = true;
+    Design(screen)->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FileContent(file), written);
+    // Changed and closed, it holds what stood in, and opens without a word.
+    OpenThroughMenu(file);
+    screen = TopNode(Tree().topLevelItemCount() - 1);
+    QString label = QStringLiteral("renamed");
+    window->TreeView1Edited(screen->Item(0), label);
+    Messages().clear();
+    NextAnswer = true;
+    Design(screen)->close();
+    QCoreApplication::processEvents();
+    Messages().clear();
+    OpenThroughMenu(file);
+    EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? std::string() : Messages()[0].Text.toStdString());
+    screen = TopNode(Tree().topLevelItemCount() - 1);
+    EXPECT_EQ(ChildElements(ChildElements(Root(screen))[0])[1]->GetAttribute(dockey::AnimateSpeed), QStringLiteral("16"));
+    Design(screen)->close();
+    // Gone, as the event loop leaves it, before the language changes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(ScreenFiles, ClosingTheSelectedScreenShowsWhatTheNodeLeftSelectedShows) {
   rz::TTreeNode* left = TopNode(0);
   const QString leftName = Root(left)->GetAttribute(dockey::DeviceName);

@@ -540,6 +540,74 @@ TEST_F(ScreenDoc, CheckingTheAreasNamesEachDamagedAreaOnce) {
   EXPECT_TRUE(CheckScreenAreas(ScreenWithEveryKind()).empty());
 }
 
+namespace tavrino {
+void PrintTo(const TValueProblem& p, std::ostream* os) {
+  *os << int(p.Rule) << ' ' << p.Key.toStdString() << "='" << p.Text.toStdString() << "' -> " << p.StandIn.toStdString()
+      << " [" << p.Min << ", " << p.Max << ']';
+}
+}  // namespace tavrino
+
+// Values its dialogs would not take: thresholds of a colour the screen does not have are never read and
+// stay as written; a screen of more dots than a card drives gets the widest width that fits.
+TEST_F(ScreenDoc, ValuesTheDialogsWouldNotTakeAreNamedAndReplaced) {
+  for (int colorIndex = 0; colorIndex <= 2; ++colorIndex) {
+    SCOPED_TRACE(colorIndex);
+    IFreeNode root = ScreenWithEveryKind();
+    root->SetAttribute(dockey::ScreenColorIndex, QString::number(colorIndex));
+    const IFreeNode picture = root->ChildNodes(0)->ChildNodes(7);
+    const IFreeNode background = picture->SelectSingleNode(dockey::Background);
+    picture->SetAttribute(dockey::ThresholdG, QStringLiteral("x"));
+    picture->SetAttribute(dockey::ThresholdB, QStringLiteral("x"));
+    background->SetAttribute(dockey::Threshold, QStringLiteral("300"));
+    background->SetAttribute(dockey::StaySeconds, QStringLiteral("0"));
+    const std::vector<TDamagedArea> damaged = CheckScreenAreas(root);
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].Name, picture->GetAttribute(dockey::Name));
+    EXPECT_EQ(damaged[0].Owner, TDamagedArea::doArea);
+    EXPECT_EQ(damaged[0].Program, root->ChildNodes(0)->GetAttribute(dockey::Name));
+    EXPECT_TRUE(damaged[0].Reason.isEmpty());
+    std::vector<TValueProblem> expected;
+    // What a new picture on the screen gets stands in for a threshold that is no number.
+    if (colorIndex >= 1) expected.push_back({TValueProblem::vrNotANumber, dockey::ThresholdG, "x", "128", 0, 255});
+    if (colorIndex >= 2) expected.push_back({TValueProblem::vrNotANumber, dockey::ThresholdB, "x", "128", 0, 255});
+    expected.push_back({TValueProblem::vrOutside, dockey::Threshold, "300", "255", 0, 255});
+    expected.push_back({TValueProblem::vrOutside, dockey::StaySeconds, "0", "1", 1, 15});
+    EXPECT_EQ(damaged[0].Values, expected);
+    EXPECT_EQ(picture->GetAttribute(dockey::ThresholdG), colorIndex >= 1 ? QStringLiteral("128") : QStringLiteral("x"));
+    EXPECT_EQ(picture->GetAttribute(dockey::ThresholdB), colorIndex >= 2 ? QStringLiteral("128") : QStringLiteral("x"));
+    EXPECT_EQ(background->GetAttribute(dockey::Threshold), QStringLiteral("255"));
+    EXPECT_EQ(background->GetAttribute(dockey::StaySeconds), QStringLiteral("1"));
+    if (colorIndex == 2) {
+      EXPECT_NO_THROW(ReadArea(picture));
+    }
+  }
+  const struct {
+    const char *Width, *Height;
+    TValueProblem::TRule Rule;
+    const char* StandIn;
+  } screens[] = {{"9000", "9000", TValueProblem::vrTooManyDots, "58"},
+                 {"99999", "9000", TValueProblem::vrOutside, "58"},
+                 {"99999", "32", TValueProblem::vrOutside, "9000"},
+                 {"wide", "32", TValueProblem::vrNotANumber, "1"}};
+  for (const auto& c : screens) {
+    SCOPED_TRACE(std::string(c.Width) + " x " + c.Height);
+    IFreeNode root = ScreenWithEveryKind();
+    root->SetAttribute(dockey::ScreenWidth, QString::fromUtf8(c.Width));
+    root->SetAttribute(dockey::ScreenHeight, QString::fromUtf8(c.Height));
+    const std::vector<TDamagedArea> damaged = CheckScreenAreas(root);
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].Owner, TDamagedArea::doScreen);
+    EXPECT_EQ(damaged[0].Name, root->GetAttribute(dockey::DeviceName));
+    ASSERT_EQ(damaged[0].Values.size(), 1u);
+    EXPECT_EQ(damaged[0].Values[0].Rule, c.Rule);
+    EXPECT_EQ(damaged[0].Values[0].Key, dockey::ScreenWidth);
+    EXPECT_EQ(damaged[0].Values[0].Text, QString::fromUtf8(c.Width));
+    EXPECT_EQ(damaged[0].Values[0].StandIn, QString::fromUtf8(c.StandIn));
+    EXPECT_EQ(root->GetAttribute(dockey::ScreenWidth), QString::fromUtf8(c.StandIn));
+    EXPECT_NO_THROW(ReadScreenProps(root));
+  }
+}
+
 TEST_F(ScreenDoc, AreaContentWriters) {
   IFreeNode area = CreateRootFreeNode(QStringLiteral("字幕"));
   WriteArea(area, NewArea(TAreaKind::akSubtitle, QStringLiteral("N2"), QStringLiteral("字幕1"), FixedContext()));
