@@ -64,14 +64,20 @@ void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithCloc
     case TBrightnessMode::bmAutoFit: f.LightStyle = lsAutoFit; break;
     case TBrightnessMode::bmByTime:
       f.LightStyle = lsByTime;
-      f.SetTimeLight1(TimeOf(ANode, dockey::LightTime(1)), uint8_t(NodeInt(ANode, dockey::LightLevel(1))));
-      f.SetTimeLight2(TimeOf(ANode, dockey::LightTime(2)), uint8_t(NodeInt(ANode, dockey::LightLevel(2))));
-      f.SetTimeLight3(TimeOf(ANode, dockey::LightTime(3)), uint8_t(NodeInt(ANode, dockey::LightLevel(3))));
-      f.SetTimeLight4(TimeOf(ANode, dockey::LightTime(4)), uint8_t(NodeInt(ANode, dockey::LightLevel(4))));
+      f.SetTimeLight1(TimeOf(ANode, dockey::LightTime(1)), SchedulePeriodLevel(ANode, 1));
+      f.SetTimeLight2(TimeOf(ANode, dockey::LightTime(2)), SchedulePeriodLevel(ANode, 2));
+      f.SetTimeLight3(TimeOf(ANode, dockey::LightTime(3)), SchedulePeriodLevel(ANode, 3));
+      f.SetTimeLight4(TimeOf(ANode, dockey::LightTime(4)), SchedulePeriodLevel(ANode, 4));
       break;
   }
   if (AWithClock && f.LightStyle == lsByTime) SendTimeCommand(LED, ANow);
   LED.SendStream(&f);
+}
+
+uint8_t SchedulePeriodLevel(const IFreeNode& AScreen, int N) {
+  // The card reads a period's use from its level alone; the pages show it by the flag.
+  if (!NodeBool(AScreen, dockey::LightUse(N))) return 255;
+  return uint8_t(NodeInt(AScreen, dockey::LightLevel(N)));
 }
 
 void SendTimeCommand(TLEDScreenMgr& LED, const QDateTime& ANow) {

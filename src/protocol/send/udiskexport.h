@@ -37,6 +37,9 @@ void SendScreenParamCommand(TLEDScreenMgr& LED, const IFreeNode& ANode);
 // AWithClock is set); any other word is the fixed level, as the screen page shows it.
 void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow);
 void SendTimeCommand(TLEDScreenMgr& LED, const QDateTime& ANow);
+// The level period N (1 to 4) of the brightness schedule goes with: its "屏幕参数_自定义_亮度N", or 255
+// (unused) when its "屏幕参数_自定义_启用N" does not say it is in use, whatever level it keeps.
+uint8_t SchedulePeriodLevel(const IFreeNode& AScreen, int N);
 // Timed power on and off by "定时开关机", after a clock frame when AWithClock is set.
 void SendSwitchScreenCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow);
 void SendWifiCommand(TLEDScreenMgr& LED, const TWifiSettings& AWifi);

@@ -431,6 +431,15 @@ TEST_F(SaveToUDisk, AModeWordOfNoneOfTheThreeWritesTheFixedLevel) {
   EXPECT_EQ(uint8_t(frames[0].at(16)), 7);
 }
 
+// A period marked unused in a screen file made by hand keeps a level of its own: it goes as unused (255).
+TEST_F(SaveToUDisk, APeriodNotInUseIsWrittenAsUnused) {
+  Doc()->SetAttribute(dockey::LightMode, dockey::LightByTime);
+  Doc()->SetAttribute(dockey::LightUse(2), QStringLiteral("False"));
+  const auto frames = ExportFrames(kLight | kTime);
+  ASSERT_EQ(Commands(frames), (std::vector<int>{0x49, 0x54}));
+  EXPECT_EQ(ToHex(frames[0].mid(24, 4)), QStringLiteral("03 FF 05 06"));
+}
+
 TEST_F(SaveToUDisk, WritesTheFullyTickedProgramsByTheirPlace) {
   const auto programs = [](const std::vector<QByteArray>& frames) {
     std::vector<int> ids;

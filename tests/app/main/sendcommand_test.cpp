@@ -197,6 +197,25 @@ TEST_F(SendCommand, AModeWordOfNoneOfTheThreeSendsTheFixedLevel) {
   });
 }
 
+// A period marked unused in a screen file made by hand keeps a level of its own: it goes as unused (255).
+TEST_F(SendCommand, APeriodNotInUseGoesAsUnused) {
+  OpenUdpCards();
+  IFreeNode screen = window->ScreenDocument();
+  TScreenProps props = ReadScreenProps(screen);
+  props.LightMode = dockey::LightByTime;
+  for (int n = 0; n < 4; ++n) props.LightPoints[size_t(n)] = {true, QTime(6 + 4 * n, 0), 3 + n};
+  WriteScreenProps(screen, props);
+  screen->SetAttribute(dockey::LightUse(3), QStringLiteral("False"));
+  Open([&](TfmSendCommand& d) {
+    ClearCards(d);
+    QTest::mouseClick(d.btLightSet, Qt::LeftButton);
+    for (const TCardSim& card : cards) {
+      ASSERT_EQ(card.Received().size(), 1u);
+      EXPECT_EQ(ToHex(card.Received()[0].Frame.mid(kFrameHeadSize + 10, 4)), QStringLiteral("03 04 FF 06"));
+    }
+  });
+}
+
 TEST_F(SendCommand, AWifiCardIsListedAndAddressedByItsNote) {
   ASSERT_TRUE(cards[0].ListenTcp(QHostAddress(QStringLiteral("127.0.0.4"))));
   ASSERT_TRUE(cards[1].ListenTcp(QHostAddress(QStringLiteral("127.0.0.5")), cards[0].TcpPort()));
