@@ -474,7 +474,13 @@ class TRun {
       expected.remove(before.Cursor - 1, 1);
     else if (KeyEvent == Qt::Key_Delete && before.Cursor < expected.size())
       expected.remove(before.Cursor, 1);
-    if (before.Edit->text() != expected)
+    // A combo box completes what is left to an item beginning with it, as it does a typed text.
+    const QString after = before.Edit->text();
+    if (!before.Search.isEmpty() && KeyEvent == Qt::Key_Backspace && Form.Combo &&
+        Form.Combo->IndexOf(after) >= 0 && after.size() > expected.size() &&
+        after.startsWith(expected.left(before.SelLength > 0 ? before.SelStart : before.Cursor - 1), Qt::CaseInsensitive))
+      return;
+    if (after != expected)
       FuzzFailure(KeyEvent == Qt::Key_Backspace ? "Backspace takes out other than the mark or one character"
                                                : "Delete takes out other than the mark or one character",
                   (before.Text + QStringLiteral(" -> ") + before.Edit->text()).toUtf8());
