@@ -519,8 +519,9 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
       position = type + 1;
     }
     if (position < 0 || position >= edtBgAnimateType->Count()) position = 0;
-    SetLevel(tbBackGround, std::clamp(IntAttr(background, dockey::Threshold, 0), 0, 255));
-    edtBgDelay->SetValue(std::clamp(IntAttr(background, dockey::StaySeconds, 1), 1, 15));
+    SetLevel(tbBackGround, std::clamp(IntAttr(background, dockey::Threshold, 0), 0, kMaxThreshold));
+    edtBgDelay->SetValue(std::clamp(IntAttr(background, dockey::StaySeconds, kMinBackgroundDelay), kMinBackgroundDelay,
+                                    kMaxBackgroundDelay));
   }
   edtBgAnimateType->SetItemIndex(position);
   edtBgAnimateTypeChange();
