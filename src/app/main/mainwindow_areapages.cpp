@@ -38,13 +38,6 @@ namespace {
 // A stored number a hand edit may have spoiled: the loader fails with the number's error.
 int StoredInt(const IFreeNode& Area, const QString& Key) { return StrToInt(Area->GetAttribute(Key)); }
 
-// Typed numbers: anything that is not one counts as 0.
-int TypedInt(const QString& Text) {
-  bool ok = false;
-  const int value = Text.trimmed().toInt(&ok);
-  return ok ? value : 0;
-}
-
 }  // namespace
 
 void TfmMain::BuildAreaPages() {
@@ -405,8 +398,10 @@ void TfmMain::edtMoveSpeedChange() {
   IFreeNode area = SelectedArea();
   TLEDElement* element = SelectedAreaElement();
   if (!area || !element) return;
-  area->SetAttribute(dockey::AnimateSpeed, edtMoveSpeed->Text());
-  element->SetAnimateSpeed(TypedInt(edtMoveSpeed->Text()));
+  const std::optional<int> speed = TypedSpinValue(edtMoveSpeed);
+  if (!speed) return;
+  area->SetAttribute(dockey::AnimateSpeed, QString::number(*speed));
+  element->SetAnimateSpeed(*speed);
 }
 
 void TfmMain::edtStayTimeChange() {
@@ -414,8 +409,10 @@ void TfmMain::edtStayTimeChange() {
   IFreeNode area = SelectedArea();
   TLEDElement* element = SelectedAreaElement();
   if (!area || !element) return;
-  area->SetAttribute(dockey::StaySeconds, edtStayTime->Text());
-  element->SetStaySeconds(TypedInt(edtStayTime->Text()));
+  const std::optional<int> stay = TypedSpinValue(edtStayTime);
+  if (!stay) return;
+  area->SetAttribute(dockey::StaySeconds, QString::number(*stay));
+  element->SetStaySeconds(*stay);
 }
 
 }  // namespace tavrino

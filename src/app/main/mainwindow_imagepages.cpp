@@ -1065,14 +1065,10 @@ void TfmMain::edtBgDelayChange() {
   const IFreeNode area = SelectedArea();
   TLEDElement* element = SelectedAreaElement();
   if (!area || !element) return;
-  // The box takes its range only when it is left: a save or a send before that gets what it will show.
-  // Nothing typed yet keeps the delay stored.
-  bool ok = false;
-  const int typed = edtBgDelay->Text().trimmed().toInt(&ok);
-  if (!ok) return;
-  const int delay = int(edtBgDelay->CheckValue(typed));
-  Child(area, dockey::Background)->SetAttribute(dockey::StaySeconds, QString::number(delay));
-  element->BackGround().SetDelay(uint32_t(delay));
+  const std::optional<int> delay = TypedSpinValue(edtBgDelay);
+  if (!delay) return;
+  Child(area, dockey::Background)->SetAttribute(dockey::StaySeconds, QString::number(*delay));
+  element->BackGround().SetDelay(uint32_t(*delay));
 }
 
 }  // namespace tavrino

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/base/guarded.h"
+#include "app/device/formbuild.h"
 #include "app/dialogs/smalldialogs.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
@@ -108,12 +109,16 @@ void TfmMain::RzRadioButton2Click() {
 
 void TfmMain::RzSpinEdit1Change() {
   if (IsLoading || !RzRadioButton1->Checked()) return;
-  if (const IFreeNode program = SelectedProgram()) program->SetAttribute(dockey::PlayModeValue, RzSpinEdit1->text());
+  const IFreeNode program = SelectedProgram();
+  if (const std::optional<int> value = TypedSpinValue(RzSpinEdit1); program && value)
+    program->SetAttribute(dockey::PlayModeValue, QString::number(*value));
 }
 
 void TfmMain::RzSpinEdit2Change() {
   if (IsLoading || !RzRadioButton2->Checked()) return;
-  if (const IFreeNode program = SelectedProgram()) program->SetAttribute(dockey::PlayModeValue, RzSpinEdit2->text());
+  const IFreeNode program = SelectedProgram();
+  if (const std::optional<int> value = TypedSpinValue(RzSpinEdit2); program && value)
+    program->SetAttribute(dockey::PlayModeValue, QString::number(*value));
 }
 
 void TfmMain::RzCheckBox5Click() {

@@ -120,6 +120,38 @@ TEST_F(AreaPages, CommonEditsWriteTheAreaAndTheDesignElement) {
   EXPECT_EQ(window->edtAnimateStyle->ItemIndex(), chosen);
 }
 
+// A speed or stay time typed into its box is stored within the box's range at once, as the box shows it
+// once left: a save or a send before leaving the box gives the file and the card what the page shows.
+TEST_F(AreaPages, TypedSpeedAndStayTimeAreStoredWithinTheirRanges) {
+  rz::TTreeNode* text = first->Item(2);
+  Click(text);
+  const IFreeNode area = Area(text);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const struct {
+    rz::TRzSpinEdit* Box;
+    QString Key;
+    const char* Typed;
+    const char* Stored;
+  } cases[] = {{window->edtMoveSpeed, dockey::AnimateSpeed, "5", "5"},
+               {window->edtMoveSpeed, dockey::AnimateSpeed, "40", "16"},
+               {window->edtMoveSpeed, dockey::AnimateSpeed, "0", "1"},
+               {window->edtMoveSpeed, dockey::AnimateSpeed, "", "1"},
+               {window->edtStayTime, dockey::StaySeconds, "7", "7"},
+               {window->edtStayTime, dockey::StaySeconds, "12345", "9999"},
+               {window->edtStayTime, dockey::StaySeconds, "", "9999"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Box->objectName().toStdString() + " " + c.Typed);
+    TypeInto(c.Box, QString());
+    QTest::keyClick(c.Box, Qt::Key_Delete);
+    QTest::keyClicks(c.Box, QString::fromLatin1(c.Typed));
+    ASSERT_EQ(c.Box->Text(), QString::fromLatin1(c.Typed));
+    EXPECT_EQ(area->GetAttribute(c.Key), QString::fromLatin1(c.Stored));
+  }
+  EXPECT_EQ(Active()->AnimateSpeed(), 1);
+  EXPECT_EQ(Active()->StaySeconds(), 9999);
+}
+
 TEST_F(AreaPages, LoadingWritesNothingAndAnotherAreasEditsStayThere) {
   Click(first->Item(2));
   const IFreeNode voice = Area(first->Item(3));

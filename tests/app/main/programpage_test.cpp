@@ -166,11 +166,13 @@ TEST_F(ProgramPage, ThePlayCountAndSecondsTakeTypedDigits) {
     QTest::keyClicks(b.Spin, QStringLiteral("250"));
     EXPECT_EQ(b.Spin->text(), QStringLiteral("250"));
     EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("250"));
-    // A digit typed at the end is added to the value.
+    // A digit typed at the end is added to the value, which is stored within the box's range at once, as
+    // leaving the box shows it: a save or a send before that gets what the page shows.
     b.Spin->end(false);
     QTest::keyClick(b.Spin, Qt::Key_0);
-    EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("2500"));
-    window->edtDirect->setFocus();  // leaving keeps the value within the box's range
+    EXPECT_EQ(b.Spin->text(), QStringLiteral("2500"));
+    EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("1000"));
+    window->edtDirect->setFocus();
     EXPECT_EQ(b.Spin->text(), QStringLiteral("1000"));
     EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("1000"));
   }
