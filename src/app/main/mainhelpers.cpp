@@ -6,6 +6,7 @@
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/bitplanes.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/messagebox.h"
 
@@ -82,6 +83,11 @@ TPictureImageList* MakeZoomPageImages(QObject* AOwner) {
   auto* list = new TPictureImageList(kZoomPageImageSize, kZoomPageImageSize, AOwner);
   for (int i = 0; i <= zpNextPage; ++i) list->Add(ZoomPageImage(i));
   return list;
+}
+
+TFont FontOnScreen(TFont AFont, int AScreenType) {
+  AFont.Color = ReduceColorToPlanes(AFont.Color, AScreenType);
+  return AFont;
 }
 
 bool AskQuestion(const QString& Text) {

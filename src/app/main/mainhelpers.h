@@ -4,6 +4,7 @@
 #include "app/base/guarded.h"
 #include "controls/base/imagelist.h"
 #include "platform/base/freenode.h"
+#include "platform/graphics/font.h"
 
 namespace tavrino {
 
@@ -27,6 +28,11 @@ TPictureImageList* MakeZoomPageImages(QObject* AOwner);
 
 // The file dialogs' filter of screen files.
 inline const QString kScreenFileFilter = QStringLiteral("*.led|*.led");
+
+// A font as the card lights it on a screen of AScreenType colours (1 red, 2 red and green, 3 full): its colour
+// without the colours the screen lacks (ReduceColorToPlanes), so that a colour 屏参设置 took away shows dark on
+// the design screen as on the card, and yellow shows red.
+TFont FontOnScreen(TFont AFont, int AScreenType);
 
 // The data module's question; true for "Yes".
 bool AskQuestion(const QString& Text);

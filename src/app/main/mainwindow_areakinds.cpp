@@ -34,6 +34,7 @@
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/render/bitplanes.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/base/datetime.h"
@@ -621,7 +622,7 @@ void TfmMain::edtTextColorChange() {
   QPalette palette = RzMemo2->palette();
   palette.setColor(QPalette::Text, ToQColor(color));
   RzMemo2->setPalette(palette);
-  element->SetFontColor(color);
+  element->SetFontColor(ReduceColorToPlanes(color, element->LEDScreen()->ScreenType()));
   element->SetIsRefresh(true);
   NotifyDesignWindow();
 }
@@ -665,7 +666,7 @@ void TfmMain::virtuClockChange() {
   const TColor color = GetComboValue(virtuClock);
   area->SetAttribute(dockey::FontColor, ColorToText(color));
   area->SetAttribute(dockey::FontColorIndex, QString::number(virtuClock->ItemIndex()));
-  element->SetColor(color);
+  element->SetColor(ReduceColorToPlanes(color, element->LEDScreen()->ScreenType()));
 }
 
 // ---- clock ----
@@ -865,7 +866,7 @@ void TfmMain::ApplyClockFont(TFontPanel* Panel) {
   if (auto* clock = dynamic_cast<TLEDTimeClock*>(element)) PrepareClockChange(*clock);
   area->SetAttribute(dockey::Font, FontToString(Panel->Font()));
   element->SetFontDiv(TemplateFontDiv(Panel->Font()));
-  element->SetFont(Panel->Font());
+  element->SetFont(FontOnScreen(Panel->Font(), element->LEDScreen()->ScreenType()));
   const int height = QFontMetrics(Panel->Font().ToQFont()).boundingRect(QStringLiteral("高")).height();
   if (height > KindInt(area, dockey::Height)) {
     TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
@@ -875,7 +876,7 @@ void TfmMain::ApplyClockFont(TFontPanel* Panel) {
     Panel->SetFont(font);
     Panel->FontSizes()->SetItemIndex(Panel->FontSizes()->findText(QStringLiteral("8")));
     area->SetAttribute(dockey::Font, FontToString(font));
-    element->SetFont(font);
+    element->SetFont(FontOnScreen(font, element->LEDScreen()->ScreenType()));
   }
 }
 
@@ -977,7 +978,7 @@ void TfmMain::cbCount_colorChange() {
   const TColor color = GetComboValue(cbCount_color);
   area->SetAttribute(dockey::FontColor, ColorToText(color));
   area->SetAttribute(dockey::FontColorIndex, QString::number(cbCount_color->ItemIndex()));
-  element->SetFontColor(color);
+  element->SetFontColor(ReduceColorToPlanes(color, element->LEDScreen()->ScreenType()));
   element->RefreshBitmap();
 }
 

@@ -202,6 +202,7 @@ void TfmMain::FillFormatCombos() {
   FillAreaPageCombos();
 }
 
+// Areas the card draws in a colour keep the colour stored and show what the card lights of it on this screen.
 TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized) {
   const std::optional<TAreaKind> kind = AreaKindOf(Area->NodeName());
   if (!kind) return nullptr;
@@ -233,7 +234,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       auto* e = Screen->AddElement<TLEDVirtualClock>();
       element = e;
       ApplyAreaCommonAttributes(e, Area);
-      e->SetColor(TextToColor(Area->GetAttribute(dockey::FontColor)));
+      e->SetColor(ReduceColorToPlanes(TextToColor(Area->GetAttribute(dockey::FontColor)), Screen->ScreenType()));
       break;
     }
     case TAreaKind::akClock: {
@@ -242,7 +243,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       ApplyAreaCommonAttributes(e, Area);
       e->SetDispalyFormat(Area->GetAttribute(dockey::DisplayFormat));
       e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
-      e->SetFont(FontKey(Area, dockey::Font));
+      e->SetFont(FontOnScreen(FontKey(Area, dockey::Font), Screen->ScreenType()));
       e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
       e->SetIsRefresh(false);
       e->SetDateFormat(Area->GetAttribute(dockey::DateFormat));
@@ -268,7 +269,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       element = e;
       ApplyAreaCommonAttributes(e, Area);
       e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
-      e->SetFont(FontKey(Area, dockey::Font));
+      e->SetFont(FontOnScreen(FontKey(Area, dockey::Font), Screen->ScreenType()));
       e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
       e->SetWetherFormat(Area->GetAttribute(dockey::Format));
       e->SetText(Area->GetAttribute(dockey::ExtraText));
@@ -281,7 +282,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       ApplyAreaCommonAttributes(e, Area);
       e->SetText(Area->GetAttribute(dockey::Content));
       e->SetFontSize(PointSize(IntKey(Area, dockey::FontSize)));
-      e->SetFontColor(TextToColor(Area->GetAttribute(dockey::FontColor)));
+      e->SetFontColor(ReduceColorToPlanes(TextToColor(Area->GetAttribute(dockey::FontColor)), Screen->ScreenType()));
       if (*kind == TAreaKind::akText) e->SetIsRefresh(true);
       break;
     }
@@ -294,7 +295,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       e->SetText(Area->GetAttribute(dockey::ExtraText));
       e->SetBackFormat(Area->GetAttribute(dockey::Format));
       e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
-      e->SetFont(FontKey(Area, dockey::Font));
+      e->SetFont(FontOnScreen(FontKey(Area, dockey::Font), Screen->ScreenType()));
       break;
     }
     case TAreaKind::akCount: {
@@ -302,7 +303,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       element = e;
       ApplyAreaCommonAttributes(e, Area);
       e->SetFontSize(PointSize(IntKey(Area, dockey::FontSize)));
-      e->SetFontColor(TextToColor(Area->GetAttribute(dockey::FontColor)));
+      e->SetFontColor(ReduceColorToPlanes(TextToColor(Area->GetAttribute(dockey::FontColor)), Screen->ScreenType()));
       e->SetTarget_dateTime(TargetTime(Area));
       e->SetDown(BoolKey(Area, dockey::CountDown));
       e->SetAppendFront(Area->GetAttribute(dockey::FrontText));

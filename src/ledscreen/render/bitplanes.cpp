@@ -134,6 +134,12 @@ void ReduceToPlanes(QImage& ABitmap, int APlanes) {
   }
 }
 
+TColor ReduceColorToPlanes(TColor AColor, int APlanes) {
+  if (APlanes < 1 || APlanes > 3) return AColor;
+  const auto lit = [&](int shift, int plane) { return APlanes >= plane && (AColor >> shift) & 0xFF ? 0xFFu << shift : 0u; };
+  return TColor(lit(0, 1) | lit(8, 2) | lit(16, 3));
+}
+
 namespace {
 
 // The dot grid of a rectangle widened to byte columns: its first pixel, relative to the rectangle's

@@ -43,6 +43,8 @@ void DecodeBitPlanes(const QByteArray& AStream, QImage& ABitmap, bool ACrop);
 // The bitmap as the card shows it: every channel of the first APlanes (red, green, blue) full where it
 // is not 0, the others dark. What a design window shows of a picture it sends.
 void ReduceToPlanes(QImage& ABitmap, int APlanes);
+// One colour as ReduceToPlanes leaves it; a plane count outside 1 to 3 keeps it.
+TColor ReduceColorToPlanes(TColor AColor, int APlanes);
 
 // One byte per item (items separated by commas or blanks; the last two characters of each are hex).
 void HexListToStream(const QString& AText, QByteArray& AStream);

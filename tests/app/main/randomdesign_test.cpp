@@ -5,7 +5,9 @@
 // TAVRINO_DESIGN_SEEDS=first:count runs other or more designs than the fixed ones (a longer run by hand).
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "../../protocol/content/cardpages.h"
@@ -16,6 +18,7 @@
 
 #include "app/device/sendprogram.h"
 #include "app/dialogs/animatewordedit.h"
+#include "app/dialogs/fontpanel.h"
 #include "app/dialogs/myrichedit.h"
 #include "app/dialogs/newscreen.h"
 #include "app/main/screendesign.h"
@@ -628,6 +631,130 @@ TEST_F(RandomDesigns, ACoolWordShowsTheColoursTheCardLightsOfIt) {
     Close();
     Open();
     EXPECT_TRUE(Designed(0, 0) == designed) << "opened again, the design screen shows other dots";
+    Close();
+  }
+}
+
+// Text, count-text, analog-clock, clock and countdown areas coloured on a screen of more colours keep their
+// stored colour after 屏参设置 takes colours away; the design screen then lights them as the card does: the
+// card lights a text's colour code only in the planes it has (green on a single-colour screen stays dark,
+// yellow is red, white on a dual-colour screen is yellow), and a template's glyphs and static text in the
+// colours its planes keep.
+TEST_F(RandomDesigns, TextLikeAreasShowTheColoursTheCardLightsAfterTheScreenLostColours) {
+  enum TKind { kText, kCount, kDial, kClock, kCountdown };
+  const struct {
+    TKind Kind;
+    int Colours, Entry, ColoursAfter;  // screen colours before and after; the entry of the kind's colour list
+  } cases[] = {{kText, 1, 1, 0},  {kText, 1, 2, 0},  {kText, 2, 6, 1},  {kCount, 1, 1, 0},     {kCount, 2, 4, 1},
+               {kDial, 1, 1, 0},  {kDial, 2, 5, 1},  {kClock, 1, 1, 0}, {kClock, 2, 6, 1},     {kCountdown, 1, 2, 0},
+               {kText, 1, 2, -1}};
+  const auto litColours = [](const QImage& page) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if ((page.pixel(x, y) & 0xFFFFFF) != 0) colours.insert(page.pixel(x, y) | 0xFF000000u);
+    return colours;
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString name = QStringLiteral("文色%1").arg(++n);
+    SCOPED_TRACE(QStringLiteral("%1: kind %2, colours %3, entry %4, then %5")
+                     .arg(name).arg(int(c.Kind)).arg(c.Colours).arg(c.Entry).arg(c.ColoursAfter).toStdString());
+    window->EditNewScreen = [&](TScreenProps& p) {
+      p.DeviceName = name;
+      p.ScreenWidth = 64;
+      p.ScreenHeight = 32;
+      p.ScreenColorIndex = c.Colours;
+      return true;
+    };
+    window->N1->trigger();
+    Screen = Tree().Selected();
+    ASSERT_TRUE(Screen);
+    DeviceName = Screen->Text();
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    rz::TRzToolButton* buttons[] = {window->rztbText, window->rztbCount, window->rztbVirtualClock, window->rztbClock,
+                                    window->rztbDownCount};
+    Place(Tree().Selected(), buttons[c.Kind], QRect(0, 0, 64, 32));
+    if (c.Kind == kText) window->RzMemo2->setPlainText(QStringLiteral("颜色"));
+    const auto choose = [&](rz::TColorBox* box, void (TfmMain::*changed)()) {
+      ASSERT_LT(c.Entry, box->Count());
+      box->SetItemIndex(c.Entry);
+      (*window.*changed)();
+    };
+    switch (c.Kind) {
+      case kText: choose(window->edtTextColor, &TfmMain::edtTextColorChange); break;
+      case kCount: choose(window->cbCount_color, &TfmMain::cbCount_colorChange); break;
+      case kDial: choose(window->virtuClock, &TfmMain::virtuClockChange); break;
+      case kClock:
+      case kCountdown: {
+        TFontPanel* panel = c.Kind == kClock ? window->FontPanel1 : window->FontPanel2;
+        ASSERT_LT(c.Entry, panel->FontColors()->Count());
+        TFont font = panel->Font();
+        font.Color = panel->FontColors()->Colors(c.Entry);
+        panel->SetFont(font);
+        break;
+      }
+    }
+    int colours = c.Colours;
+    if (c.ColoursAfter >= 0) {
+      Tree().SetSelected(Screen);
+      EditScreenParams([&](TfmNewScreen& d) {
+        rz::TRzRadioButton* radios[] = {d.RadioButton1, d.RadioButton2, d.RadioButton3};
+        radios[c.ColoursAfter]->SetChecked(true);
+        d.RadioButton1Click();
+      });
+      colours = c.ColoursAfter;
+      ASSERT_EQ(window->ScreenDataOf(Screen)->XML()->GetAttribute(dockey::ScreenColorIndex), QString::number(colours));
+    }
+    window->ShowDialog = [](QDialog*) { return int(TFrmCheckSP::kContinue); };
+    LED().SetScreenParam(64, 32, TScreenColorStyle(colours), pkLow, pkHigh, st41, 0, 0, 0);
+    const std::vector<QByteArray> frames = Send();
+    ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+    // What the card lights of the area, as colours.
+    std::set<QRgb> card;
+    const int mask = (1 << (colours + 1)) - 1;
+    const auto add = [&](int bits) {
+      bits &= mask;
+      if (bits) card.insert(qRgb(bits & 1 ? 255 : 0, bits & 2 ? 255 : 0, bits & 4 ? 255 : 0));
+    };
+    if (c.Kind == kText || c.Kind == kCount || c.Kind == kDial) {
+      std::optional<cardside::TextItem> item;
+      for (const QByteArray& f : frames)
+        if (const auto read = cardside::ReadTextItem(f); read && read->ProgramID == 5 && read->Block == 1) item = read;
+      ASSERT_TRUE(item);
+      add(item->Color);
+    } else {
+      std::optional<cardside::ProgramFrame> program;
+      std::vector<cardside::ItemPiece> pieces;
+      for (const QByteArray& f : frames) {
+        if (const auto read = cardside::ReadProgramFrame(f)) program = read;
+        if (const auto piece = cardside::ReadTemplatePiece(f); piece && piece->ProgramID == 5 && piece->Block == 1)
+          pieces.push_back(*piece);
+      }
+      ASSERT_TRUE(program && !program->Areas.empty());
+      const auto content = cardside::JoinPieces(pieces);
+      ASSERT_TRUE(content);
+      const auto read = cardside::ReadTemplateContent(*content, program->Areas[0], colours + 1);
+      ASSERT_TRUE(read);
+      for (const cardside::DotPage& glyph : read->Glyphs)
+        for (const uint8_t d : glyph.Dots) add(d);
+      for (const uint8_t d : read->Background.Dots) add(d);
+    }
+    const std::vector<QImage> designed = Designed(0, 0);
+    ASSERT_FALSE(designed.empty());
+    std::set<QRgb> shown;
+    for (const QImage& page : designed) shown.merge(litColours(page));
+    SaveEnlarged({designed[0]}, QStringLiteral("randomdesign_text_colours_%1.png").arg(n));
+    EXPECT_TRUE(shown == card) << "the design screen shows " << shown.size() << " colours, the card lights "
+                               << card.size();
+    // Its page loaded, the area still shows so.
+    Tree().SetSelected(Screen->Item(0)->Item(0));
+    QCoreApplication::processEvents();
+    TLEDElement* element = window->DesignOf(Screen)->LEDScreen1->Element(0);
+    ASSERT_TRUE(element);
+    element->SetActivePageIndex(0);
+    const std::set<QRgb> selected = litColours(element->ActivePage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(std::includes(card.begin(), card.end(), selected.begin(), selected.end()));
     Close();
   }
 }
