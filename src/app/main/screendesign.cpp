@@ -141,17 +141,26 @@ void TfmScreenDesign::SpeedButton5Click() {
   StoreStep();
 }
 
+void TfmScreenDesign::TurnPage(TLEDElement* Element, int AIndex) {
+  // In preview the area's effect brings the page in, and its pages go on from there; set behind the
+  // effect's back, the page would be skipped and the next one shown under its number.
+  if (Preview() && Element->AnimateIntf())
+    Element->AnimateIntf()->SetActivePage(Element, AIndex);
+  else
+    Element->SetActivePageIndex(AIndex);
+}
+
 void TfmScreenDesign::SpeedButton2Click() {
   TLEDElement* e = LEDScreen1->ActiveElement();
   if (!e) return;
-  if (e->ActivePageIndex() > 0) e->SetActivePageIndex(e->ActivePageIndex() - 1);
+  if (e->ActivePageIndex() > 0) TurnPage(e, e->ActivePageIndex() - 1);
   UpdatePageCaption(e);
 }
 
 void TfmScreenDesign::SpeedButton1Click() {
   TLEDElement* e = LEDScreen1->ActiveElement();
   if (!e) return;
-  if (e->ActivePageIndex() < e->PageCount() - 1) e->SetActivePageIndex(e->ActivePageIndex() + 1);
+  if (e->ActivePageIndex() < e->PageCount() - 1) TurnPage(e, e->ActivePageIndex() + 1);
   UpdatePageCaption(e);
 }
 

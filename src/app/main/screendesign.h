@@ -86,6 +86,7 @@ class TfmScreenDesign : public QMdiSubWindow {
   void FitTitle();
   void StoreStep();
   void PostClick();
+  void TurnPage(TLEDElement* Element, int AIndex);
   void ElementActive(TLEDElement* Element);
   void ElementMoveSize(TLEDElement* Element);
 

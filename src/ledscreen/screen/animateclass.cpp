@@ -91,6 +91,8 @@ void TAnimateBase::OnDrawExecute(TLEDElement* Element) {
 }
 
 void TAnimateBase::SetActivePage(TLEDElement* AElement, int AIndex) {
+  // A page turned to while the finished one stays comes in over it, as the next page would.
+  if (AElement->IsPreview() && FlagWait && !AElement->FbContinue) FBmpLast = FBmpFormat.copy();
   AElement->SetActivePageIndex(AIndex < AElement->PageCount() ? AIndex : 0);
   // In preview the effect starts over for the page now shown, so that the pictures an effect derives
   // from the new frame (spread, interlaced, upside down) are made from this page, not the one before.

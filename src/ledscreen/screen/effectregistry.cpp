@@ -23,6 +23,11 @@ void TAnimateNone::OnAnimateExecute(TLEDElement* Element) {
 
 void TAnimateNone::OnDrawExecute(TLEDElement* Element) { Element->DrawMatrix(0, 0); }
 
+void TAnimateNone::SetActivePage(TLEDElement* AElement, int AIndex) {
+  AElement->SetActivePageIndex(AIndex < AElement->PageCount() ? AIndex : 0);
+  if (AElement->IsPreview()) AElement->SendToMartrix(AElement->ActivePage());
+}
+
 void TAnimateMgr::AddIntf(int ANO, TAnimateClassObj AIntfClass) {
   FList.emplace_back(QString::number(ANO), TAMClassData{AIntfClass});
 }

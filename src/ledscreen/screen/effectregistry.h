@@ -49,6 +49,7 @@ class TAnimateNone : public TAnimateClass {
   void OnAnimateExecute(TLEDElement* Element) override;
   void OnDrawExecute(TLEDElement* Element) override;
   bool HasFinished() override { return false; }
+  void SetActivePage(TLEDElement* AElement, int AIndex) override;
 };
 
 // Effect -1 of the backgrounds.

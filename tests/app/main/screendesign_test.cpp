@@ -209,6 +209,58 @@ TEST_F(ScreenDesign, PreviewOffShowsTheFirstPageInBothPageBoxes) {
   EXPECT_EQ(window->stPage->text(), QStringLiteral("1/2页"));
 }
 
+// In preview the page buttons of both bars bring the page in with the area's effect: the dots on show are the
+// page the page boxes name, and the pages go on from it.
+TEST_F(ScreenDesign, PageButtonsInPreviewBringThePageInWithTheEffect) {
+  uint32_t now = 100000;
+  SetTickSource([&now] { return now; });
+  const auto realClock = qScopeGuard([] { SetTickSource({}); });
+  Click(screen->Item(0)->Item(1));  // the subtitle of two pages
+  TLEDElement* subtitle = design->LEDScreen1->ActiveElement();
+  // The dots of each page as the design shows them.
+  const QImage first = subtitle->MartrixBitmap().copy();
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);
+  const QImage second = subtitle->MartrixBitmap().copy();
+  ASSERT_NE(first, second);
+  QTest::mouseClick(window->sbPrevious, Qt::LeftButton);
+  // An effect that moves the page in.
+  window->edtAnimateStyle->setFocus();
+  QTest::keyClick(window->edtAnimateStyle, Qt::Key_Down);
+  ASSERT_GT(subtitle->AnimateStyle(), 1);
+  const int stay = subtitle->StaySeconds();
+  window->rztbPreview->Click();
+  ASSERT_TRUE(design->Preview());
+  const auto shown = [&] {
+    const QImage& dots = subtitle->MartrixBitmap();
+    return dots == first ? 0 : dots == second ? 1 : -1;
+  };
+  const auto playRun = [&] {
+    for (int i = 0; i < 1000 && !subtitle->AnimateIntf()->HasFinished(); ++i) subtitle->DoAnimateTimer();
+  };
+  playRun();
+  ASSERT_EQ(shown(), 0);
+  const std::function<void()> presses[] = {[&] { QTest::mouseClick(window->sbNext, Qt::LeftButton); },
+                                           [&] { design->SpeedButton2->Click(); },
+                                           [&] { design->SpeedButton1->Click(); }};
+  for (const auto& press : presses) {
+    press();
+    playRun();
+    const int page = subtitle->ActivePageIndex();
+    EXPECT_EQ(shown(), page);
+    EXPECT_EQ(window->stPage->text(), QStringLiteral("%1/2页").arg(page + 1));
+    EXPECT_EQ(design->StaticText1->text(), window->stPage->text());
+  }
+  // After the stay the page after the one turned to comes in.
+  ASSERT_EQ(subtitle->ActivePageIndex(), 1);
+  subtitle->DoAnimateTimer();  // the stay starts
+  now += stay * 1000 + 1;
+  subtitle->DoAnimateTimer();
+  playRun();
+  EXPECT_EQ(subtitle->ActivePageIndex(), 0);
+  EXPECT_EQ(shown(), 0);
+  window->rztbPreview->Click();
+}
+
 // The page box describes the active area: a selected program has none, whichever area was selected before.
 TEST_F(ScreenDesign, SelectingAProgramAfterAnAreaEmptiesBothPageBoxes) {
   Click(screen->Item(0)->Item(1));  // the subtitle of two pages

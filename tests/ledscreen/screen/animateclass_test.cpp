@@ -495,6 +495,29 @@ TEST_F(EffectFixture, PageStaysForTheStayTimeThenTheNextComesIn) {
   EXPECT_FALSE(Effect()->HasFinished());
 }
 
+// A page turned to in preview while the page on show stays comes in over that page, as the next page does
+// once the stay has passed; effect -1 shows the page turned to at once.
+TEST_F(EffectFixture, APageTurnedToInPreviewComesInOverThePageOnShow) {
+  MakeArea(4, 2);
+  const QImage first = Pattern(4, 2, 1), second = Pattern(4, 2, 2);
+  SetPages(first, second);
+  FArea->SetStaySeconds(100);
+  Start(6);  // opens from the left, a column a tick
+  ASSERT_EQ(TicksToFinish(10), 4);
+  Tick();  // the stay starts
+  FArea->AnimateIntf()->SetActivePage(FArea, 1);
+  EXPECT_EQ(FArea->ActivePageIndex(), 1);
+  Tick();
+  QImage expected = first.copy();
+  for (int y = 0; y < 2; ++y) expected.setPixel(0, y, second.pixel(0, y));
+  EXPECT_TRUE(SameDots(Frame(), expected));
+
+  Start(-1);
+  FArea->AnimateIntf()->SetActivePage(FArea, 1);
+  EXPECT_EQ(FArea->ActivePageIndex(), 1);
+  EXPECT_TRUE(SameDots(Frame(), second));
+}
+
 // A stay below zero (from a damaged file) is no stay; a very long one does not wrap round to a short one.
 TEST_F(EffectFixture, StayTimesOutsideTheUsualRange) {
   struct Row {
