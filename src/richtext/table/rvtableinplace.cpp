@@ -675,11 +675,16 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
     opposite = AddCellModify(*list, ItemNo, Row, Col, !IsRedo, std::make_unique<TRVUndoList>(list->FRVData));
   std::weak_ptr<bool> oppositeAlive = opposite ? std::weak_ptr<bool>(opposite->FAlive) : std::weak_ptr<bool>();
   QPointer<TCustomDaruZadeEdit> guard(control);
+  // The records of the step performed after this one (those made before it) may put items back in front of the
+  // table or take them away: the half finds its table by itself, not by the number it has now.
+  const TCustomRVItemInfo* tableItem = data->GetItem(ItemNo);
   QMetaObject::invokeMethod(
       control,
-      [guard, data, groups, itemNo = ItemNo, row = Row, col = Col, caretItemNo = CaretItemNo,
-       caretOffs = CaretOffs, redo = IsRedo, opposite, oppositeAlive] {
-        if (!guard || itemNo >= data->ItemCount()) return;
+      [guard, data, groups, tableItem, row = Row, col = Col, caretItemNo = CaretItemNo, caretOffs = CaretOffs,
+       redo = IsRedo, opposite, oppositeAlive] {
+        if (!guard) return;
+        const int itemNo = data->GetItemNo(tableItem);
+        if (itemNo < 0) return;
         auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem(itemNo));
         if (!table) return;
         try {

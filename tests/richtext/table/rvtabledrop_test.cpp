@@ -312,6 +312,40 @@ TEST_F(RVTableEdit, AWordMovedBetweenTheDocumentAndCellsIsOneUndoStep) {
   }
 }
 
+// A paragraph before a table moved into one of its cells: the step's two halves, the document's deletion and the
+// cell's insertion, undo and redo together, though undoing the deletion puts an item back in front of the table.
+TEST_F(RVTableEdit, AParagraphMovedIntoACellOfTheTableAfterItUndoesWhole) {
+  TRVTableItemInfo* t = Insert(2, 2);
+  ed.Caret(0, 1);
+  ed.InsertText("moved\n");
+  ed.Format();
+  ASSERT_EQ(t->GetMyItemNo(), 2);
+  const QByteArray before = ed.SaveRVF();
+  TCustomDaruZadeEdit* target = OpenCell(t, 1, 1);
+  Settle();
+  ASSERT_NE(target, nullptr);
+  const QPoint at = target->viewport()->mapTo(ed.viewport(), CellPointOf(*target, 0, 4));  // after "1.1"
+  data.DestroyInplaceEditor();
+  // "moved" with its paragraph's end.
+  ed.SetSelectionBounds(0, 1, 1, 1);
+  QObject* source = nullptr;
+  int effects = 0;
+  ASSERT_TRUE(ed.RVData->PrepareOleDrag(source, effects));
+  TCustomRVData* root = ed.RVData->GetAbsoluteRootData();
+  root->State |= rvstCanDragDropDeleteSelection;
+  std::unique_ptr<QMimeData> mime(ed.RVData->CreateDragData());
+  EXPECT_EQ(DropAt(ed.viewport(), *mime, at, Qt::NoModifier), Qt::MoveAction);
+  ed.RVData->FinishOleDrag(root->State & rvstCanDragDropDeleteSelection);
+  Settle();
+  ASSERT_EQ(t->GetMyItemNo(), 1);
+  EXPECT_TRUE(CellText(*t, 1, 1).contains("moved")) << CellText(*t, 1, 1).toStdString();
+  const QByteArray after = ed.SaveRVF();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ExpectUndoRedoByKeys(ed, before, after, Settle);
+  }
+}
+
 // Unicode text dropped from another program onto a cell that is not being edited goes into that cell, where
 // the drop opened an editor for it, as one undo step, and ends selected.
 TEST_F(RVTableEdit, UnicodeTextDroppedOnAClosedCellGoesIntoThatCell) {
