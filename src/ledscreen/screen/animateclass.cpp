@@ -102,6 +102,12 @@ void TAnimateBase::SetActivePage(TLEDElement* AElement, int AIndex) {
     FormatBmp(AElement);
 }
 
+void TAnimateBase::ContentChanged(TLEDElement* Element) {
+  FormatBmp(Element);
+  // Steps only compose frames while the effect runs: during the stay the page shows as it is now.
+  if (FPageChange && !Element->FbContinue) Element->SendToMartrix(FBmpFormat);
+}
+
 void TAnimateBase::Reset(TLEDElement* Element) {
   FlagWait = false;
   FPageChange = false;
@@ -140,23 +146,29 @@ QImage TAnimateBase::OldFrameCopy() const {
   return frame;
 }
 
+void TAnimateMoveToLeft::ShowTwice(TLEDElement* Element) {
+  const QImage source = AsRGB32(SourcePicture(Element));
+  FLen = source.width();
+  // Two copies side by side, so that the wrap from -FLen back to 0 shows no jump.
+  QImage twice = BlackFrame(2 * FLen, source.height());
+  CopyRectStretch(twice, QRect(0, 0, FLen, source.height()), source, source.rect());
+  CopyRectStretch(twice, QRect(FLen, 0, FLen, source.height()), source, source.rect());
+  Element->SendToMartrix(twice);
+}
+
 void TAnimateMoveToLeft::OnInitAnimateData(TLEDElement* Element) {
   if (Element->IsPreview()) {
     P = QPoint(Element->ClientWidth(), 0);
     FbFirst = true;
-    const QImage source = AsRGB32(SourcePicture(Element));
-    FLen = source.width();
-    // Two copies side by side, so that the wrap from -FLen back to 0 shows no jump.
-    QImage twice = BlackFrame(2 * FLen, source.height());
-    CopyRectStretch(twice, QRect(0, 0, FLen, source.height()), source, source.rect());
-    CopyRectStretch(twice, QRect(FLen, 0, FLen, source.height()), source, source.rect());
-    Element->SendToMartrix(twice);
+    ShowTwice(Element);
   } else {
     Element->SetActivePageIndex(0);
     Element->SendToMartrix(Element->ActivePage());
     P.setX(0);
   }
 }
+
+void TAnimateMoveToLeft::ContentChanged(TLEDElement* Element) { ShowTwice(Element); }
 
 void TAnimateMoveToLeft::OnAnimateExecute(TLEDElement*) {
   if (P.x() <= -FLen) {

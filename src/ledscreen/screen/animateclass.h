@@ -21,6 +21,8 @@ class TAnimateBase : public TAnimateClass {
   void OnDrawExecute(TLEDElement* Element) override;
   bool HasFinished() override { return FPageChange; }
   void SetActivePage(TLEDElement* AElement, int AIndex) override;
+  // The steps to come lead to the new content of the page; a finished page shows it at once.
+  void ContentChanged(TLEDElement* Element) override;
   // Starts the effect over for the current page; subclasses call it first, then set their start state.
   virtual void Reset(TLEDElement* Element);
   // Rebuilds the new frame from the area's page (or its whole content when it runs continuously).
@@ -55,10 +57,15 @@ class TAnimateMoveToLeft : public TAnimateClass {
   void OnInitAnimateData(TLEDElement* Element) override;
   void OnAnimateExecute(TLEDElement* Element) override;
   void OnDrawExecute(TLEDElement* Element) override;
+  // The scroll goes on from where it is over the new content.
+  void ContentChanged(TLEDElement* Element) override;
 
   QPoint P;             // scroll offset in dots
   bool FbFirst = true;  // true until the first wrap
   int FLen = 0;         // content width
+
+ private:
+  void ShowTwice(TLEDElement* Element);
 };
 
 // Registers the entry effects into an area effect registry: 0, then 1 to 45 in their fixed order.

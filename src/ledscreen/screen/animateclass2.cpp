@@ -68,6 +68,11 @@ void TAnimateRandom::OnAnimateExecute(TLEDElement* Element) {
   TAnimateBase::OnAnimateExecute(Element);
 }
 
+void TAnimateRandom::ContentChanged(TLEDElement* Element) {
+  TAnimateBase::ContentChanged(Element);
+  if (FInf) FInf->ContentChanged(Element);
+}
+
 void TAnimateRandom::OnDrawExecute(TLEDElement* Element) {
   if (FInf)
     FInf->OnDrawExecute(Element);

@@ -22,6 +22,7 @@ class TAnimateRandom : public TAnimateBase {
   void OnAnimateExecute(TLEDElement* Element) override;
   void OnDrawExecute(TLEDElement* Element) override;
   void Reset(TLEDElement* Element) override;
+  void ContentChanged(TLEDElement* Element) override;
 
   TAnimateIntfPtr FInf;
 };

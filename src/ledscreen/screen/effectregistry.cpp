@@ -28,6 +28,8 @@ void TAnimateNone::SetActivePage(TLEDElement* AElement, int AIndex) {
   if (AElement->IsPreview()) AElement->SendToMartrix(AElement->ActivePage());
 }
 
+void TAnimateNone::ContentChanged(TLEDElement* Element) { Element->SendToMartrix(Element->ActivePage()); }
+
 void TAnimateMgr::AddIntf(int ANO, TAnimateClassObj AIntfClass) {
   FList.emplace_back(QString::number(ANO), TAMClassData{AIntfClass});
 }

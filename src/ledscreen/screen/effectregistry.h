@@ -20,6 +20,9 @@ class IAnimateIntf {
   virtual void OnDrawExecute(TLEDElement* Element) = 0;
   virtual bool HasFinished() = 0;
   virtual void SetActivePage(TLEDElement* AElement, int AIndex) = 0;
+  // The area drew its content again while the effect plays (a clock's next second): the effect goes on
+  // over the new content, from where it is.
+  virtual void ContentChanged(TLEDElement* Element) = 0;
 };
 
 using TAnimateIntfPtr = std::shared_ptr<IAnimateIntf>;
@@ -32,6 +35,7 @@ class TAnimateClass : public IAnimateIntf {
   void OnDrawExecute(TLEDElement*) override {}
   bool HasFinished() override { return false; }
   void SetActivePage(TLEDElement*, int) override {}
+  void ContentChanged(TLEDElement*) override {}
 };
 
 // Stands for a class reference with a virtual constructor: makes a fresh object of one effect class.
@@ -50,6 +54,7 @@ class TAnimateNone : public TAnimateClass {
   void OnDrawExecute(TLEDElement* Element) override;
   bool HasFinished() override { return false; }
   void SetActivePage(TLEDElement* AElement, int AIndex) override;
+  void ContentChanged(TLEDElement* Element) override;
 };
 
 // Effect -1 of the backgrounds.

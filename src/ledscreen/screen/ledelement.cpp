@@ -80,6 +80,19 @@ void TLEDElement::RefreshBitmap() {
 }
 
 void TLEDElement::ResetPage() {
+  // In preview nothing is edited: new content is the live kinds' next second or count, which the card draws
+  // as it goes. The effect plays on over it from the page it is on, instead of holding the old picture
+  // until its page ends.
+  if (IsPreview() && FAnimateIntf) {
+    if (FActivePageIndex < PageCount()) {
+      SetActivePageIndex(FActivePageIndex);
+      FAnimateIntf->ContentChanged(this);
+    } else {
+      FAnimateIntf->SetActivePage(this, 0);
+    }
+    Paint();
+    return;
+  }
   SetActivePageIndex(0);
   Paint();
 }
