@@ -954,7 +954,7 @@ void TfmMain::rzcbCount_sizeChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDCount>(SelectedArea(), SelectedAreaElement());
   if (!element || rzcbCount_size->ItemIndex() < 0) return;
-  const auto store = [&] {
+  const auto store = [&, area = area] {
     area->SetAttribute(dockey::FontSize, rzcbCount_size->currentText());
     area->SetAttribute(dockey::FontSizeIndex, QString::number(rzcbCount_size->ItemIndex()));
   };
