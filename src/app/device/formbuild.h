@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <QTime>
-#include <optional>
 
 #include "app/base/guarded.h"
 #include "controls/composite/datetimepicker.h"
@@ -14,7 +13,6 @@
 #include "controls/composite/trackbar.h"
 #include "controls/widgets/checkbox.h"
 #include "controls/widgets/radiobutton.h"
-#include "controls/widgets/spinedit.h"
 #include "controls/widgets/combobox.h"
 
 namespace tavrino {
@@ -94,16 +92,6 @@ inline void SetLevel(rz::TRzTrackBar* Bar, int Value) {
   } else {
     Bar->SetPosition(Value);
   }
-}
-
-// What a spin box holds as typed, within its range as leaving the box makes it: the box takes its range
-// only when it is left, and a save or a send before that must get what the page will show. Nothing while
-// no whole number is typed.
-inline std::optional<int> TypedSpinValue(const rz::TRzSpinEdit* Edit) {
-  bool ok = false;
-  const int typed = Edit->Text().trimmed().toInt(&ok);
-  if (!ok) return std::nullopt;
-  return int(Edit->CheckValue(typed));
 }
 
 inline void Choose(rz::TRzRadioButton* Button) {

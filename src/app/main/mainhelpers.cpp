@@ -1,8 +1,11 @@
 #include "app/main/mainhelpers.h"
 
 #include <QPainter>
+#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
+#include "controls/widgets/spinedit.h"
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc_areas.h"
@@ -127,6 +130,26 @@ void BuildClockFormat(TLEDTimeClock& AClock) {
   AClock.BuildDisplayText();
   // Built without drawing: the fields shown are drawn here.
   if (!AClock.IsRefresh()) AClock.RefreshBitmap();
+}
+
+std::optional<int> KeptTypedValue(rz::TRzSpinEdit* Spin) {
+  const QString text = Spin->Text();
+  const QString trimmed = text.trimmed();
+  const int least = int(Spin->Min()), most = int(Spin->Max());
+  bool ok = false;
+  const qlonglong typed = trimmed.toLongLong(&ok);
+  static const QRegularExpression kDigits(QStringLiteral("^[+-]?\\d+$"));
+  const bool number = ok || kDigits.match(trimmed).hasMatch();
+  int value = least;
+  if (ok)
+    value = int(std::clamp<qlonglong>(typed, least, most));
+  else if (number)
+    value = trimmed.startsWith(u'-') ? least : most;  // past every integer
+  const QString kept = QString::number(value);
+  if (text == kept) return value;
+  Spin->SetText(kept);
+  if (!number || (ok && typed < least)) Spin->selectAll();
+  return std::nullopt;
 }
 
 }  // namespace tavrino

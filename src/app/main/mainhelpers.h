@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 #include "app/base/guarded.h"
 #include "controls/base/imagelist.h"
@@ -9,6 +10,9 @@
 namespace tavrino {
 
 class TLEDTimeClock;
+namespace rz {
+class TRzSpinEdit;
+}
 
 // The main window's pictures: full-colour tiles, which an embossed shape turns into grey squares, so a
 // disabled one is the picture itself in light greys.
@@ -50,6 +54,13 @@ void PrepareClockChange(TLEDTimeClock& AClock);
 // After a change: the clock's format built again from its switches as they now stand and drawn, the fields
 // shown when a field is left out, else the whole formats, as the clock shown again from its area builds it.
 void BuildClockFormat(TLEDTimeClock& AClock);
+
+// The value of a spin box that is being typed into, kept within the box's range at once, since what is
+// typed is stored before the box is left and a send or save from the toolbar takes no focus: a number past
+// either end becomes that end, and "08" becomes "8"; the least value, and one put for a text that is no
+// number yet (cleared, a sign alone), is selected so that the next digit takes its place. nullopt when the
+// box's text was replaced: its change has then come again with the kept value.
+std::optional<int> KeptTypedValue(rz::TRzSpinEdit* Spin);
 
 // Sets a loading flag for a scope and clears it however the scope is left.
 class TLoadingScope {

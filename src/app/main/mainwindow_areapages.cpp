@@ -6,6 +6,7 @@
 
 #include "app/main/bordertable.h"
 #include "app/device/formbuild.h"
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -398,7 +399,7 @@ void TfmMain::edtMoveSpeedChange() {
   IFreeNode area = SelectedArea();
   TLEDElement* element = SelectedAreaElement();
   if (!area || !element) return;
-  const std::optional<int> speed = TypedSpinValue(edtMoveSpeed);
+  const std::optional<int> speed = KeptTypedValue(edtMoveSpeed);
   if (!speed) return;
   area->SetAttribute(dockey::AnimateSpeed, QString::number(*speed));
   element->SetAnimateSpeed(*speed);
@@ -409,7 +410,7 @@ void TfmMain::edtStayTimeChange() {
   IFreeNode area = SelectedArea();
   TLEDElement* element = SelectedAreaElement();
   if (!area || !element) return;
-  const std::optional<int> stay = TypedSpinValue(edtStayTime);
+  const std::optional<int> stay = KeptTypedValue(edtStayTime);
   if (!stay) return;
   area->SetAttribute(dockey::StaySeconds, QString::number(*stay));
   element->SetStaySeconds(*stay);

@@ -14,6 +14,7 @@
 #include "app/base/backgroundwork.h"
 #include "app/base/guarded.h"
 #include "app/device/formbuild.h"
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/previewhelpers.h"
 #include "app/main/screendesign.h"
@@ -1065,7 +1066,7 @@ void TfmMain::edtBgDelayChange() {
   const IFreeNode area = SelectedArea();
   TLEDElement* element = SelectedAreaElement();
   if (!area || !element) return;
-  const std::optional<int> delay = TypedSpinValue(edtBgDelay);
+  const std::optional<int> delay = KeptTypedValue(edtBgDelay);
   if (!delay) return;
   Child(area, dockey::Background)->SetAttribute(dockey::StaySeconds, QString::number(*delay));
   element->BackGround().SetDelay(uint32_t(*delay));

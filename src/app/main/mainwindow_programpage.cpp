@@ -4,8 +4,8 @@
 #include <QLabel>
 
 #include "app/base/guarded.h"
-#include "app/device/formbuild.h"
 #include "app/dialogs/smalldialogs.h"
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "controls/composite/datetimepicker.h"
@@ -109,16 +109,16 @@ void TfmMain::RzRadioButton2Click() {
 
 void TfmMain::RzSpinEdit1Change() {
   if (IsLoading || !RzRadioButton1->Checked()) return;
-  const IFreeNode program = SelectedProgram();
-  if (const std::optional<int> value = TypedSpinValue(RzSpinEdit1); program && value)
-    program->SetAttribute(dockey::PlayModeValue, QString::number(*value));
+  const std::optional<int> value = KeptTypedValue(RzSpinEdit1);
+  if (!value) return;
+  if (const IFreeNode program = SelectedProgram()) program->SetAttribute(dockey::PlayModeValue, QString::number(*value));
 }
 
 void TfmMain::RzSpinEdit2Change() {
   if (IsLoading || !RzRadioButton2->Checked()) return;
-  const IFreeNode program = SelectedProgram();
-  if (const std::optional<int> value = TypedSpinValue(RzSpinEdit2); program && value)
-    program->SetAttribute(dockey::PlayModeValue, QString::number(*value));
+  const std::optional<int> value = KeptTypedValue(RzSpinEdit2);
+  if (!value) return;
+  if (const IFreeNode program = SelectedProgram()) program->SetAttribute(dockey::PlayModeValue, QString::number(*value));
 }
 
 void TfmMain::RzCheckBox5Click() {

@@ -294,7 +294,7 @@ void WriteAreaPicture(const IFreeNode& element, const QString& childName, const 
 void WriteAreaRichText(const IFreeNode& element, const QByteArray& rvf);
 
 // What the area pages let an area's numbers be; a screen file is read by the same.
-inline constexpr int kMinAnimateSpeed = 1, kMaxAnimateSpeed = 16;
+inline constexpr int kMinAnimateSpeed = 1, kMaxAnimateSpeed = 15;
 inline constexpr int kMaxStaySeconds = 9999;
 inline constexpr int kMaxAnimateStyle = 45;  // entry effects -1 (none) to 45
 inline constexpr int kMaxThreshold = 255;

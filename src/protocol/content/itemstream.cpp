@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 #include "ledscreen/document/screendoc_areas.h"
+#include "ledscreen/screen/effectregistry.h"
 #include "platform/system/dmservices.h"
+#include "protocol/base/protocolerror.h"
 #include "protocol/connection/ledscreenmgr.h"
 
 namespace tavrino {
@@ -26,6 +28,10 @@ void TProgramShowItemStream::LoadFromXML(const IFreeNode& AFN) {
   FAnimate.PauseSeconds = NodeInt(AFN, dockey::StaySeconds);
   // The card takes the stay in one byte: a longer stay would reach it cut short, not refused.
   CheckFieldFits(FAnimate.PauseSeconds, 1, LangText(QStringLiteral("提示框/停留时间超范围")));
+  // The card knows the speed levels alone; any other number would go to it as it stands.
+  if (FAnimate.AnimateSpeed < 1 || FAnimate.AnimateSpeed > int(kAnimateSpeedIntervals.size()))
+    throw EProtocolError(
+        FillArgs(LangText(QStringLiteral("提示框/移动速度超范围")), {QString::number(FAnimate.AnimateSpeed)}));
   FBorder.LoadFromXML(AFN);
 }
 

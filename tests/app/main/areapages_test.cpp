@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QTest>
+#include <functional>
 
 #include "app/main/screenfiles.h"
 #include "controls/composite/pagecontrol.h"
@@ -120,8 +121,9 @@ TEST_F(AreaPages, CommonEditsWriteTheAreaAndTheDesignElement) {
   EXPECT_EQ(window->edtAnimateStyle->ItemIndex(), chosen);
 }
 
-// A speed or stay time typed into its box is stored within the box's range at once, as the box shows it
-// once left: a save or a send before leaving the box gives the file and the card what the page shows.
+// A speed or stay time typed into its box is stored within the box's range at once, and the box shows what
+// is stored: a save or a send before leaving the box gives the file and the card what the page shows.
+// Cleared, a box holds its least value.
 TEST_F(AreaPages, TypedSpeedAndStayTimeAreStoredWithinTheirRanges) {
   rz::TTreeNode* text = first->Item(2);
   Click(text);
@@ -134,22 +136,78 @@ TEST_F(AreaPages, TypedSpeedAndStayTimeAreStoredWithinTheirRanges) {
     const char* Typed;
     const char* Stored;
   } cases[] = {{window->edtMoveSpeed, dockey::AnimateSpeed, "5", "5"},
-               {window->edtMoveSpeed, dockey::AnimateSpeed, "40", "16"},
+               {window->edtMoveSpeed, dockey::AnimateSpeed, "40", "15"},
                {window->edtMoveSpeed, dockey::AnimateSpeed, "0", "1"},
                {window->edtMoveSpeed, dockey::AnimateSpeed, "", "1"},
                {window->edtStayTime, dockey::StaySeconds, "7", "7"},
                {window->edtStayTime, dockey::StaySeconds, "12345", "9999"},
-               {window->edtStayTime, dockey::StaySeconds, "", "9999"}};
+               {window->edtStayTime, dockey::StaySeconds, "", "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Box->objectName().toStdString() + " " + c.Typed);
     TypeInto(c.Box, QString());
     QTest::keyClick(c.Box, Qt::Key_Delete);
     QTest::keyClicks(c.Box, QString::fromLatin1(c.Typed));
-    ASSERT_EQ(c.Box->Text(), QString::fromLatin1(c.Typed));
+    EXPECT_EQ(c.Box->Text(), QString::fromLatin1(c.Stored));
     EXPECT_EQ(area->GetAttribute(c.Key), QString::fromLatin1(c.Stored));
   }
   EXPECT_EQ(Active()->AnimateSpeed(), 1);
-  EXPECT_EQ(Active()->StaySeconds(), 9999);
+  EXPECT_EQ(Active()->StaySeconds(), 0);
+}
+
+// A number typed into a box of the common or the background page is kept within the box's range at once:
+// what the area stores, what the box shows and what the design screen plays agree before the box is left,
+// since a toolbar button or a menu takes no focus from it.
+TEST_F(AreaPages, ANumberTypedPastABoxsRangeIsKeptWithinItAtOnce) {
+  window->LoadAnimateTypes(QStringLiteral("30"));  // a card model that plays area backgrounds
+  rz::TTreeNode* picture = first->Item(0);
+  Click(picture);
+  ASSERT_TRUE(Errors().empty());
+  const IFreeNode area = Area(picture);
+  TLEDElement* element = Active();
+  window->edtBgAnimateType->setFocus();
+  QTest::keyClick(window->edtBgAnimateType, Qt::Key_Down);
+  ASSERT_TRUE(window->edtBgDelay->isEnabled());
+  const IFreeNode background = area->SelectSingleNode(dockey::Background);
+  const struct {
+    const char* Name;
+    rz::TRzSpinEdit* Box;
+    std::function<QString()> Stored;
+    std::function<int()> Played;
+    int Min, Max;
+  } boxes[] = {
+      {"speed", window->edtMoveSpeed, [&] { return area->GetAttribute(dockey::AnimateSpeed); },
+       [&] { return element->AnimateSpeed(); }, 1, 15},
+      {"stay", window->edtStayTime, [&] { return area->GetAttribute(dockey::StaySeconds); },
+       [&] { return element->StaySeconds(); }, 0, 9999},
+      {"background stay", window->edtBgDelay, [&] { return background->GetAttribute(dockey::StaySeconds); },
+       [&] { return int(element->BackGround().Delay()); }, 1, 15},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    const auto expectHolds = [&](int value) {
+      EXPECT_EQ(b.Box->Text(), QString::number(value));
+      EXPECT_EQ(b.Stored(), QString::number(value));
+      EXPECT_EQ(b.Played(), value);
+    };
+    TypeInto(b.Box, QStringLiteral("99999"));
+    expectHolds(b.Max);
+    // Below the range, cleared, or a sign alone: the least value, selected so that the next digit takes
+    // its place.
+    for (const auto& erase : {std::function<void()>([&] { QTest::keyClick(b.Box, Qt::Key_Backspace); }),
+                              std::function<void()>([&] { QTest::keyClicks(b.Box, QStringLiteral("-")); }),
+                              std::function<void()>([&] { QTest::keyClicks(b.Box, QStringLiteral("0")); })}) {
+      b.Box->selectAll();
+      erase();
+      expectHolds(b.Min);
+      QTest::keyClicks(b.Box, QStringLiteral("7"));
+      expectHolds(7);
+    }
+    TypeInto(b.Box, QStringLiteral("-5"));
+    expectHolds(5);
+    b.Box->selectAll();
+    b.Box->insert(QStringLiteral("99999999999999999999"));  // pasted: past every integer
+    expectHolds(b.Max);
+  }
 }
 
 TEST_F(AreaPages, LoadingWritesNothingAndAnotherAreasEditsStayThere) {

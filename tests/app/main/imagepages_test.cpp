@@ -1015,8 +1015,9 @@ TEST_F(ImagePages, ANewAreasBackgroundPlaysWithTheStoredThresholdAndDelay) {
   }
 }
 
-// A delay typed into the box is stored as the box takes it, within 1 to 15, before the box is left: a save
-// or a send meanwhile gives the card and the file what the page shows once left, not 40 or nothing.
+// A delay typed into the box is kept within 1 to 15 at once, before the box is left: the box shows what is
+// stored, and a save or a send meanwhile gives the card and the file that, not 40 or nothing. Cleared, the
+// box holds 1, selected so that the next digit takes its place.
 TEST_F(ImagePages, ATypedBackgroundDelayIsStoredWithinItsRange) {
   window->LoadAnimateTypes(QStringLiteral("30"));
   rz::TTreeNode* node = Add(window->rztbText);
@@ -1029,13 +1030,13 @@ TEST_F(ImagePages, ATypedBackgroundDelayIsStoredWithinItsRange) {
   const struct {
     const char* Typed;
     const char* Stored;
-  } cases[] = {{"7", "7"}, {"40", "15"}, {"0", "1"}, {"", "1"}, {"12", "12"}, {"", "12"}};
+  } cases[] = {{"7", "7"}, {"40", "15"}, {"0", "1"}, {"", "1"}, {"12", "12"}, {"", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
     window->edtBgDelay->selectAll();
     QTest::keyClick(window->edtBgDelay, Qt::Key_Delete);
     QTest::keyClicks(window->edtBgDelay, QString::fromLatin1(c.Typed));
-    ASSERT_EQ(window->edtBgDelay->Text(), QString::fromLatin1(c.Typed));
+    EXPECT_EQ(window->edtBgDelay->Text(), QString::fromLatin1(c.Stored));
     EXPECT_EQ(background->GetAttribute(dockey::StaySeconds), QString::fromLatin1(c.Stored));
     EXPECT_EQ(ElementOf(node)->BackGround().Delay(), QString::fromLatin1(c.Stored).toUInt());
   }

@@ -166,11 +166,11 @@ TEST_F(ProgramPage, ThePlayCountAndSecondsTakeTypedDigits) {
     QTest::keyClicks(b.Spin, QStringLiteral("250"));
     EXPECT_EQ(b.Spin->text(), QStringLiteral("250"));
     EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("250"));
-    // A digit typed at the end is added to the value, which is stored within the box's range at once, as
-    // leaving the box shows it: a save or a send before that gets what the page shows.
+    // A digit typed at the end that takes the value past the box's range gives the range's end at once,
+    // before the box is left (a send from the toolbar takes no focus from it).
     b.Spin->end(false);
     QTest::keyClick(b.Spin, Qt::Key_0);
-    EXPECT_EQ(b.Spin->text(), QStringLiteral("2500"));
+    EXPECT_EQ(b.Spin->text(), QStringLiteral("1000"));
     EXPECT_EQ(Attr(dockey::PlayModeValue), QStringLiteral("1000"));
     window->edtDirect->setFocus();
     EXPECT_EQ(b.Spin->text(), QStringLiteral("1000"));

@@ -571,7 +571,7 @@ TEST_F(ScreenFiles, AHandEditedFileNamesEachValueItsDialogWouldNotTakeAndOpens) 
       {owProgram, -1, dockey::PlayModeValue, "x1", ruNumber, 0, 0, "0"},
       {owProgram, -1, dockey::PlayMode, "5", ruRange, 0, 1, "0"},
       {owArea, 0, dockey::AnimateSpeed, "abc", ruNumber, 0, 0, "1"},
-      {owArea, 1, dockey::AnimateSpeed, "99", ruRange, 1, 16, "16"},
+      {owArea, 1, dockey::AnimateSpeed, "99", ruRange, 1, 15, "15"},
       {owArea, 1, dockey::AnimateStyle, "99", ruRange, -1, 45, "1"},
       {owArea, 2, dockey::StaySeconds, "-5", ruRange, 0, 9999, "0"},
       {owArea, 2, dockey::SpeakSpeed, "12", ruRange, 1, 9, "1"},
@@ -634,7 +634,7 @@ TEST_F(ScreenFiles, AHandEditedFileNamesEachValueItsDialogWouldNotTakeAndOpens) 
     Click(screen->Item(0)->Item(0));
     EXPECT_EQ(window->edtMoveSpeed->Text(), QStringLiteral("1"));
     Click(screen->Item(0)->Item(1));
-    EXPECT_EQ(window->edtMoveSpeed->Text(), QStringLiteral("16"));
+    EXPECT_EQ(window->edtMoveSpeed->Text(), QStringLiteral("15"));
     EXPECT_EQ(Design(screen)->LEDScreen1->OriginalWidth(), kMaxScreenSideDots);
     // Closed unchanged, the file is as the user wrote it.
     NextAnswer = true;
@@ -654,7 +654,7 @@ TEST_F(ScreenFiles, AHandEditedFileNamesEachValueItsDialogWouldNotTakeAndOpens) 
     OpenThroughMenu(file);
     EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? std::string() : Messages()[0].Text.toStdString());
     screen = TopNode(Tree().topLevelItemCount() - 1);
-    EXPECT_EQ(ChildElements(ChildElements(Root(screen))[0])[1]->GetAttribute(dockey::AnimateSpeed), QStringLiteral("16"));
+    EXPECT_EQ(ChildElements(ChildElements(Root(screen))[0])[1]->GetAttribute(dockey::AnimateSpeed), QStringLiteral("15"));
     Design(screen)->close();
     // Gone, as the event loop leaves it, before the language changes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

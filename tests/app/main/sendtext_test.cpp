@@ -1,7 +1,10 @@
 // A text area the card would cut or show with "?" in place of characters: the preview shows what the card
-// will, and the send says why it refuses, naming the area, before anything goes out.
+// will, and the send says why it refuses, naming the area, before anything goes out. What the area's boxes
+// hold while they are typed into is what the card gets.
 #include <QDir>
 #include <QLabel>
+#include <QTest>
+#include <optional>
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "../../protocol/send/sendtestsupport.h"
@@ -9,6 +12,7 @@
 #include "controls/composite/treeview.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/memo.h"
+#include "controls/widgets/spinedit.h"
 #include "devicewindowfixture.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/document/screendoc.h"
@@ -108,6 +112,30 @@ TEST_F(CardTextLimits, CharactersTheCardCannotShowAreNamedBeforeSending) {
     EXPECT_TRUE(refusal.contains(Area()->GetAttribute(dockey::Name))) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(missing)) << refusal.toStdString();
     EXPECT_FALSE(ProgramSent());
+  }
+}
+
+// The send button takes no focus, so the speed box is still being typed into when the send reads the area.
+TEST_F(CardTextLimits, ASpeedTypedPastTheBoxsRangeReachesTheCardAsTheBoxHoldsIt) {
+  const struct {
+    const char* Typed;
+    int Sent;
+  } cases[] = {{"99", 15}, {"", 1}, {"7", 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    window->edtMoveSpeed->setFocus();
+    window->edtMoveSpeed->selectAll();
+    if (*c.Typed)
+      QTest::keyClicks(window->edtMoveSpeed, QString::fromLatin1(c.Typed));
+    else
+      QTest::keyClick(window->edtMoveSpeed, Qt::Key_Backspace);
+    ASSERT_EQ(Send(), QString());
+    std::optional<cardside::TextItem> item;
+    for (const auto& r : sim.Received())
+      if (!item) item = cardside::ReadTextItem(r.Frame);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Speed, c.Sent);
+    EXPECT_EQ(window->edtMoveSpeed->Text(), QString::number(c.Sent));
   }
 }
 

@@ -232,23 +232,31 @@ TEST(TextStream, AUnicodeTextTooLongForOneFrameFailsNamingTheArea) {
                   .contains(QStringLiteral("1458")));
 }
 
-// The property page offers stays far above 255 seconds; the card's byte would keep only their low byte.
-TEST(TextStream, AStayTooLongForItsByteFailsNamingTheArea) {
+// The property page offers stays far above 255 seconds; the card's byte would keep only their low byte. A
+// speed is one of the card's 16 levels; a hand-edited file may hold any number.
+TEST(TextStream, AStayOrSpeedTheCardCannotTakeFailsNamingTheArea) {
   UnicodeSetting codePage(false);  // the Chinese texts
   const QString named = LangText(QStringLiteral("提示框/分区数据错误"));
-  const QString tooLong = LangText(QStringLiteral("提示框/停留时间超范围"));
+  const QString stayTooLong = LangText(QStringLiteral("提示框/停留时间超范围"));
+  const QString noSpeed = LangText(QStringLiteral("提示框/移动速度超范围"));
   const struct {
-    const char* Stay;
-    bool Fits;
-  } stays[] = {{"0", true}, {"255", true}, {"256", false}, {"300", false}, {"-1", false}};
-  for (const auto& s : stays) {
-    SCOPED_TRACE(s.Stay);
-    const test::TAttrs attrs = With(With(kTextAttrs, kCountAttrs), {{dockey::StaySeconds, s.Stay}});
-    const QString expected = s.Fits ? QString() : named.arg(QStringLiteral("分区1"), tooLong.arg(s.Stay));
+    const QString& Key;
+    const char* Value;
+    const QString* Refusal;  // null: it fits
+  } values[] = {{dockey::StaySeconds, "0", nullptr},          {dockey::StaySeconds, "255", nullptr},
+                {dockey::StaySeconds, "256", &stayTooLong},   {dockey::StaySeconds, "300", &stayTooLong},
+                {dockey::StaySeconds, "-1", &stayTooLong},    {dockey::AnimateSpeed, "1", nullptr},
+                {dockey::AnimateSpeed, "16", nullptr},        {dockey::AnimateSpeed, "0", &noSpeed},
+                {dockey::AnimateSpeed, "17", &noSpeed},       {dockey::AnimateSpeed, "99", &noSpeed},
+                {dockey::AnimateSpeed, "-3", &noSpeed}};
+  for (const auto& v : values) {
+    SCOPED_TRACE(v.Key.toStdString() + " " + v.Value);
+    const test::TAttrs attrs = With(With(kTextAttrs, kCountAttrs), {{v.Key, v.Value}});
+    const QString expected = v.Refusal ? named.arg(QStringLiteral("分区1"), v.Refusal->arg(v.Value)) : QString();
     EXPECT_EQ(ErrorOf([&] { LoadItem<TTextStream>(TAreaKind::akText, attrs); }), expected);
     EXPECT_EQ(ErrorOf([&] { LoadItem<TCountStream>(TAreaKind::akCount, attrs); }), expected);
     EXPECT_EQ(ErrorOf([&] { LoadItem<TVClockStream>(TAreaKind::akVirtualClock, attrs); }), expected);
-    IFreeNode picture = AreaNode(ProgramNode(), TAreaKind::akPicture, 0, 0, 8, 8, {}, {{dockey::StaySeconds, s.Stay}});
+    IFreeNode picture = AreaNode(ProgramNode(), TAreaKind::akPicture, 0, 0, 8, 8, {}, {{v.Key, v.Value}});
     TPictureStream item;
     item.Init(1, 0, 5, 1);
     item.SetBoundRect(QRect(0, 0, 8, 8));
