@@ -172,6 +172,9 @@ class TfmMain : public QMainWindow {
   // The entry effects the card model offers; the model it was last given.
   void LoadAnimateTypes(const QString& Model);
   const QString& CardModel() const { return FCardModel; }
+  // Selects the area's own effect in the effect list, the card model's list with it added by name and a word
+  // where the list lacks it.
+  void ShowAreaEffect(const IFreeNode& Area);
   // The device search of the connect command, created on first use.
   TDeviceSearch& DeviceSearch();
 

@@ -39,6 +39,27 @@ namespace {
 // A stored number a hand edit may have spoiled: the loader fails with the number's error.
 int StoredInt(const IFreeNode& Area, const QString& Key) { return StrToInt(Area->GetAttribute(Key)); }
 
+// The language group of the effects the card model offers; any model but these three has the plain list.
+QString AnimateTypesGroup(const QString& Model) {
+  const bool known = Model == QLatin1String("10") || Model == QLatin1String("30") || Model == QLatin1String("50");
+  return QStringLiteral("动画类型") + (known ? Model : QString());
+}
+
+// An effect's name in the effect lists of any card model, or its number where none has it.
+QString AnimateTypeName(const QString& Effect) {
+  const TDMServices* dm = TDMServices::Instance();
+  const IFreeNode config = dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("配置参数")) : IFreeNode();
+  for (const QString& model : {QString(), QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("50")}) {
+    const IFreeNode list = config ? config->SelectSingleNode(AnimateTypesGroup(model)) : IFreeNode();
+    for (int i = 0; list && i < list->ChildCount(); ++i) {
+      const IFreeNode item = list->ChildNodes(i);
+      if (item->HasAttribute(QStringLiteral("值")) && item->GetAttribute(QStringLiteral("值")) == Effect)
+        return item->GetAttribute(dockey::Name);
+    }
+  }
+  return Effect;
+}
+
 }  // namespace
 
 void TfmMain::BuildAreaPages() {
@@ -198,16 +219,36 @@ void TfmMain::FillAreaPageCombos() {
 
 void TfmMain::LoadAnimateTypes(const QString& Model) {
   FCardModel = Model;
-  const bool known = Model == QLatin1String("10") || Model == QLatin1String("30") || Model == QLatin1String("50");
-  const QString group = QStringLiteral("动画类型") + (known ? Model : QString());
   const int position = edtAnimateStyle->ItemIndex();
-  FillCombosFromConfig({edtAnimateStyle}, group);
-  edtAnimateStyle->SetItemIndex(std::min(position, edtAnimateStyle->Count() - 1));
+  // The list shows the effect of the area on the pages, not whatever now stands at the old place.
+  const IFreeNode area = SelectedArea();
+  const bool continuous = area && area->NodeName().compare(QStringLiteral("字幕"), Qt::CaseInsensitive) == 0 &&
+                          area->HasAttribute(dockey::Continuous) &&
+                          TextToBoolDef(area->GetAttribute(dockey::Continuous), false);
+  if (area && !continuous) {
+    ShowAreaEffect(area);
+  } else {
+    FillCombosFromConfig({edtAnimateStyle}, AnimateTypesGroup(Model));
+    edtAnimateStyle->SetItemIndex(std::min(position, edtAnimateStyle->Count() - 1));
+  }
   const TDMServices* dm = TDMServices::Instance();
   const IFreeNode entry =
       dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("配置参数/动画类型") + Model) : IFreeNode();
   const QString key = QStringLiteral("背景显示");
   TabSheet2->SetTabVisible(entry && entry->HasAttribute(key) && TextToBoolDef(entry->GetAttribute(key), false));
+}
+
+void TfmMain::ShowAreaEffect(const IFreeNode& Area) {
+  FillCombosFromConfig({edtAnimateStyle}, AnimateTypesGroup(FCardModel));
+  const QString effect = Area->GetAttribute(dockey::AnimateStyle);
+  int index = edtAnimateStyle->Values().indexOf(effect);
+  if (index < 0) {
+    // An effect this card's list does not offer is still what the area plays and sends: it is named, with
+    // a word that the list lacks it, so that the list never shows another effect than the area's.
+    edtAnimateStyle->AddItemValue(LangText(QStringLiteral("主界面元素/动画不在列表")).arg(AnimateTypeName(effect)), effect);
+    index = edtAnimateStyle->Count() - 1;
+  }
+  edtAnimateStyle->SetItemIndex(index);
 }
 
 int TfmMain::GetComboValue(rz::TRzComboBox* Combo) {
@@ -316,13 +357,7 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
 
     const QString kind = area->NodeName();
     const bool isSubtitle = kind.compare(QStringLiteral("字幕"), Qt::CaseInsensitive) == 0;
-    if (!(isSubtitle && continuous)) {
-      const int index = edtAnimateStyle->Values().indexOf(area->GetAttribute(dockey::AnimateStyle));
-      if (index >= 0)
-        edtAnimateStyle->SetItemIndex(index);
-      else if (edtAnimateStyle->Count() > 1)
-        edtAnimateStyle->SetItemIndex(1);
-    }
+    if (!(isSubtitle && continuous)) ShowAreaEffect(area);
     const struct {
       const char16_t* Name;
       rz::TRzTabSheet* Page;

@@ -18,6 +18,7 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "mainwindowfixture.h"
+#include "platform/system/dmservices.h"
 #include "programswindowfixture.h"
 
 using namespace tavrino;
@@ -271,6 +272,54 @@ TEST_F(AreaPages, EffectListsFollowTheCardModel) {
   EXPECT_EQ(window->edtAnimateStyle->Count(), 17);
   EXPECT_EQ(window->CardModel(), QStringLiteral("X"));
   EXPECT_FALSE(window->TabSheet2->TabVisible());
+}
+
+// A connection that names the card's model refills the effect list; the list still shows the effect the
+// selected area stores, plays and sends, also where that model's list lacks it: then by the effect's name
+// and a word that this card's list does not hold it. Nothing is written into the area by showing it.
+TEST_F(AreaPages, TheEffectListShowsTheAreasOwnEffectWhateverTheCardModel) {
+  rz::TTreeNode* text = first->Item(2);
+  Click(text);
+  const IFreeNode area = Area(text);
+  rz::TRzComboBox* list = window->edtAnimateStyle;
+  const auto shown = [&] { return list->GetItemValue(list->ItemIndex()); };
+  const auto choose = [&](const QString& effect) {
+    list->setFocus();
+    for (int i = 0; i < 20 && list->ItemIndex() > 0; ++i) QTest::keyClick(list, Qt::Key_Up);
+    for (int i = 0; i < 20 && shown() != effect; ++i) QTest::keyClick(list, Qt::Key_Down);
+  };
+  choose(QStringLiteral("12"));
+  ASSERT_EQ(area->GetAttribute(dockey::AnimateStyle), QStringLiteral("12"));
+  Click(first->Item(3));  // an area shown the first time gets its size estimate written
+  Click(text);
+  const QByteArray stored = DocumentBytes();
+  const QString lacking = LangText(QStringLiteral("主界面元素/动画不在列表")).arg(QStringLiteral("向下拉伸"));
+
+  window->LoadAnimateTypes(QStringLiteral("10"));
+  EXPECT_EQ(shown(), QStringLiteral("12"));
+  EXPECT_EQ(list->Text(), lacking);
+  EXPECT_EQ(list->Count(), 9);
+  Click(first->Item(3));
+  Click(text);
+  EXPECT_EQ(shown(), QStringLiteral("12")) << "selected again";
+  EXPECT_EQ(list->Text(), lacking);
+  EXPECT_EQ(list->Count(), 9) << "the word is there once";
+  EXPECT_EQ(Active()->AnimateStyle(), 12);
+  EXPECT_EQ(DocumentBytes(), stored);
+
+  // An effect of the model's list is chosen and stored as ever; the area's old one stays to be chosen back.
+  choose(QStringLiteral("3"));
+  EXPECT_EQ(area->GetAttribute(dockey::AnimateStyle), QStringLiteral("3"));
+  EXPECT_EQ(Active()->AnimateStyle(), 3);
+  choose(QStringLiteral("12"));
+  EXPECT_EQ(area->GetAttribute(dockey::AnimateStyle), QStringLiteral("12"));
+
+  // A model whose list holds the effect shows it by its own entry.
+  window->LoadAnimateTypes(QStringLiteral("30"));
+  EXPECT_EQ(shown(), QStringLiteral("12"));
+  EXPECT_EQ(list->Text(), QStringLiteral("向下拉伸"));
+  EXPECT_EQ(list->Count(), 17);
+  EXPECT_EQ(DocumentBytes(), stored);
 }
 
 }  // namespace
