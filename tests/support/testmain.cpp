@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
   tavrino::AppFolders::SetOverrides(tavrino::test::SourcePath(QStringLiteral("resources")), root + QStringLiteral("/data"),
                                     root + QStringLiteral("/config"));
   tavrino::RegisterFontSubstitutions();
+  // A colour font named for the tests joins the fallback before any text is drawn, as an installed one does.
+  tavrino::test::ColourFontFamily();
   tavrino::SetMessageSink([](tavrino::TMsgKind kind, const QString& caption, const QString& text) {
     tavrino::test::Messages().push_back({kind, caption, text});
     return tavrino::test::NextAnswer;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -70,6 +71,19 @@ QByteArray FileContent(const QString& fileName) {
 QString DataPath(const QString& relative) { return SourcePath(QStringLiteral("tests/data/") + relative); }
 
 QString SourcePath(const QString& relative) { return QStringLiteral(TAVRINO_SOURCE_DIR) + u'/' + relative; }
+
+QString ColourFontFamily() {
+  static const QString family = [] {
+    for (const QString& path : {qEnvironmentVariable("TAVRINO_COLOUR_FONT"),
+                                QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")}) {
+      if (path.isEmpty() || !QFile::exists(path)) continue;
+      const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+      if (!families.isEmpty()) return families.first();
+    }
+    return QString();
+  }();
+  return family;
+}
 
 bool RegenerateGolden() {
   for (const std::string& arg : ::testing::internal::GetArgvs())

@@ -51,6 +51,11 @@ class FileSizeLimit {
   void (*FOldHandler)(int);
 };
 
+// The family of a colour font (an emoji font, as desktops install) made known to this process, for text
+// whose fallback font draws in its own colours; empty when there is none here: the font file named by the
+// environment variable TAVRINO_COLOUR_FONT, else the system's Noto Color Emoji (fonts-noto-color-emoji).
+QString ColourFontFamily();
+
 // The bytes of a file (empty when it cannot be read).
 QByteArray FileContent(const QString& fileName);
 

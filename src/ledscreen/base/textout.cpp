@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <cmath>
 
+#include "platform/graphics/canvas.h"
+
 namespace tavrino {
 
 QFont LEDFont(const TFont& AFont) { return LEDFont(AFont.ToQFont()); }
@@ -45,12 +47,18 @@ void TLEDCanvas::TextOut(int X, int Y, const QString& AText) {
   if (!ClipRect.isEmpty()) p.setClipRect(ClipRect);
   p.setFont(FFont);
   if (!BrushClear) p.fillRect(QRect(QPoint(X, Y), size), ToQColor(ColorToRGB(BrushColor)));
-  p.setPen(ToQColor(ColorToRGB(FontColor)));
+  const QColor colour = ToQColor(ColorToRGB(FontColor));
+  p.setPen(colour);
   p.setLayoutDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-  // Absolute: right to left, Qt would otherwise right-align in the box by the unhinted width, which can
-  // differ from the measured extent by a pixel.
-  p.drawText(QRect(QPoint(X, Y), size),
-             Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, AText);
+  const QRect cell(QPoint(X, Y), size);
+  // A glyph may reach past its cell (italics, a fallback face taller than this one) by up to a cell.
+  const int h = size.height();
+  DrawOneColourText(p, colour, cell.adjusted(-h, -h, h, h), [&](QPainter& Painter) {
+    // Absolute: right to left, Qt would otherwise right-align in the box by the unhinted width, which can
+    // differ from the measured extent by a pixel.
+    Painter.drawText(cell, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                     AText);
+  });
 }
 
 void TLEDCanvas::FillRect(const QRect& ARect) {

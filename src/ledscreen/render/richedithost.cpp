@@ -164,6 +164,7 @@ QStringList TRichEditHost::SaveToBitmap(QImage& ABitmap, int PageWidth, int Page
   QImage page(std::max(width, 1), std::max(height, 1), QImage::Format_RGB888);
   page.fill(Qt::black);
   auto canvas = std::make_unique<rv::TCanvas>(&page);
+  canvas->OneColourText = true;
   FRptHelper->Init(canvas.get(), width);
   while (FRptHelper->FormatNextPage(height)) {
   }
@@ -178,6 +179,7 @@ QStringList TRichEditHost::SaveToBitmap(QImage& ABitmap, int PageWidth, int Page
     drawnPage.fill(Qt::black);
     {
       rv::TCanvas pageCanvas(&drawnPage);
+      pageCanvas.OneColourText = true;
       FRptHelper->DrawPage(p, pageCanvas, true, h);
     }
     QImage drawn = drawnPage.convertToFormat(QImage::Format_RGB32);

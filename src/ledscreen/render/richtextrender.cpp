@@ -175,6 +175,7 @@ int MeasureFirstTableWidth(rv::TCustomDaruZade& AEdit) {
   page.fill(Qt::black);
   {
     rv::TCanvas canvas(&page);
+    canvas.OneColourText = true;
     helper.Init(&canvas, W);
     while (helper.FormatNextPage(H)) {
     }
@@ -710,6 +711,7 @@ struct TWorkPage {
   TWorkPage(int w, int h) : Image(std::max(w, 1), std::max(h, 1), QImage::Format_RGB888) {
     Image.fill(Qt::black);
     Canvas = std::make_unique<rv::TCanvas>(&Image);
+    Canvas->OneColourText = true;
   }
   void Fill() { Canvas->FillRect(QRect(0, 0, Image.width(), Image.height()), clBlack); }
   QImage Copy() const { return Image.convertToFormat(QImage::Format_RGB32); }

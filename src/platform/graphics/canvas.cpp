@@ -537,12 +537,14 @@ void TCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* rect, QStr
     FPainter->fillRect(QRectF(x0, baseline - ascent, width, ascent + descent), ToQColor(BackgroundColor()));
 
   FPainter->setPen(ToQColor(Font.Color));
-  if (NeedsShaping(text) && !dx && State.CharExtra == 0) {
-    FPainter->setFont(std::any_of(text.begin(), text.end(), [](QChar c) { return IsWideChar(c.unicode()); })
+  const auto draw = [&](QPainter& painter) {
+    if (NeedsShaping(text) && !dx && State.CharExtra == 0) {
+      painter.setFont(std::any_of(text.begin(), text.end(), [](QChar c) { return IsWideChar(c.unicode()); })
                           ? FQFontWide
                           : FQFont);
-    FPainter->drawText(QPointF(x0, baseline), text.toString());
-  } else {
+      painter.drawText(QPointF(x0, baseline), text.toString());
+      return;
+    }
     const QFont* current = nullptr;
     int pos = x0;
     qsizetype i = 0;
@@ -555,11 +557,19 @@ void TCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* rect, QStr
       QStringView cluster = text.mid(start, i - start);
       if (!(cluster.size() == 1 && cluster[0] == u' ') || FQFont.underline() || FQFont.strikeOut()) {
         const QFont* font = IsWideChar(text[start].unicode()) ? &FQFontWide : &FQFont;
-        if (font != current) FPainter->setFont(*(current = font));
-        FPainter->drawText(QPointF(pos, baseline), cluster.toString());
+        if (font != current) painter.setFont(*(current = font));
+        painter.drawText(QPointF(pos, baseline), cluster.toString());
       }
       pos += clusterWidth;
     }
+  };
+  if (OneColourText) {
+    // A glyph may reach past its cell (italics, a fallback face taller than this one) by up to a cell.
+    const int cell = ascent + descent;
+    const QRect logical(x0 - cell, baseline - ascent - cell, width + 2 * cell, 3 * cell);
+    DrawOneColourText(*FPainter, ToQColor(Font.Color), FPainter->combinedTransform().mapRect(logical), draw);
+  } else {
+    draw(*FPainter);
   }
   if (updateCP) {
     switch (State.TextAlign & TA_CENTER) {
@@ -569,6 +579,35 @@ void TCanvas::ExtTextOut(int x, int y, uint32_t options, const QRect* rect, QStr
     }
   }
   FPainter->setClipRegion(QRegion(), Qt::NoClip);  // setClipping(false) would spoil the next region clip
+}
+
+void DrawOneColourText(QPainter& Target, const QColor& Colour, QRect Bounds,
+                       const std::function<void(QPainter& Painter)>& Draw) {
+  const QPaintDevice* device = Target.device();
+  Bounds &= QRect(0, 0, device->width(), device->height());
+  if (Bounds.isEmpty()) return;
+  QImage coverage(Bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  coverage.fill(Qt::transparent);
+  {
+    QPainter painter(&coverage);
+    painter.setRenderHints(Target.renderHints());
+    painter.setTransform(Target.combinedTransform() * QTransform::fromTranslate(-Bounds.x(), -Bounds.y()));
+    painter.setFont(Target.font());
+    painter.setPen(QColor(Colour.red(), Colour.green(), Colour.blue()));
+    painter.setLayoutDirection(Target.layoutDirection());
+    Draw(painter);
+  }
+  const QRgb ink = qRgb(Colour.red(), Colour.green(), Colour.blue());
+  for (int y = 0; y < coverage.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(coverage.scanLine(y));
+    for (int x = 0; x < coverage.width(); ++x) row[x] = qAlpha(row[x]) >= 128 ? ink : 0;
+  }
+  Target.save();
+  Target.setWorldMatrixEnabled(false);
+  Target.setViewTransformEnabled(false);
+  Target.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  Target.drawImage(Bounds.topLeft(), coverage);
+  Target.restore();
 }
 
 }  // namespace tavrino

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QTransform>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -103,6 +104,9 @@ class TCanvas {
   TBrush Brush;
   QPoint PenPos;
   TDCState State;
+  // Text in the font's colour alone, whatever the font: for bitmaps whose dots become LED dots, where a
+  // glyph of a colour font (an emoji the fallback found) would come out in its own, smoothed colours.
+  bool OneColourText = false;
 
   int SaveDC();
   bool RestoreDC(int savedDC);  // a positive level, or -1 for the latest
@@ -178,5 +182,12 @@ class TCanvas {
   std::optional<QFontMetrics> FMetrics;
   QHash<char32_t, int> FAdvances;
 };
+
+// Draws text in Colour alone and without smoothing, whatever the fonts: Draw paints the text with the
+// painter it is given, which has Target's transform, font, hints and layout direction, and the text's dots
+// become Colour where their coverage is at least half. Bounds (Target's device pixels) holds every dot the
+// text may touch. Target's clip applies.
+void DrawOneColourText(QPainter& Target, const QColor& Colour, QRect Bounds,
+                       const std::function<void(QPainter& Painter)>& Draw);
 
 }  // namespace tavrino

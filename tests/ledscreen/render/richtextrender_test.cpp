@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 #include <set>
 
 #include "ledscreen/base/pixels.h"
@@ -262,6 +263,52 @@ TEST(RichTextRoute, TextOnlyTakesTheTextRouteAndEverythingElseTheReport) {
   EXPECT_GE(strip.width(), 64);
   EXPECT_TRUE(HasLitPixel(strip, strip.rect()));
   EXPECT_TRUE(LitBounds(strip, clBlack).width() > 6) << "the picture and the text";
+}
+
+// A colour font's glyphs (emoji the fallback finds) in a subtitle or a cool word come out in the text's
+// colour on every route, as every other glyph: the card and the preview get no smoothed, coloured dots.
+TEST(RichTextRoute, AColourFontsGlyphsAreDrawnInTheTextColourOnEveryRoute) {
+  if (test::ColourFontFamily().isEmpty())
+    GTEST_SKIP() << "no colour font here: install fonts-noto-color-emoji or name a colour font file in "
+                    "TAVRINO_COLOUR_FONT";
+  const QString text = QString::fromUtf8("A\xF0\x9F\xA6\x84\xF0\x9F\xA7\xA1\xF0\x9F\x9A\x80");
+  const auto colours = [](const QImage& img) {
+    std::set<QRgb> found;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) found.insert(img.pixel(x, y) | 0xFF000000u);
+    return found;
+  };
+  const std::set<QRgb> redOnBlack{0xFF000000u, 0xFFFF0000u};
+  const struct {
+    const char* Route;
+    std::function<QImage(THostDoc&)> Render;
+  } routes[] = {
+      {"text", [](THostDoc& d) {
+         QImage out;
+         RenderRichTextArea(out, d.Formatted(), 200, 32, rmPages, false, 0, 0, 1, false);
+         return out;
+       }},
+      {"report", [](THostDoc& d) {
+         QImage out;
+         RenderRichTextArea(out, d.Formatted(), 200, 32, rmPages, true, 0, 0, 1, false);
+         return out;
+       }},
+      {"panel pages", [](THostDoc& d) {
+         d.host.SetBackGroundColor(clBlack);
+         d.Formatted();
+         QImage out;
+         d.host.SaveToBitmap(out, 200, 32, true);
+         return out;
+       }},
+  };
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.Route);
+    THostDoc d;
+    d.Add(text, 0, 0);
+    const QImage out = r.Render(d);
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(colours(out), redOnBlack) << colours(out).size() << " colours";
+  }
 }
 
 TEST(RichTextRoute, SaveToBitmapListsLineTopsOrPageTops) {

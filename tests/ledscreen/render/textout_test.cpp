@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "ledscreen/render/dotrender.h"
+#include "platform/graphics/canvas.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -72,6 +73,62 @@ TEST(TextOut, MatrixBuildersDrawInTwoColours) {
     BuildMatrixTextWrap(wrapped, 64, QString::fromUtf8(c.Text), FontToString(font), clRed, clBlack, 32);
     ASSERT_FALSE(wrapped.isNull());
     EXPECT_EQ(ColoursOf(wrapped), (QSet<QRgb>{0x000000u, 0xFF0000u}));
+  }
+}
+
+// Characters the plain faces here lack, so that the fallback takes the colour font: an "A" of the text's
+// own face between them.
+const QString kColourGlyphText = QString::fromUtf8("\xF0\x9F\xA6\x84" "A" "\xF0\x9F\xA7\xA1\xF0\x9F\x9A\x80");
+
+// A colour font's glyphs (an emoji the fallback finds) come out on LED bitmaps as every other glyph: in
+// the text's colour, with no smoothed edges. The canvas of a control still draws them in their colours.
+TEST(TextOut, AColourFontsGlyphsAreDrawnInTheTextColourOnLEDBitmaps) {
+  if (test::ColourFontFamily().isEmpty())
+    GTEST_SKIP() << "no colour font here: install fonts-noto-color-emoji or name a colour font file in "
+                    "TAVRINO_COLOUR_FONT";
+  const QSet<QRgb> twoColours{0x000000u, 0xFF0000u};
+  // The dots lit for the three colour glyphs: far more than the "A" alone.
+  const auto litDots = [](const QImage& img) {
+    int lit = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) lit += (img.pixel(x, y) & 0xFFFFFFu) != 0;
+    return lit;
+  };
+  for (const int px : {12, 16, 32}) {
+    SCOPED_TRACE(px);
+    TFont font;
+    font.Name = QStringLiteral("宋体");
+    font.Size = px * 3 / 4;
+    font.Color = clRed;
+    QImage led(200, 48, QImage::Format_RGB32);
+    led.fill(Qt::black);
+    TLEDCanvas canvas(led);
+    canvas.SetFont(font);
+    canvas.BrushColor = clBlack;
+    TextOutW(canvas, 0, 4, kColourGlyphText);
+    EXPECT_EQ(ColoursOf(led), twoColours) << "LED canvas: " << ColoursOf(led).size() << " colours";
+    EXPECT_GT(litDots(led), px * px / 2);
+
+    // The canvas the rich text is drawn on, with a clip that cuts the last glyph in half.
+    const auto richText = [&](bool oneColour) {
+      QImage bitmap(200, 48, QImage::Format_RGB888);
+      bitmap.fill(Qt::black);
+      TCanvas c(&bitmap);
+      c.OneColourText = oneColour;
+      c.Font.Name = QStringLiteral("宋体");
+      c.Font.Height = -px;
+      c.Font.Color = clRed;
+      c.Brush.Style = bsClear;
+      const int right = c.TextWidth(kColourGlyphText) - px / 2;
+      c.State.Clip = QRegion(0, 0, right, 48);
+      c.TextOut(0, 4, kColourGlyphText);
+      return std::pair(bitmap.convertToFormat(QImage::Format_RGB32), right);
+    };
+    const auto [oneColour, right] = richText(true);
+    EXPECT_EQ(ColoursOf(oneColour), twoColours) << "LED rich text: " << ColoursOf(oneColour).size() << " colours";
+    EXPECT_GT(litDots(oneColour), px * px / 2);
+    EXPECT_EQ(litDots(oneColour.copy(right, 0, 200 - right, 48)), 0) << "the clip holds";
+    EXPECT_GT(ColoursOf(richText(false).first).size(), 2) << "a control's canvas keeps the glyphs' colours";
   }
 }
 
