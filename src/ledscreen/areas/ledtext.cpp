@@ -54,7 +54,7 @@ void TLEDText::RefreshBitmap() {
 
 // --- TLEDCount
 
-TLEDCount::TLEDCount() : FTimer(MakeSecondTimer([this] { RefreshBitmap(); })) {}
+TLEDCount::TLEDCount() : FTimer(MakeSecondTimer([this] { DoCountTimer(); })) {}
 
 TLEDCount::~TLEDCount() = default;
 
@@ -70,13 +70,17 @@ void TLEDCount::PreviewChanged(bool AValue) {
 
 void TLEDCount::RefreshBitmap() {
   const QString userText = FText;
-  const int page = ActivePageIndex();
   BuildText();
   TLEDText::RefreshBitmap();
   FText = userText;
-  // The new content starts at its first page; in preview the count is redrawn every second, which would
-  // keep a count of several pages from ever passing its second one.
-  if (IsPreview() && page > 0 && page < PageCount()) SetActivePageIndex(page);
+}
+
+void TLEDCount::DoCountTimer() {
+  // The next second is no edit: it stays on the page turned to, also before the first preview, where the
+  // new content would show its first page again under the page boxes' number of the page chosen.
+  const int page = ActivePageIndex();
+  RefreshBitmap();
+  if (ActivePageIndex() != page && page < PageCount()) SetActivePageIndex(page);
 }
 
 void TLEDCount::BuildText() {

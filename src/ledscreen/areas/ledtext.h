@@ -67,6 +67,8 @@ class TLEDCount : public TLEDText {
   // Draws the count in place of the user's text, which the property keeps.
   void RefreshBitmap() override;
   void BuildText() override;
+  // The timer's second: the count drawn again on the page on show.
+  void DoCountTimer();
 
   const QDateTime& Target_dateTime() const { return FTarget_dateTime; }
   void SetTarget_dateTime(const QDateTime& AValue);

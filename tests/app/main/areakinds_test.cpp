@@ -587,6 +587,43 @@ TEST_F(AreaKinds, CountdownCountAndDialEditsWrite) {
   EXPECT_EQ(dial->Color(), TColor(65535));
 }
 
+// Before the first preview the count text goes on every second: the page turned to with the page buttons
+// stays on show, as both page boxes name it.
+TEST_F(AreaKinds, ACountTextStaysOnThePageTurnedToWhileItCounts) {
+  Click(program);
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);  // the program has its eight areas
+  window->rztbCount->Click();
+  auto* count = dynamic_cast<TLEDCount*>(Active());
+  ASSERT_TRUE(count);
+  TypeInto(window->edtCount_append_front, QStringLiteral("距离活动开始还有"));
+  // A new count text counts from the start, before any preview.
+  ASSERT_TRUE(count->Timer().isActive());
+  const int pages = count->PageCount();
+  ASSERT_GE(pages, 2);
+  TfmScreenDesign* design = Design(screen);
+  QTest::mouseClick(window->sbNext, Qt::LeftButton);
+  const QString second = QStringLiteral("2/%1页").arg(pages);
+  ASSERT_EQ(window->stPage->text(), second);
+  const QImage dots = count->MartrixBitmap().copy();
+  for (int i = 0; i < 2; ++i) QMetaObject::invokeMethod(&count->Timer(), "timeout", Qt::DirectConnection);
+  EXPECT_EQ(count->ActivePageIndex(), 1);
+  EXPECT_EQ(window->stPage->text(), second);
+  EXPECT_EQ(design->StaticText1->text(), second);
+  // The dots on show are still those of the second page, closer to it than to the first (the count's
+  // seconds may have moved on).
+  const QImage now = count->MartrixBitmap().copy();
+  QTest::mouseClick(window->sbPrevious, Qt::LeftButton);
+  const QImage first = count->MartrixBitmap();
+  const auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+      for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  ASSERT_EQ(now.size(), dots.size());
+  EXPECT_LT(differing(now, dots), differing(now, first));
+}
+
 TEST_F(AreaKinds, ATargetTypedThatDoesNotReadKeepsTheOldValue) {
   const QDateTime newTarget(QDate(2025, 1, 2), QTime(7, 30, 0));
   const QString newDate = rz::FormatDateTime(QStringLiteral("ddddd"), ToDateTime(QDateTime(newTarget.date(), QTime(0, 0))));

@@ -173,6 +173,29 @@ TEST_F(LEDTextTest, ACountOfSeveralPagesPlaysEveryPageInPreview) {
   SetTickSource({});
 }
 
+// Before the first preview the count goes on every second: a page turned to stays on show, with the count
+// as it now stands; an edit shows the count from its first page.
+TEST_F(LEDTextTest, EachSecondKeepsThePageTurnedToOutsidePreview) {
+  MakeScreen(64, 32);
+  auto* count = AddArea<TLEDCount>(0, 0, 16, 16);
+  count->SetFontSize(9);
+  count->SetFontColor(clRed);
+  count->SetDown(true);
+  count->SetAppendFront(QStringLiteral("还有"));
+  count->SetBackFormat(QStringLiteral("dd天hh时mm分ss秒"));
+  count->SetTarget_dateTime(FNow.addDays(30));
+  ASSERT_GE(count->PageCount(), 3);
+  count->SetActivePageIndex(2);
+  const QImage before = count->BmpShow().copy();
+  SetNow(FNow.addSecs(1));
+  Tick(count->Timer());
+  ASSERT_NE(count->BmpShow(), before);
+  EXPECT_EQ(count->ActivePageIndex(), 2);
+  EXPECT_EQ(count->ActivePage(), count->BmpShow().copy(0, 32, 16, 16));
+  count->SetAppendBehind(QStringLiteral("!"));
+  EXPECT_EQ(count->ActivePageIndex(), 0);
+}
+
 TEST_F(LEDTextTest, TargetDateAndTimeKeepTheOtherHalf) {
   MakeScreen(64, 32);
   auto* count = AddArea<TLEDCount>(0, 0, 64, 16);
