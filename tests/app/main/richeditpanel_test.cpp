@@ -68,6 +68,19 @@ class RichEditPanel : public AreaPagesWindowFixture {
     return text;
   }
   QByteArray Rvf() { return Panel()->Host().SaveRVF(); }
+  // A new screen of the colour kind (0 single, 1 dual, 2 full colour) with one program holding a subtitle,
+  // the subtitle selected.
+  void NewScreenWithASubtitle(int colorIndex) {
+    window->EditNewScreen = [colorIndex](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("色%1").arg(colorIndex);
+      p.ScreenColorIndex = colorIndex;
+      return true;
+    };
+    window->N1->trigger();
+    window->rztbProgram->Click();
+    window->rztbSubtitle->Click();
+    ASSERT_EQ(Tree().Selected()->Level(), 2);
+  }
   QString ShowStream() { return Area(apSubtitle)->SelectSingleNode(dockey::ShowStream)->Text(); }
   // Clicks a check box on its box, not its caption.
   static void ClickBox(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
@@ -185,15 +198,7 @@ TEST_F(RichEditPanel, TheTextColoursOfferedAreTheColoursTheScreenLights) {
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.ColorIndex);
-    window->EditNewScreen = [&s](TScreenProps& p) {
-      p.DeviceName = QStringLiteral("色%1").arg(s.ColorIndex);
-      p.ScreenColorIndex = s.ColorIndex;
-      return true;
-    };
-    window->N1->trigger();
-    window->rztbProgram->Click();
-    window->rztbSubtitle->Click();
-    ASSERT_EQ(Tree().Selected()->Level(), 2);
+    ASSERT_NO_FATAL_FAILURE(NewScreenWithASubtitle(s.ColorIndex));
     std::vector<TColor> offered;
     for (int i = 0; i < Panel()->cboForeColor->Count(); ++i) offered.push_back(Panel()->cboForeColor->Colors(i));
     EXPECT_EQ(offered, s.Colors);
@@ -238,15 +243,7 @@ TEST_F(RichEditPanel, ATableImportOffersTheColoursOfTheSubtitlesScreen) {
   } screens[] = {{2, 7}, {1, 3}, {0, 1}};
   for (const auto& s : screens) {
     SCOPED_TRACE(s.ColorIndex);
-    window->EditNewScreen = [&s](TScreenProps& p) {
-      p.DeviceName = QStringLiteral("色%1").arg(s.ColorIndex);
-      p.ScreenColorIndex = s.ColorIndex;
-      return true;
-    };
-    window->N1->trigger();
-    window->rztbProgram->Click();
-    window->rztbSubtitle->Click();
-    ASSERT_EQ(Tree().Selected()->Level(), 2);
+    ASSERT_NO_FATAL_FAILURE(NewScreenWithASubtitle(s.ColorIndex));
     EXPECT_EQ(offered(), s.Colours);
   }
   // Back on the full-colour screen's subtitle.
