@@ -400,6 +400,41 @@ class RandomDesigns : public DeviceWindowFixture {
     Close();
   }
 
+  // A new 64 x 32 screen of the colour kind (0 single, 1 dual, 2 full colour) holding one program, the program
+  // selected.
+  void NewSmallScreenWithAProgram(const QString& name, int colours) {
+    window->EditNewScreen = [&](TScreenProps& p) {
+      p.DeviceName = name;
+      p.ScreenWidth = 64;
+      p.ScreenHeight = 32;
+      p.ScreenColorIndex = colours;
+      return true;
+    };
+    window->N1->trigger();
+    Screen = Tree().Selected();
+    ASSERT_TRUE(Screen);
+    DeviceName = Screen->Text();
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  }
+  // Gives the screen the colour kind `after` through 屏参设置 when it is not -1, and the card the parameters of the
+  // colour kind the screen then has, which it returns.
+  int ColoursChangedTo(int colours, int after) {
+    if (after >= 0) {
+      Tree().SetSelected(Screen);
+      EditScreenParams([&](TfmNewScreen& d) {
+        rz::TRzRadioButton* radios[] = {d.RadioButton1, d.RadioButton2, d.RadioButton3};
+        radios[after]->SetChecked(true);
+        d.RadioButton1Click();
+      });
+      colours = after;
+      EXPECT_EQ(window->ScreenDataOf(Screen)->XML()->GetAttribute(dockey::ScreenColorIndex), QString::number(colours));
+    }
+    // The board the colour chose may scan otherwise than the card: the program goes without the parameters.
+    window->ShowDialog = [](QDialog*) { return int(TFrmCheckSP::kContinue); };
+    LED().SetScreenParam(64, 32, TScreenColorStyle(colours), pkLow, pkHigh, st41, 0, 0, 0);
+    return colours;
+  }
+
   FastClock fast{5};
   cardsim::TCardSim sim;
   QString File, DeviceName;
@@ -587,38 +622,15 @@ TEST_F(RandomDesigns, ACoolWordShowsTheColoursTheCardLightsOfIt) {
   for (const auto& c : cases) {
     const QString name = QStringLiteral("炫彩%1").arg(++n);
     SCOPED_TRACE(QStringLiteral("%1: colours %2, entry %3, then %4").arg(name).arg(c.Colours).arg(c.Entry).arg(c.ColoursAfter).toStdString());
-    window->EditNewScreen = [&](TScreenProps& p) {
-      p.DeviceName = name;
-      p.ScreenWidth = 64;
-      p.ScreenHeight = 32;
-      p.ScreenColorIndex = c.Colours;
-      return true;
-    };
-    window->N1->trigger();
-    Screen = Tree().Selected();
-    ASSERT_TRUE(Screen);
-    DeviceName = Screen->Text();
-    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(NewSmallScreenWithAProgram(name, c.Colours));
     Place(Tree().Selected(), window->rztbCoolWord, QRect(0, 0, 64, 32));
     TfrmAnimateWord& editor = *window->fmAnimateWord;
     editor.Rve->SelectAll();
     editor.cbFontColor->SetItemIndex(c.Entry);
     editor.btnApplyTextClick(7);
     window->FinishCoolWordRebuilds();
-    int colours = c.Colours;
-    if (c.ColoursAfter >= 0) {
-      Tree().SetSelected(Screen);
-      EditScreenParams([&](TfmNewScreen& d) {
-        rz::TRzRadioButton* buttons[] = {d.RadioButton1, d.RadioButton2, d.RadioButton3};
-        buttons[c.ColoursAfter]->SetChecked(true);
-        d.RadioButton1Click();
-      });
-      colours = c.ColoursAfter;
-      ASSERT_EQ(window->ScreenDataOf(Screen)->XML()->GetAttribute(dockey::ScreenColorIndex), QString::number(colours));
-    }
-    // The board the colour chose may scan otherwise than the card: the program goes without the parameters.
-    window->ShowDialog = [](QDialog*) { return int(TFrmCheckSP::kContinue); };
-    LED().SetScreenParam(64, 32, TScreenColorStyle(colours), pkLow, pkHigh, st41, 0, 0, 0);
+    const int colours = ColoursChangedTo(c.Colours, c.ColoursAfter);
+    ASSERT_FALSE(HasFailure());
     const auto card = CardPages(Send(), colours + 1);
     ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
     ASSERT_EQ(card.count({5, 1}), 1u);
@@ -660,18 +672,7 @@ TEST_F(RandomDesigns, TextLikeAreasShowTheColoursTheCardLightsAfterTheScreenLost
     const QString name = QStringLiteral("文色%1").arg(++n);
     SCOPED_TRACE(QStringLiteral("%1: kind %2, colours %3, entry %4, then %5")
                      .arg(name).arg(int(c.Kind)).arg(c.Colours).arg(c.Entry).arg(c.ColoursAfter).toStdString());
-    window->EditNewScreen = [&](TScreenProps& p) {
-      p.DeviceName = name;
-      p.ScreenWidth = 64;
-      p.ScreenHeight = 32;
-      p.ScreenColorIndex = c.Colours;
-      return true;
-    };
-    window->N1->trigger();
-    Screen = Tree().Selected();
-    ASSERT_TRUE(Screen);
-    DeviceName = Screen->Text();
-    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(NewSmallScreenWithAProgram(name, c.Colours));
     rz::TRzToolButton* buttons[] = {window->rztbText, window->rztbCount, window->rztbVirtualClock, window->rztbClock,
                                     window->rztbDownCount};
     Place(Tree().Selected(), buttons[c.Kind], QRect(0, 0, 64, 32));
@@ -695,19 +696,8 @@ TEST_F(RandomDesigns, TextLikeAreasShowTheColoursTheCardLightsAfterTheScreenLost
         break;
       }
     }
-    int colours = c.Colours;
-    if (c.ColoursAfter >= 0) {
-      Tree().SetSelected(Screen);
-      EditScreenParams([&](TfmNewScreen& d) {
-        rz::TRzRadioButton* radios[] = {d.RadioButton1, d.RadioButton2, d.RadioButton3};
-        radios[c.ColoursAfter]->SetChecked(true);
-        d.RadioButton1Click();
-      });
-      colours = c.ColoursAfter;
-      ASSERT_EQ(window->ScreenDataOf(Screen)->XML()->GetAttribute(dockey::ScreenColorIndex), QString::number(colours));
-    }
-    window->ShowDialog = [](QDialog*) { return int(TFrmCheckSP::kContinue); };
-    LED().SetScreenParam(64, 32, TScreenColorStyle(colours), pkLow, pkHigh, st41, 0, 0, 0);
+    const int colours = ColoursChangedTo(c.Colours, c.ColoursAfter);
+    ASSERT_FALSE(HasFailure());
     const std::vector<QByteArray> frames = Send();
     ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
     // What the card lights of the area, as colours.
