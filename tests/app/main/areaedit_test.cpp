@@ -123,6 +123,24 @@ class AreaEdit : public OwnDataFolderFixture {
     window->edtPHExit();
   }
   // A text area, selected: 64 x 17 at the top left, as its 16-dot text lights 17 rows of the design screen.
+  // The ways to size the selected area other than by the mouse: a width typed, the height's spin button, keys.
+  struct TSizing {
+    const char* Name;
+    std::function<void()> Act;
+  };
+  std::vector<TSizing> SizingsBesideTheMouse() {
+    return {
+        {"width typed", [this] {
+           window->edtPW->setFocus();
+           window->edtPW->selectAll();
+           QTest::keyClicks(window->edtPW, QStringLiteral("40"));
+           QTest::keyClick(window->edtPW, Qt::Key_Return);
+         }},
+        {"height's spin button", [this] { QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton); }},
+        {"Shift+Right in the tree", [this] { PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier); }},
+    };
+  }
+
   rz::TTreeNode* AddText() {
     QTest::mouseClick(window->rztbText, Qt::LeftButton);
     return Tree().Selected();
@@ -629,20 +647,7 @@ TEST_F(AreaEdit, TheBackgroundFollowsASizeFromTheEditsAndKeys) {
   window->GroupBox11->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  const struct {
-    const char* Name;
-    std::function<void()> Act;
-  } steps[] = {
-      {"width typed", [&] {
-         window->edtPW->setFocus();
-         window->edtPW->selectAll();
-         QTest::keyClicks(window->edtPW, QStringLiteral("40"));
-         QTest::keyClick(window->edtPW, Qt::Key_Return);
-       }},
-      {"height's spin button", [&] { QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton); }},
-      {"Shift+Right in the tree", [&] { PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier); }},
-  };
-  for (const auto& step : steps) {
+  for (const TSizing& step : SizingsBesideTheMouse()) {
     SCOPED_TRACE(step.Name);
     const QSize before(e->ClientWidth(), e->ClientHeight());
     step.Act();
@@ -669,20 +674,7 @@ TEST_F(AreaEdit, PageBoxesFollowASizeFromTheEditsAndKeys) {
     EXPECT_EQ(design->StaticText1->text(), page);
     EXPECT_EQ(window->stPage->text(), page);
   };
-  const struct {
-    const char* Name;
-    std::function<void()> Act;
-  } steps[] = {
-      {"width typed", [&] {
-         window->edtPW->setFocus();
-         window->edtPW->selectAll();
-         QTest::keyClicks(window->edtPW, QStringLiteral("40"));
-         QTest::keyClick(window->edtPW, Qt::Key_Return);
-       }},
-      {"height's spin button", [&] { QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton); }},
-      {"Shift+Right in the tree", [&] { PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier); }},
-  };
-  for (const auto& step : steps) {
+  for (const TSizing& step : SizingsBesideTheMouse()) {
     SCOPED_TRACE(step.Name);
     QTest::mouseClick(window->sbNext, Qt::LeftButton);
     ASSERT_EQ(e->ActivePageIndex(), 1) << "a text of several pages";
