@@ -854,12 +854,23 @@ bool OpenPlace(TRun& run, TPlace place, TChoices& in) {
   return cell->InplaceEditEditor() != nullptr;
 }
 
+// The steps a redo list holds. A group of typing gives its characters back one a step, and a character undone
+// right before others joins their group as typing does, so the groups alone do not count them.
+int RedoSteps(const TRVUndoList& list) {
+  int steps = 0;
+  for (int g = 0; g < list.Count(); ++g) {
+    const auto* typing = dynamic_cast<const TRVRedoTypingInfo*>(list[g]->First());
+    steps += typing ? typing->CharCount() : 1;
+  }
+  return steps;
+}
+
 // Undo until nothing is left gives the start back, and redo the end, byte for byte.
 void CheckUndoRedo(TFuzzEditor& ed, const QByteArray& start, TLog& log) {
   ed.EditData().DestroyInplaceEditor();
   Settle();
   const QByteArray end = ed.SaveItems();
-  const int redoAtEnd = ed.EditData().RedoList->Count();
+  const int redoAtEnd = RedoSteps(*ed.EditData().RedoList);
   int steps = 0;
   while (ed.UndoAction() != rvutNone) {
     // Typing is taken back a character a step.
@@ -873,7 +884,7 @@ void CheckUndoRedo(TFuzzEditor& ed, const QByteArray& start, TLog& log) {
   const QByteArray undone = ed.SaveItems();
   if (undone != start) log.Fail("undoing everything does not give the starting document back", Difference(start, undone));
   // Redo until the redo list is as it was at the end: steps undone before the end stay for redo beyond it.
-  while (ed.EditData().RedoList->Count() > redoAtEnd) {
+  while (RedoSteps(*ed.EditData().RedoList) > redoAtEnd) {
     if (--steps < -5000) log.Fail("redo does not come to an end");
     ed.Redo();
     Settle();
