@@ -30,6 +30,19 @@ namespace {
 
 class ScreenFiles : public OwnDataFolderFixture {
  protected:
+  // A file as the application writes it, saved with 另存为 after every area was shown once (which gives each its
+  // display format), and its design window gone.
+  QString FileAsTheApplicationWritesIt() {
+    const QString made = FolderName + QStringLiteral("/made.led");
+    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/areapages.led")));
+    rz::TTreeNode* screen = TopNode(1);
+    for (int a = 0; a < screen->Item(0)->Count(); ++a) Click(screen->Item(0)->Item(a));
+    NextFiles() = {made};
+    window->N2->trigger();
+    Design(screen)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return made;
+  }
   // "新建显示屏" as a user types the dialog's values and confirms.
   rz::TTreeNode* NewScreen(const QString& name, int width, int height, int* proposed = nullptr) {
     window->EditNewScreen = [=](TScreenProps& p) {
@@ -469,16 +482,7 @@ TEST_F(ScreenFiles, ClosingAScreenForgetsItAsOpen) {
 // or saved: looking at its programs and areas changes nothing, and neither do the identities a screen gets when
 // it is opened beside a copy of itself. The file on disk is replaced behind the screen's back to see a write.
 TEST_F(ScreenFiles, AnUnchangedScreenIsNotWrittenWhenItOrTheProgramCloses) {
-  // A file as the application writes it: every area shown once (which gives each its display format) and saved.
-  const QString made = FolderName + QStringLiteral("/made.led");
-  {
-    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/areapages.led")));
-    rz::TTreeNode* screen = TopNode(1);
-    for (int a = 0; a < screen->Item(0)->Count(); ++a) Click(screen->Item(0)->Item(a));
-    NextFiles() = {made};
-    window->N2->trigger();
-    window->CloseScreen(Design(screen), screen);
-  }
+  const QString made = FileAsTheApplicationWritesIt();
   const auto showAll = [this](rz::TTreeNode* screen) {
     for (int p = 0; p < screen->Count(); ++p) {
       Click(screen->Item(p));
@@ -544,18 +548,7 @@ TEST_F(ScreenFiles, AnUnchangedScreenIsNotWrittenWhenItOrTheProgramCloses) {
 // program or area, its key and the value that stands in, the value the dialog would take. Every page opens;
 // the file keeps what the user wrote until something is changed, and then holds the values that stood in.
 TEST_F(ScreenFiles, AHandEditedFileNamesEachValueItsDialogWouldNotTakeAndOpens) {
-  // A file as the application writes it: every area shown once and saved.
-  const QString made = FolderName + QStringLiteral("/made.led");
-  {
-    OpenThroughMenu(CopyOfData(QStringLiteral("screendoc/areapages.led")));
-    rz::TTreeNode* screen = TopNode(1);
-    for (int a = 0; a < screen->Item(0)->Count(); ++a) Click(screen->Item(0)->Item(a));
-    NextFiles() = {made};
-    window->N2->trigger();
-    Design(screen)->close();
-    // Gone, as the event loop leaves it, before the language changes.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  const QString made = FileAsTheApplicationWritesIt();
   enum TOwner { owScreen, owProgram, owArea };
   enum TRule { ruNumber, ruBoolean, ruRange };
   const struct {
