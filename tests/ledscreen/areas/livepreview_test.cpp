@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "../base/ledpictures.h"
 #include "areatestsupport.h"
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/areas/ledtext.h"
@@ -105,14 +106,6 @@ QImage Twice(const QImage& AContent) {
       twice.setPixel(x + AContent.width(), y, AContent.pixel(x, y));
     }
   return twice;
-}
-
-bool SameDots(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return false;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
-  return true;
 }
 
 }  // namespace

@@ -77,4 +77,13 @@ inline std::string FirstDifference(const QImage& a, const QImage& b) {
   return {};
 }
 
+// Whether two pictures light the same dots in the same colours (the alpha byte aside).
+inline bool SameDots(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+  return true;
+}
+
 }  // namespace tavrino::test

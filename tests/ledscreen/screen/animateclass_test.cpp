@@ -28,6 +28,7 @@ namespace {
 using test::At;
 using test::FromRows;
 using test::Rows;
+using test::SameDots;
 
 // Dots of every pure colour and black, different on the two pages of a picture.
 QImage Pattern(int w, int h, int seed) {
@@ -36,14 +37,6 @@ QImage Pattern(int w, int h, int seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) test::Set(img, x, y, colors[(x * 7 + y * 13 + seed * 5 + (x * y) % 3) % 7]);
   return img;
-}
-
-bool SameDots(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return false;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
-  return true;
 }
 
 class TGifArea : public TLEDElement {
