@@ -13,7 +13,21 @@ using namespace tavrino::test;
 
 namespace {
 
-class LEDTextTest : public AreaFixture {};
+class LEDTextTest : public AreaFixture {
+ protected:
+  // A 16 x 16 count down to a day a month away, on a 64 x 32 screen, several pages long.
+  TLEDCount* AddCountOfSeveralPages() {
+    MakeScreen(64, 32);
+    auto* count = AddArea<TLEDCount>(0, 0, 16, 16);
+    count->SetFontSize(9);
+    count->SetFontColor(clRed);
+    count->SetDown(true);
+    count->SetAppendFront(QStringLiteral("还有"));
+    count->SetBackFormat(QStringLiteral("dd天hh时mm分ss秒"));
+    count->SetTarget_dateTime(FNow.addDays(30));
+    return count;
+  }
+};
 
 QImage Lit(int w, int h) {
   QImage img = BlackImage(w, h);
@@ -140,14 +154,7 @@ TEST_F(LEDTextTest, CountDrawsTheCountAndKeepsTheUserText) {
 TEST_F(LEDTextTest, ACountOfSeveralPagesPlaysEveryPageInPreview) {
   uint32_t tick = 100000;
   SetTickSource([&tick] { return tick; });
-  MakeScreen(64, 32);
-  auto* count = AddArea<TLEDCount>(0, 0, 16, 16);
-  count->SetFontSize(9);
-  count->SetFontColor(clRed);
-  count->SetDown(true);
-  count->SetAppendFront(QStringLiteral("还有"));
-  count->SetBackFormat(QStringLiteral("dd天hh时mm分ss秒"));
-  count->SetTarget_dateTime(FNow.addDays(30));
+  TLEDCount* count = AddCountOfSeveralPages();
   count->SetStaySeconds(1);
   count->SetAnimateStyle(1);
   const int pages = count->PageCount();
@@ -176,14 +183,7 @@ TEST_F(LEDTextTest, ACountOfSeveralPagesPlaysEveryPageInPreview) {
 // Before the first preview the count goes on every second: a page turned to stays on show, with the count
 // as it now stands; an edit shows the count from its first page.
 TEST_F(LEDTextTest, EachSecondKeepsThePageTurnedToOutsidePreview) {
-  MakeScreen(64, 32);
-  auto* count = AddArea<TLEDCount>(0, 0, 16, 16);
-  count->SetFontSize(9);
-  count->SetFontColor(clRed);
-  count->SetDown(true);
-  count->SetAppendFront(QStringLiteral("还有"));
-  count->SetBackFormat(QStringLiteral("dd天hh时mm分ss秒"));
-  count->SetTarget_dateTime(FNow.addDays(30));
+  TLEDCount* count = AddCountOfSeveralPages();
   ASSERT_GE(count->PageCount(), 3);
   count->SetActivePageIndex(2);
   const QImage before = count->BmpShow().copy();
