@@ -97,6 +97,15 @@ void TPressWatch::Stop() {
 }
 
 bool TPressWatch::eventFilter(QObject* watched, QEvent* event) {
+  // A modal window that opens while the button is held blocks the control's window: Qt hands the release to
+  // no one there, not even the window.
+  if (event->type() == QEvent::WindowBlocked) {
+    if (watched == FControl->window()) {
+      Stop();
+      if (FLost) FLost();
+    }
+    return false;
+  }
   if (event->type() != QEvent::MouseButtonRelease) return false;
   if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
   // The window's own copy of the event comes first. Qt may hand it to no widget at all (after a pop-up

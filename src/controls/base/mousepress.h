@@ -26,9 +26,10 @@ void PassFocusOn(QWidget* control);
 bool PopupHoldsTheMouse(const QWidget* control);
 
 // Watches a left press held on a control for the release that never reaches it: a pop-up opened while it was
-// held (a context menu, a drop-down list) takes the release, or Qt hands the release to no widget, and so
-// the press would stay on for good. Lost runs when the left button comes up on any other widget, or just
-// after it came up on none; the watch then ends.
+// held (a context menu, a drop-down list) takes the release, a modal window opened meanwhile blocks it, or Qt
+// hands the release to no widget, and so the press would stay on for good. Lost runs when the left button
+// comes up on any other widget, or just after it came up on none, or as soon as a modal window blocks the
+// control's window; the watch then ends.
 class TPressWatch : public QObject {
  public:
   TPressWatch(QWidget* control, std::function<void()> lost);

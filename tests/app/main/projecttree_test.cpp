@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 
+#include "app/base/messageboxes.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
@@ -196,6 +198,44 @@ TEST_F(ProjectTree, PopupItemsAndToolbarFollowTheLevel) {
       EXPECT_EQ(b->isEnabled(), r.Send) << b->objectName().toStdString();
     EXPECT_EQ(window->N3->isEnabled(), r.Send);
   }
+}
+
+// A message shown while the left button holds a toolbar button (a modal window, which takes the release)
+// leaves the button up: with the mouse gone to the tree it is drawn as before the press, and the release
+// adds nothing.
+TEST_F(ProjectTree, AToolbarButtonHeldWhileAMessageShowsComesBackUp) {
+  rz::TTreeNode* program = screen->Item(0);
+  Click(program);
+  QWindow* w = window->windowHandle();
+  const QPoint away = Tree().viewport()->mapTo(window.get(), Tree().visualItemRect(program).center());
+  for (rz::TRzToolButton* b : {window->rztbProgram, window->rztbClock, window->rztbSubtitle}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    QTest::mouseMove(w, away);
+    const QImage rest = b->grab().toImage();
+    const int programs = screen->Count(), areas = program->Count();
+    const QPoint on = b->mapTo(window.get(), b->rect().center());
+    QTest::mousePress(w, Qt::LeftButton, {}, on);
+    SetMessageSink([&](TMsgKind kind, const QString& caption, const QString& text) {
+      Messages().push_back({kind, caption, text});
+      const std::unique_ptr<QMessageBox> box = MakeMessageBox(window.get(), kind, caption, text);
+      QTimer::singleShot(0, box.get(), [&] {
+        QTest::mouseRelease(w, Qt::LeftButton, {}, on);
+        box->done(QMessageBox::Ok);
+      });
+      return ExecMessageBox(*box);
+    });
+    TDMServices::Instance()->ShowAlert(QStringLiteral("未找到设备"));
+    SetMessageSink([](TMsgKind kind, const QString& caption, const QString& text) {
+      Messages().push_back({kind, caption, text});
+      return NextAnswer;
+    });
+    EXPECT_EQ(b->State(), rz::tbsUp);
+    QTest::mouseMove(w, away);
+    EXPECT_TRUE(b->grab().toImage() == rest) << "drawn otherwise than at rest";
+    EXPECT_EQ(screen->Count(), programs);
+    EXPECT_EQ(program->Count(), areas);
+  }
+  window->RzToolbar1->grab().save(OutputPath(QStringLiteral("toolbar_after_message_during_press.png")));
 }
 
 TEST_F(ProjectTree, PreviewLocksEverythingButItsOwnButton) {

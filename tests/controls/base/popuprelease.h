@@ -1,7 +1,9 @@
 #pragma once
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace tavrino::test {
@@ -18,6 +20,22 @@ inline void PressWhileAPopupTakesTheRelease(QWidget& window, QPoint at) {
   QCoreApplication::processEvents();
   QTest::mouseRelease(w, Qt::LeftButton, {}, at);
   menu.close();
+  QCoreApplication::processEvents();
+}
+
+// The left button pressed at a point of a shown window, then a modal dialog opened while it is held (a
+// message shown meanwhile), which blocks the window: Qt hands the release to no one there. The dialog is
+// closed with no click in it, and the window is made active again.
+inline void PressWhileAModalTakesTheRelease(QWidget& window, QPoint at) {
+  QWindow* w = window.windowHandle();
+  QTest::mousePress(w, Qt::LeftButton, {}, at);
+  QDialog dialog(&window);
+  QTimer::singleShot(0, &dialog, [&] {
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    dialog.reject();
+  });
+  dialog.exec();
+  QApplication::setActiveWindow(&window);
   QCoreApplication::processEvents();
 }
 

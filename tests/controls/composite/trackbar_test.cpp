@@ -355,6 +355,24 @@ TEST_F(TrackBarTest, APopupTakingTheReleaseEndsTheHoldOfTheMouse) {
   EXPECT_EQ(Bar->Position(), paged);
 }
 
+// A modal window that opens while the mouse holds the track or the thumb blocks the bar's window, which
+// hears no release: the bar neither pages on by itself nor follows the mouse after the window closes.
+TEST_F(TrackBarTest, AModalWindowTakingTheReleaseEndsTheHoldOfTheMouse) {
+  Show();
+  const QPoint bar = Bar->pos();
+  test::PressWhileAModalTakesTheRelease(Window, bar + QPoint(180, 25));
+  const int paged = Bar->Position();
+  TTimer::Advance(2000);
+  EXPECT_EQ(Bar->Position(), paged);
+  EXPECT_FALSE(Bar->Paging());
+
+  const QPoint grab = Bar->ThumbRect().center();
+  test::PressWhileAModalTakesTheRelease(Window, bar + grab);
+  EXPECT_FALSE(Bar->Sliding());
+  QTest::mouseMove(Window.windowHandle(), bar + grab + QPoint(90, 0));
+  EXPECT_EQ(Bar->Position(), paged);
+}
+
 // A left press outside that Qt hands to the bar only because the right button went down on it first is no
 // press on the bar: it does not page.
 TEST_F(TrackBarTest, ALeftPressHandedOverByTheRightButtonsHoldDoesNotPage) {

@@ -445,6 +445,22 @@ TEST(ButtonPress, APopupTakingTheReleaseEndsThePress) {
   }
 }
 
+// A modal window that opens while the left button holds a control (a message shown meanwhile) blocks its
+// window, which then hears no release: the control comes back up and a later right click does not finish the press.
+TEST(ButtonPress, AModalWindowTakingTheReleaseEndsThePress) {
+  CountedControls form;
+  WindowMouse mouse{form.Window.windowHandle()};
+  for (size_t i = 0; i < form.Controls.size(); ++i) {
+    TRzCustomButton* control = form.Controls[i];
+    const QPoint on = control->geometry().center();
+    test::PressWhileAModalTakesTheRelease(form.Window, on);
+    EXPECT_FALSE(PressedState::Of(*control)) << "control " << i;
+    mouse.Press(Qt::RightButton, on);
+    mouse.Release(Qt::RightButton, on);
+    EXPECT_EQ(form.Clicks[i], 0) << "control " << i;
+  }
+}
+
 TEST(ButtonDialog, ModalResultEndsTheDialog) {
   QDialog dialog;
   dialog.setAttribute(Qt::WA_DontShowOnScreen);

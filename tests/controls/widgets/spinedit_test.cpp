@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 
@@ -118,6 +120,32 @@ TEST(ControlButton, DisabledOrHiddenWhileHeldStopsRepeating) {
     EXPECT_EQ(log.Times.size(), 1u);
     EXPECT_FALSE(button->Down());
   }
+}
+
+// A held arrow whose repeated click shows a message (a modal window, which takes the release) stops repeating
+// there instead of showing the message again and again.
+TEST(ControlButton, AModalWindowOpenedByARepeatedClickStopsTheRepeat) {
+  ManualClock clock;
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  auto* button = new TRzControlButton(&window);
+  button->SetRepeatClicks(true);
+  window.show();
+  const QPoint on = button->geometry().center();
+  int messages = 0;
+  button->OnClick = [&](QObject*) {
+    ++messages;
+    QDialog dialog(&window);
+    QTimer::singleShot(0, &dialog, [&] {
+      QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, on);
+      dialog.reject();
+    });
+    dialog.exec();
+  };
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, on);
+  TTimer::Advance(1000);
+  EXPECT_EQ(messages, 1);
+  EXPECT_FALSE(button->Down());
 }
 
 // A left press outside that Qt hands to a repeating button only because the right button went down on it

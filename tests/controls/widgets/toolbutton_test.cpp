@@ -308,6 +308,20 @@ TEST(ToolButton, APopupTakingTheReleaseEndsThePress) {
   EXPECT_EQ(t.clicks, 0);
 }
 
+// A modal window that opens while the left button holds the button (a message shown meanwhile) takes the
+// release: the button comes back up, stays up as the mouse passes over it, and a later release clicks nothing.
+TEST(ToolButton, AModalWindowTakingTheReleaseEndsThePress) {
+  TCountingToolButton t;
+  tavrino::test::PressWhileAModalTakesTheRelease(t.window, {20, 20});
+  EXPECT_EQ(t.button->State(), tbsUp);
+  QTest::mouseMove(t.window.windowHandle(), {22, 22});
+  EXPECT_EQ(t.button->State(), tbsUp);
+  QTest::mouseRelease(t.window.windowHandle(), Qt::LeftButton, {}, {22, 22});
+  EXPECT_EQ(t.clicks, 0);
+  QTest::mouseClick(t.window.windowHandle(), Qt::LeftButton, {}, {20, 20});
+  EXPECT_EQ(t.clicks, 1);
+}
+
 // A menu closed by a right press that stays held, then a double click on the button: Qt gives the button
 // the second press (as a double click) but its release to no widget. The button comes back up once the
 // release has gone by, and clicks on no later release.
