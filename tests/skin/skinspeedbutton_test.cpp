@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "controls/base/actions.h"
@@ -336,6 +339,61 @@ TEST_F(SkinSpeedButton, ARepeatButtonDisabledOrHiddenWhileHeldStopsRepeating) {
     f.Press(b);
     f.Release(f.At(b));
     EXPECT_EQ(clicks, 4) << "given back, it clicks as before";
+  }
+}
+
+// A modal window that opens while the left button holds a button (a message shown meanwhile, or by the
+// repeat's own click) blocks the form, which then hears no release, and a menu that opens meanwhile takes
+// it: the button comes back up, a repeat stops, and the mouse coming over it again neither starts the
+// repeat again nor finishes the press.
+TEST_F(SkinSpeedButton, AModalWindowOrMenuTakingTheReleaseEndsThePress) {
+  const struct {
+    const char* Name;
+    bool Repeat, Menu;
+  } routes[] = {{"plain", false, false}, {"repeat", true, false}, {"menu", false, true}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.Name);
+    TButtonForm f;
+    TbsSkinSpeedButton* b = f.Button(10);
+    b->RepeatMode = route.Repeat;
+    int clicks = 0, messages = 0;
+    const auto message = [&] {
+      ++messages;
+      if (route.Menu) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("One"));
+        menu.popup(f.Form.mapToGlobal(QPoint(200, 60)));
+        QCoreApplication::processEvents();
+        f.Release(f.At(b));
+        menu.close();
+        QCoreApplication::processEvents();
+        return;
+      }
+      QDialog dialog(&f.Form);
+      QTimer::singleShot(0, &dialog, [&] {
+        f.Release(f.At(b));
+        dialog.reject();
+      });
+      dialog.exec();
+    };
+    b->OnClick = [&](QObject*) {
+      ++clicks;
+      if (route.Repeat) message();
+    };
+    f.Show();
+    f.MoveTo(b);
+    f.Press(b);
+    if (!route.Repeat) message();
+    TTimer::Advance(1000);
+    EXPECT_EQ(messages, 1);
+    EXPECT_FALSE(b->Down());
+    f.MoveAway();
+    f.MoveTo(b);
+    TTimer::Advance(1000);
+    f.Release(f.At(b));
+    EXPECT_EQ(messages, 1);
+    EXPECT_FALSE(b->Down());
+    EXPECT_EQ(clicks, route.Repeat ? 1 : 0);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "controls/base/actions.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/mousepress.h"
 #include "platform/base/timer.h"
 #include "skin/controls/facepaint.h"
 #include "skin/controls/skinimagesmenu.h"
@@ -17,7 +18,11 @@
 
 namespace tavrino::skin {
 
-TbsSkinSpeedButton::TbsSkinSpeedButton(QWidget* AParent) : TbsGraphicSkinCustomControl(AParent) {
+TbsSkinSpeedButton::TbsSkinSpeedButton(QWidget* AParent)
+    : TbsGraphicSkinCustomControl(AParent), FPressWatch(new rz::TPressWatch(this, [this] {
+        AbandonPress();
+        Repaint();
+      })) {
   SetSkinDataName(QStringLiteral("toolbutton"));
   PlaceWidget(x(), y(), 25, 25);
   RepeatTimer = std::make_unique<TTimer>();
@@ -528,6 +533,7 @@ void TbsSkinSpeedButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
   if (AnimationApplies()) StopAnimation();
   FMouseDown = true;
+  FPressWatch->Start();
   TrackCursor(true);
   if (!FDown) {
     FMouseIn = true;
@@ -560,6 +566,7 @@ void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
   if (event->button() != Qt::LeftButton || !FMouseDown) return;
   FMouseDown = false;
+  FPressWatch->Stop();
   // A button disabled while held has lost the mouse (see changeEvent): its release does not click.
   const bool over = isEnabled() && rect().contains(p);
   const bool wasDown = FDown;
@@ -587,6 +594,7 @@ void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TbsSkinSpeedButton::AbandonPress() {
+  FPressWatch->Stop();
   if (!FMouseDown) return;
   FMouseDown = false;
   FStopMouseUp = false;

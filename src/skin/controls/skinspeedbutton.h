@@ -10,6 +10,10 @@ namespace tavrino {
 class TTimer;
 }
 
+namespace tavrino::rz {
+class TPressWatch;
+}
+
 namespace tavrino::skin {
 
 class TbsSkinImagesMenu;
@@ -138,8 +142,8 @@ class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl {
   void StartAnimation(bool Forward);
   void StopAnimation();
   void AnimateTick();
-  // Ends a press whose release will not come (the button was hidden while held): no click, a repeat
-  // stops and a plain button is up again.
+  // Ends a press whose release will not come (the button was hidden while held, or a pop-up or modal window
+  // took the release): no click, a repeat stops and a plain button is up again.
   void AbandonPress();
   void StartRepeat();
   void StopRepeat();
@@ -165,6 +169,7 @@ class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl {
   bool FDown = false;
   bool FMouseIn = false;
   bool FMouseDown = false;
+  rz::TPressWatch* FPressWatch;
   int FGroupIndex = 0;
   QImage FGlyph;
   int FNumGlyphs = 1;
