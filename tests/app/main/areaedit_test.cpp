@@ -131,10 +131,7 @@ class AreaEdit : public OwnDataFolderFixture {
   std::vector<TSizing> SizingsBesideTheMouse() {
     return {
         {"width typed", [this] {
-           window->edtPW->setFocus();
-           window->edtPW->selectAll();
-           QTest::keyClicks(window->edtPW, QStringLiteral("40"));
-           QTest::keyClick(window->edtPW, Qt::Key_Return);
+           Retype(window->edtPW, QStringLiteral("40"), Qt::Key_Return);
          }},
         {"height's spin button", [this] { QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton); }},
         {"Shift+Right in the tree", [this] { PressKey(&Tree(), Qt::Key_Right, Qt::ShiftModifier); }},
@@ -502,19 +499,13 @@ TEST_F(AreaEdit, KeysSpinButtonsAndPositionEditsMoveAndSizeByTheDotStep) {
   // Leaving an edit and pressing a spin button need the window to hold the focus.
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  window->edtPW->setFocus();
-  window->edtPW->selectAll();
-  QTest::keyClicks(window->edtPW, QStringLiteral("999"));
-  QTest::keyClick(window->edtPW, Qt::Key_Tab);
+  Retype(window->edtPW, QStringLiteral("999"), Qt::Key_Tab);
   EXPECT_EQ(area->GetAttribute(dockey::Width), QStringLiteral("128"));
   EXPECT_EQ(window->edtPW->Text(), QStringLiteral("128"));
   EXPECT_EQ(area->GetAttribute(dockey::Left), QStringLiteral("0"));
 
   // X: the up spin button moves left, Up in the edit moves right.
-  window->edtPW->setFocus();
-  window->edtPW->selectAll();
-  QTest::keyClicks(window->edtPW, QStringLiteral("32"));
-  QTest::keyClick(window->edtPW, Qt::Key_Return);
+  Retype(window->edtPW, QStringLiteral("32"), Qt::Key_Return);
   window->edtPX->setFocus();
   window->edtPX->selectAll();
   QTest::keyClicks(window->edtPX, QStringLiteral("40"));

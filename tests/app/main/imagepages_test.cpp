@@ -689,10 +689,7 @@ TEST_F(ImagePages, TheSizePaneFollowsThePictureOrGifOfTheSelectedArea) {
   window->GroupBox11->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  window->edtPW->setFocus();
-  window->edtPW->selectAll();
-  QTest::keyClicks(window->edtPW, QStringLiteral("64"));
-  QTest::keyClick(window->edtPW, Qt::Key_Tab);
+  Retype(window->edtPW, QStringLiteral("64"), Qt::Key_Tab);
   TTimer::Advance(200);
   Finish();
   ASSERT_EQ(Stored(picture, dockey::MaxSize), 3);
@@ -727,10 +724,7 @@ TEST_F(ImagePages, ASizedPictureAreaStoresTheSizeEstimateOfItsNewRoom) {
   window->GroupBox11->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  window->edtPW->setFocus();
-  window->edtPW->selectAll();
-  QTest::keyClicks(window->edtPW, QStringLiteral("64"));
-  QTest::keyClick(window->edtPW, Qt::Key_Tab);
+  Retype(window->edtPW, QStringLiteral("64"), Qt::Key_Tab);
   ASSERT_EQ(element->ClientWidth(), 64);
   TTimer::Advance(200);
   Finish();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
 #include <QTest>
@@ -34,6 +35,14 @@
 #include "testsupport.h"
 
 namespace tavrino::test {
+
+// Types text over everything an edit box holds, as a user does, and ends with the key (Tab leaves the box).
+inline void Retype(QLineEdit* edit, const QString& text, Qt::Key end) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, end);
+}
 
 class MainWindowFixture : public ::testing::Test {
  protected:
