@@ -40,6 +40,17 @@ struct ReportView {
     for (int i = 0; i < List.Count(); ++i) out << List.Item(i)->Caption();
     return out;
   }
+  // Rows "a" and "b" under one column, shown in the view style, with the focus on "a", which it returns.
+  TListItem* ShowTwoRowsIn(TViewStyle style) {
+    List.AddColumn("Name", 100);
+    AddRows({{"a"}, {"b"}});
+    ShowAt(List, 300, 200);
+    List.SetViewStyle(style);
+    TListItem* a = List.Item(0);
+    List.setFocus();
+    List.setCurrentItem(a);
+    return a;
+  }
   void ClickHeader(int column) {
     auto* h = List.Header();
     const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
@@ -295,13 +306,7 @@ TEST(ListView, AClickOnTheSelectedItemsCheckBoxIsNoCaptionEdit) {
     SCOPED_TRACE(int(style));
     ReportView v;
     v.List.SetCheckboxes(true);
-    v.List.AddColumn("Name", 100);
-    v.AddRows({{"a"}, {"b"}});
-    ShowAt(v.List, 300, 200);
-    v.List.SetViewStyle(style);
-    TListItem* a = v.List.Item(0);
-    v.List.setFocus();
-    v.List.setCurrentItem(a);
+    TListItem* a = v.ShowTwoRowsIn(style);
     int asked = 0;
     v.List.OnEditing = [&](QObject*, TListItem*, bool& allowEdit) {
       ++asked;
@@ -656,13 +661,7 @@ TEST(ListViewStyles, GridViewsEditCaptionsWhereTheyShowAndAskTheHook) {
   for (TViewStyle style : {vsIcon, vsSmallIcon, vsList}) {
     SCOPED_TRACE(int(style));
     ReportView v;
-    v.List.AddColumn("Name", 100);
-    v.AddRows({{"a"}, {"b"}});
-    ShowAt(v.List, 300, 200);
-    v.List.SetViewStyle(style);
-    TListItem* a = v.List.Item(0);
-    v.List.setFocus();
-    v.List.setCurrentItem(a);
+    TListItem* a = v.ShowTwoRowsIn(style);
     QStringList asked;
     bool allow = true;
     v.List.OnEditing = [&](QObject*, TListItem* item, bool& allowEdit) {
