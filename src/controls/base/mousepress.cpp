@@ -8,16 +8,27 @@
 
 namespace tavrino::rz {
 
-bool HiddenInWindow(const QWidget* control) {
-  for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
-    if (w->isHidden()) return true;
-  return false;
-}
-
 namespace {
 
-// Qt gives the focus for a press to the widget under the held button's grab even when that widget, or its
-// page, is hidden, while that button is held. The focus stays where it was, or goes on as it does when a focused control is hidden.
+// Whether the control, or a parent below its window, is hidden (a page turned away); the window itself
+// may not be shown, as for a control driven on its own.
+bool HiddenInWindow(const QWidget* control) { return !control->isVisibleTo(control->window()); }
+
+// Moves the focus from the control to the next one in the window that can take it, as Qt does when a
+// focused control is hidden, or clears it where none can.
+void PassFocusOn(QWidget* widget) {
+  for (QWidget* next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain())
+    if (next->window() == widget->window() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
+        !HiddenInWindow(next) && !widget->isAncestorOf(next)) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  widget->clearFocus();
+}
+
+// While a button is held, Qt gives the focus for another button's press to the widget the held one went
+// down on, even when that widget or its page is hidden. The focus stays where it was, or goes on as it
+// does when a focused control is hidden.
 class THiddenFocusGuard : public QObject {
  public:
   void Watch(QApplication* app) {
@@ -59,16 +70,6 @@ void InstallHiddenFocusGuard() {
 
 Q_COREAPP_STARTUP_FUNCTION(InstallHiddenFocusGuard)
 
-void PassFocusOn(QWidget* widget) {
-  for (QWidget* next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain())
-    if (next->window() == widget->window() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
-        !HiddenInWindow(next) && !widget->isAncestorOf(next)) {
-      next->setFocus(Qt::TabFocusReason);
-      return;
-    }
-  widget->clearFocus();
-}
-
 bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos) {
   if ((buttons & ~button) == Qt::NoButton) return false;
   return !control->rect().contains(pos) || HiddenInWindow(control);
@@ -96,14 +97,16 @@ void TPressWatch::Stop() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
+void TPressWatch::Lose() {
+  Stop();
+  FLost();
+}
+
 bool TPressWatch::eventFilter(QObject* watched, QEvent* event) {
   // A modal window that opens while the button is held blocks the control's window: Qt hands the release to
   // no one there, not even the window.
   if (event->type() == QEvent::WindowBlocked) {
-    if (watched == FControl->window()) {
-      Stop();
-      if (FLost) FLost();
-    }
+    if (watched == FControl->window()) Lose();
     return false;
   }
   if (event->type() != QEvent::MouseButtonRelease) return false;
@@ -118,9 +121,7 @@ bool TPressWatch::eventFilter(QObject* watched, QEvent* event) {
           this,
           [this] {
             FCheckPosted = false;
-            if (!FWatching || (QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
-            Stop();
-            if (FLost) FLost();
+            if (FWatching && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) Lose();
           },
           Qt::QueuedConnection);
     }
@@ -128,9 +129,7 @@ bool TPressWatch::eventFilter(QObject* watched, QEvent* event) {
   }
   if (!watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
-  if (widget == FControl || FControl->isAncestorOf(widget)) return false;
-  Stop();
-  if (FLost) FLost();
+  if (widget != FControl && !FControl->isAncestorOf(widget)) Lose();
   return false;
 }
 

@@ -13,14 +13,6 @@ namespace tavrino::rz {
 // control or its page was hidden. Outside or hidden, such a press is not on the control.
 bool PressHandedOver(const QWidget* control, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint pos);
 
-// Whether the control, or a parent below its window, is hidden (a page turned away); the window itself
-// may not be shown, as for a control driven on its own.
-bool HiddenInWindow(const QWidget* control);
-
-// Moves the focus from the control to the next one in the window that can take it, as Qt does when a
-// focused control is hidden, or clears it where none can.
-void PassFocusOn(QWidget* control);
-
 // Whether a pop-up other than one the control lies in holds the mouse now, as a menu or a drop-down list
 // does from its showing on: a control pressed before no longer has it.
 bool PopupHoldsTheMouse(const QWidget* control);
@@ -43,6 +35,9 @@ class TPressWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The press ended elsewhere: the control hears of it.
+  void Lose();
+
   QWidget* FControl;
   std::function<void()> FLost;
   bool FWatching = false;

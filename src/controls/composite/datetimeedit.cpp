@@ -20,11 +20,13 @@ namespace {
 
 // A date all of whose fields the text gives: it reads the same whatever day today is.
 bool WholeDate(const QString& text, TDateTime& value) {
+  const TDateTime today = Today();
+  const TFormatSettings& fs = FormatSettings();
   int y, m, d;
-  DecodeDate(Today(), y, m, d);
+  DecodeDate(today, y, m, d);
   TDateTime other = 0;
-  return ParseDateText(text, value, FormatSettings(), Today()) && value != 0 &&
-         ParseDateText(text, other, FormatSettings(), EncodeDate(y + 1, m % 12 + 1, d % 28 + 1)) && other == value;
+  return ParseDateText(text, value, fs, today) && value != 0 &&
+         ParseDateText(text, other, fs, EncodeDate(y + 1, m % 12 + 1, d % 28 + 1)) && other == value;
 }
 
 }  // namespace

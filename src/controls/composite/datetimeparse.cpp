@@ -339,11 +339,11 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   for (int pass = 0; pass < 3; ++pass) {
     while (next < tokens.size()) {
       size_t used = 1;
-      const int named = MonthAt(tokens, next, monthNames, used);
+      int monthNamed = -1;
       if (const size_t dayName = DayNameAt(tokens, next, dayNames)) {
         used = dayName;
-      } else if (named > 0) {
-        month = named;
+      } else if ((monthNamed = MonthAt(tokens, next, monthNames, used)) > 0) {
+        month = monthNamed;
         RemoveFirst(order, u'M');
         read = true;
       } else if (tokens[next].Class > 0) {

@@ -307,8 +307,9 @@ void TbsSkinToolBar::Place(QWidget* W, int X, int Y) {
 // coordinates: while the left arrow shows, the client area starts right of it.
 bool TbsSkinToolBar::eventFilter(QObject* watched, QEvent* event) {
   const bool handled = TbsSkinPanel::eventFilter(watched, event);
+  if (event->type() != QEvent::Move) return handled;
   auto* w = qobject_cast<QWidget*>(watched);
-  if (event->type() != QEvent::Move || !w || w->parent() != this || w == FArrows[0] || w == FArrows[1] ||
+  if (!w || w->parent() != this || w == FArrows[0] || w == FArrows[1] ||
       w->isWindow() || rz::ChildAlign(w) != rz::alNone || FPlacing)
     return handled;
   const auto known = FPlacedX.find(w);
