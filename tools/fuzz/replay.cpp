@@ -12,7 +12,9 @@ using namespace tavrino::fuzz;
 
 int main(int argc, char** argv) {
   InitFuzzing();
-  if (argc > 2 && QFileInfo(QString::fromLocal8Bit(argv[2])).isFile()) {
+  // Files after a target's name: a second name that is no target is a file, so a mistyped one is said.
+  const auto isTarget = [](const char* name) { return FindFuzzTarget(QString::fromLocal8Bit(name)) != nullptr; };
+  if (argc > 2 && (QFileInfo(QString::fromLocal8Bit(argv[2])).isFile() || !isTarget(argv[2]))) {
     const TFuzzTarget* target = FindFuzzTarget(QString::fromLocal8Bit(argv[1]));
     if (!target) {
       std::fprintf(stderr, "no fuzz target %s\n", argv[1]);
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   int failures = 0;
+  for (int i = 1; i < argc; ++i)
+    if (!isTarget(argv[i])) {
+      std::fprintf(stderr, "no fuzz target %s\n", argv[i]);
+      ++failures;
+    }
   for (const TFuzzTarget& target : FuzzTargets()) {
     bool chosen = argc < 2;
     for (int i = 1; i < argc; ++i) chosen = chosen || QLatin1String(argv[i]) == QLatin1String(target.Name);

@@ -15,7 +15,6 @@ class TRVFinally {
   TRVFinally(const TRVFinally&) = delete;
   TRVFinally& operator=(const TRVFinally&) = delete;
   ~TRVFinally() noexcept(false) {
-    if (!FActive) return;
     if (std::uncaught_exceptions() > FExceptions) {
       try {
         FStep();
@@ -25,12 +24,10 @@ class TRVFinally {
     }
     FStep();
   }
-  void dismiss() { FActive = false; }
 
  private:
   F FStep;
   int FExceptions;
-  bool FActive = true;
 };
 
 template <class F>

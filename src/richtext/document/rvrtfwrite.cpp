@@ -282,9 +282,7 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
     TCustomRVItemInfo* item = FData.GetItem(i);
     const bool isText = item->StyleNo >= 0;
     const int itemLength = isText ? FData.ItemLength(i) : 1;
-    if (i == first && first != last) {
-      if ((!isText && firstOffs >= 1) || (isText && itemLength > 0 && firstOffs > itemLength)) continue;
-    }
+    if (i == first && firstSkipped) continue;
     if (i == last && first != last) {
       if ((!isText && lastOffs <= 0) || (isText && itemLength > 0 && lastOffs <= 1)) continue;
     }
