@@ -244,12 +244,15 @@ void TfmUpdateForm::btnUpdateClick() {
     TLEDConnectType InUse;
     ~Restore() {
       if (Led.ConnectType() != InUse) {
+        // The next command opens the channel in use afresh whatever the close did; nothing may leave here.
         try {
           Led.SetActive(false);
         } catch (const std::exception&) {
-          // The next command opens the channel in use afresh whatever this one did.
         }
-        Led.SetConnectType(InUse);
+        try {
+          Led.SetConnectType(InUse);
+        } catch (const std::exception&) {
+        }
       }
       Form->RestoreControls();
     }

@@ -783,7 +783,10 @@ void TfmNewScreen::RzButton1Click() {
 void TfmNewScreen::SpeedButtonReadScreenParam1Click(QWidget* Sender) {
   auto busy = StartWaitCtrl(Sender, LangText(QStringLiteral("显示屏编辑界面/读取中")));
   TScreenParamStream card;
-  TDM::Instance()->LED().GetScreenParam(&card);
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  led.GetScreenParam(&card);
+  // Stopped (the program closing): nothing was read, and nothing is said to have been.
+  if (led.Aborted()) return;
   const int color = int(card.ColorStyle);
   rz::TRzRadioButton* colours[] = {RadioButton1, RadioButton2, RadioButton3};
   if (color >= 0 && color <= 2) {

@@ -789,6 +789,9 @@ class TfmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Stores the size a text size list shows into the area; one taller than the area is refused with a word and
+  // the list's second size stands in. Whether it was refused.
+  bool StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area);
   void BuildMenus();
   void BuildToolbar();
   void BuildTree();

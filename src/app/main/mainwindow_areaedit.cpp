@@ -37,7 +37,6 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/screen/background.h"
 #include "ledscreen/screen/ledelement.h"
-#include "ledscreen/screen/ledscreen.h"
 #include "platform/base/errors.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/trace.h"

@@ -584,27 +584,29 @@ void TfmMain::RzMemo2Change() {
   NotifyDesignWindow();
 }
 
+bool TfmMain::StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area) {
+  const auto store = [&] {
+    Area->SetAttribute(dockey::FontSize, Sizes->currentText());
+    Area->SetAttribute(dockey::FontSizeIndex, QString::number(Sizes->ItemIndex()));
+  };
+  store();
+  if (KindInt(Area, dockey::Height) >= StrToInt(Sizes->currentText())) return false;
+  TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
+  IsLoading = true;
+  Sizes->SetItemIndex(std::min(1, Sizes->Count() - 1));
+  IsLoading = false;
+  store();
+  return true;
+}
+
 void TfmMain::RzComboBox1Change() {
   if (IsLoading) return;
   IFreeNode area = SelectedArea();
   auto* element = dynamic_cast<TLEDText*>(SelectedAreaElement());
   if (!area || !element || RzComboBox1->ItemIndex() < 0) return;
-  const auto store = [&] {
-    area->SetAttribute(dockey::FontSize, RzComboBox1->currentText());
-    area->SetAttribute(dockey::FontSizeIndex, QString::number(RzComboBox1->ItemIndex()));
-  };
-  store();
   const int size = StrToInt(RzComboBox1->currentText());
   QFont font = RzMemo2->font();
-  font.setPointSize(PointsOf(size));
-  if (KindInt(area, dockey::Height) < size) {
-    TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
-    font.setPointSize(12);
-    IsLoading = true;
-    RzComboBox1->SetItemIndex(std::min(1, RzComboBox1->Count() - 1));
-    IsLoading = false;
-    store();
-  }
+  font.setPointSize(StoreFittingFontSize(RzComboBox1, area) ? 12 : PointsOf(size));
   RzMemo2->setFont(font);
   element->SetFontSize(font.pointSize());
   element->SetIsRefresh(true);
@@ -954,19 +956,8 @@ void TfmMain::rzcbCount_sizeChange() {
   if (IsLoading) return;
   auto [area, element] = SelectedKind<TLEDCount>(SelectedArea(), SelectedAreaElement());
   if (!element || rzcbCount_size->ItemIndex() < 0) return;
-  const auto store = [&, area = area] {
-    area->SetAttribute(dockey::FontSize, rzcbCount_size->currentText());
-    area->SetAttribute(dockey::FontSizeIndex, QString::number(rzcbCount_size->ItemIndex()));
-  };
-  store();
   // The card draws the count in its own font of that size: a taller one is cut, as for a text.
-  if (KindInt(area, dockey::Height) < StrToInt(rzcbCount_size->currentText())) {
-    TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
-    IsLoading = true;
-    rzcbCount_size->SetItemIndex(std::min(1, rzcbCount_size->Count() - 1));
-    IsLoading = false;
-    store();
-  }
+  StoreFittingFontSize(rzcbCount_size, area);
   element->SetFontSize(PointsOf(StrToInt(rzcbCount_size->currentText())));
   element->RefreshBitmap();
 }

@@ -65,7 +65,6 @@ void TfmMain::btnSendProgramClick() {
   const TScreenData* screen = ScreenDataOf(TreeView1->Selected() ? TreeView1->Selected() : TreeView1->Items().GetFirstNode());
   TDM* dm = TDM::Instance();
   if (!screen || !dm) return;
-  SendProgramDialog();
   TProgramSender& sender = Sender();
   sender.FbIs485Net = FbIs485Net;
   setEnabled(false);

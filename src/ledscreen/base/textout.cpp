@@ -48,7 +48,6 @@ void TLEDCanvas::TextOut(int X, int Y, const QString& AText) {
   p.setFont(FFont);
   if (!BrushClear) p.fillRect(QRect(QPoint(X, Y), size), ToQColor(ColorToRGB(BrushColor)));
   const QColor colour = ToQColor(ColorToRGB(FontColor));
-  p.setPen(colour);
   p.setLayoutDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
   const QRect cell(QPoint(X, Y), size);
   // A glyph may reach past its cell (italics, a fallback face taller than this one) by up to a cell.

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "gif/gifimage.h"
@@ -28,7 +27,6 @@ constexpr uint8_t kDotContent = 0x05;  // content attribute flag of dot content
 constexpr int kMoveUpEffect = 4;
 constexpr int kRightToLeftEffect = 27;
 
-// Half a size difference, rounded to the nearest integer with halves to even.
 // Half the difference, rounded down as the design screen centres a page: the card shows what it shows.
 int Centre(int difference) { return difference / 2; }
 
