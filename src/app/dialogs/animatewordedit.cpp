@@ -26,6 +26,7 @@
 #include "ledscreen/base/graphicsaid.h"
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/document/docvalues.h"
+#include "ledscreen/document/screendoc_areas.h"
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/render/coolwordeffects.h"
 #include "ledscreen/render/richtextrender.h"
@@ -44,7 +45,7 @@
 namespace tavrino {
 namespace {
 
-constexpr int kFormWidth = 680, kFormHeight = 440, kMinLevel = 1, kMaxLevel = 15, kDefaultLevel = 10;
+constexpr int kFormWidth = 680, kFormHeight = 440, kDefaultLevel = 10;
 constexpr int kMinStep = -3, kMaxStep = 3, kDelay = 30;
 
 // The width a toolbar needs to hold its shown controls in one row.
@@ -66,8 +67,6 @@ QByteArray GifBytes(gif::TGIFImage& AGif) {
   AGif.SaveToStream(buffer);
   return buffer.data();
 }
-
-int IntervalOfLevel(int ALevel) { return int(kAnimateSpeedIntervals[size_t(std::clamp(ALevel, 1, 16) - 1)]); }
 
 void CopyTxtInfo(TTxtInfo& ADest, const TTxtInfo& ASource) {
   ADest.FInfo = ASource.FInfo;
@@ -300,8 +299,8 @@ void TfrmAnimateWord::CreateToolbars() {
   lbAnimateSpeed = label(RzToolbar1, "lbAnimateSpeed", QStringLiteral("速度:"));
   seAnimateSpeed = new rz::TRzSpinEdit(RzToolbar1);
   seAnimateSpeed->setObjectName(QStringLiteral("seAnimateSpeed"));
-  seAnimateSpeed->SetMin(kMinLevel);
-  seAnimateSpeed->SetMax(kMaxLevel);
+  seAnimateSpeed->SetMin(kMinAnimateSpeed);
+  seAnimateSpeed->SetMax(kMaxAnimateSpeed);
   seAnimateSpeed->resize(45, 21);
   connect(seAnimateSpeed, &QLineEdit::textChanged, this, [this] {
     if (!FUpdating) RunGuarded([this] { seAnimateSpeedChange(); });
@@ -775,8 +774,8 @@ void TfrmAnimateWord::BtnZoomOutClick() { FStep = std::max(kMinStep, FStep - 1);
 void TfrmAnimateWord::BtnViewClick() { FStep = 0; }
 
 void TfrmAnimateWord::seAnimateSpeedChange() {
-  FSpeed = std::clamp(int(seAnimateSpeed->GetIntValue()), kMinLevel, kMaxLevel);
-  tmrShow->SetInterval(IntervalOfLevel(FSpeed));
+  FSpeed = std::clamp(int(seAnimateSpeed->GetIntValue()), kMinAnimateSpeed, kMaxAnimateSpeed);
+  tmrShow->SetInterval(int(AnimateSpeedToInterval(FSpeed)));
   UpdateSpeedShow();
 }
 

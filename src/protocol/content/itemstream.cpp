@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "ledscreen/document/screendoc_areas.h"
-#include "ledscreen/screen/effectregistry.h"
 #include "platform/system/dmservices.h"
 #include "protocol/base/protocolerror.h"
 #include "protocol/connection/ledscreenmgr.h"
@@ -28,10 +27,12 @@ void TProgramShowItemStream::LoadFromXML(const IFreeNode& AFN) {
   FAnimate.PauseSeconds = NodeInt(AFN, dockey::StaySeconds);
   // The card takes the stay in one byte: a longer stay would reach it cut short, not refused.
   CheckFieldFits(FAnimate.PauseSeconds, 1, LangText(QStringLiteral("提示框/停留时间超范围")));
-  // The card knows the speed levels alone; any other number would go to it as it stands.
-  if (FAnimate.AnimateSpeed < 1 || FAnimate.AnimateSpeed > int(kAnimateSpeedIntervals.size()))
-    throw EProtocolError(
-        FillArgs(LangText(QStringLiteral("提示框/移动速度超范围")), {QString::number(FAnimate.AnimateSpeed)}));
+  // A speed goes as the area pages and the file check take it; any other number would go to the card as it
+  // stands.
+  if (FAnimate.AnimateSpeed < kMinAnimateSpeed || FAnimate.AnimateSpeed > kMaxAnimateSpeed)
+    throw EProtocolError(FillArgs(LangText(QStringLiteral("提示框/移动速度超范围")),
+                                  {QString::number(FAnimate.AnimateSpeed), QString::number(kMinAnimateSpeed),
+                                   QString::number(kMaxAnimateSpeed)}));
   FBorder.LoadFromXML(AFN);
 }
 

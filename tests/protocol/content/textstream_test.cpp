@@ -233,7 +233,7 @@ TEST(TextStream, AUnicodeTextTooLongForOneFrameFailsNamingTheArea) {
 }
 
 // The property page offers stays far above 255 seconds; the card's byte would keep only their low byte. A
-// speed is one of the card's 16 levels; a hand-edited file may hold any number.
+// speed goes as the speed box and the file check take it (1 to 15); a hand-edited file may hold any number.
 TEST(TextStream, AStayOrSpeedTheCardCannotTakeFailsNamingTheArea) {
   UnicodeSetting codePage(false);  // the Chinese texts
   const QString named = LangText(QStringLiteral("提示框/分区数据错误"));
@@ -246,13 +246,17 @@ TEST(TextStream, AStayOrSpeedTheCardCannotTakeFailsNamingTheArea) {
   } values[] = {{dockey::StaySeconds, "0", nullptr},          {dockey::StaySeconds, "255", nullptr},
                 {dockey::StaySeconds, "256", &stayTooLong},   {dockey::StaySeconds, "300", &stayTooLong},
                 {dockey::StaySeconds, "-1", &stayTooLong},    {dockey::AnimateSpeed, "1", nullptr},
-                {dockey::AnimateSpeed, "16", nullptr},        {dockey::AnimateSpeed, "0", &noSpeed},
+                {dockey::AnimateSpeed, "15", nullptr},        {dockey::AnimateSpeed, "16", &noSpeed},
+                {dockey::AnimateSpeed, "0", &noSpeed},
                 {dockey::AnimateSpeed, "17", &noSpeed},       {dockey::AnimateSpeed, "99", &noSpeed},
                 {dockey::AnimateSpeed, "-3", &noSpeed}};
   for (const auto& v : values) {
     SCOPED_TRACE(v.Key.toStdString() + " " + v.Value);
     const test::TAttrs attrs = With(With(kTextAttrs, kCountAttrs), {{v.Key, v.Value}});
-    const QString expected = v.Refusal ? named.arg(QStringLiteral("分区1"), v.Refusal->arg(v.Value)) : QString();
+    const QString refusal = v.Refusal == &noSpeed ? FillArgs(noSpeed, {QString::fromLatin1(v.Value), "1", "15"})
+                            : v.Refusal                ? v.Refusal->arg(v.Value)
+                                                       : QString();
+    const QString expected = v.Refusal ? named.arg(QStringLiteral("分区1"), refusal) : QString();
     EXPECT_EQ(ErrorOf([&] { LoadItem<TTextStream>(TAreaKind::akText, attrs); }), expected);
     EXPECT_EQ(ErrorOf([&] { LoadItem<TCountStream>(TAreaKind::akCount, attrs); }), expected);
     EXPECT_EQ(ErrorOf([&] { LoadItem<TVClockStream>(TAreaKind::akVirtualClock, attrs); }), expected);
