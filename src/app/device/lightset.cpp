@@ -19,6 +19,7 @@
 #include "protocol/base/waitctrl.h"
 #include "protocol/connection/dm.h"
 #include "protocol/content/itemsettings.h"
+#include "protocol/send/udiskexport.h"
 
 namespace tavrino {
 namespace {
@@ -270,9 +271,9 @@ void TfmLightSet::RzButton3Click() {
     case TBrightnessMode::bmFixed: led.SetLight(NodeInt(FN, dockey::FixLight)); break;
     case TBrightnessMode::bmAutoFit: led.SetLightAutoFit(); break;
     case TBrightnessMode::bmByTime: {
-      const auto time = [this](int n) { return StoredTime(FN, dockey::LightTime(n)); };
-      const auto level = [this](int n) { return uint8_t(NodeInt(FN, dockey::LightLevel(n))); };
-      led.SetLightByTime(time(1), level(1), time(2), level(2), time(3), level(3), time(4), level(4));
+      const auto p = LightSchedule(FN);
+      led.SetLightByTime(p[0].Start, p[0].Level, p[1].Start, p[1].Level, p[2].Start, p[2].Level, p[3].Start,
+                         p[3].Level);
       break;
     }
   }

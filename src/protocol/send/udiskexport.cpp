@@ -62,22 +62,29 @@ void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithCloc
       break;
     }
     case TBrightnessMode::bmAutoFit: f.LightStyle = lsAutoFit; break;
-    case TBrightnessMode::bmByTime:
+    case TBrightnessMode::bmByTime: {
       f.LightStyle = lsByTime;
-      f.SetTimeLight1(TimeOf(ANode, dockey::LightTime(1)), SchedulePeriodLevel(ANode, 1));
-      f.SetTimeLight2(TimeOf(ANode, dockey::LightTime(2)), SchedulePeriodLevel(ANode, 2));
-      f.SetTimeLight3(TimeOf(ANode, dockey::LightTime(3)), SchedulePeriodLevel(ANode, 3));
-      f.SetTimeLight4(TimeOf(ANode, dockey::LightTime(4)), SchedulePeriodLevel(ANode, 4));
+      const auto p = LightSchedule(ANode);
+      f.SetTimeLight1(p[0].Start, p[0].Level);
+      f.SetTimeLight2(p[1].Start, p[1].Level);
+      f.SetTimeLight3(p[2].Start, p[2].Level);
+      f.SetTimeLight4(p[3].Start, p[3].Level);
       break;
+    }
   }
   if (AWithClock && f.LightStyle == lsByTime) SendTimeCommand(LED, ANow);
   LED.SendStream(&f);
 }
 
-uint8_t SchedulePeriodLevel(const IFreeNode& AScreen, int N) {
-  // The card reads a period's use from its level alone; the pages show it by the flag.
-  if (!NodeBool(AScreen, dockey::LightUse(N))) return 255;
-  return uint8_t(NodeInt(AScreen, dockey::LightLevel(N)));
+std::array<TLightPeriod, 4> LightSchedule(const IFreeNode& AScreen) {
+  std::array<TLightPeriod, 4> periods;
+  for (int n = 1; n <= 4; ++n) {
+    TLightPeriod& p = periods[size_t(n - 1)];
+    p.Start = TimeOf(AScreen, dockey::LightTime(n));
+    // The card reads a period's use from its level alone; the pages show it by the flag.
+    if (NodeBool(AScreen, dockey::LightUse(n))) p.Level = uint8_t(NodeInt(AScreen, dockey::LightLevel(n)));
+  }
+  return periods;
 }
 
 void SendTimeCommand(TLEDScreenMgr& LED, const QDateTime& ANow) {

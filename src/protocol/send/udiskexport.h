@@ -4,6 +4,8 @@
 // another.
 #include <QDateTime>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/freenode.h"
@@ -37,9 +39,15 @@ void SendScreenParamCommand(TLEDScreenMgr& LED, const IFreeNode& ANode);
 // AWithClock is set); any other word is the fixed level, as the screen page shows it.
 void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow);
 void SendTimeCommand(TLEDScreenMgr& LED, const QDateTime& ANow);
-// The level period N (1 to 4) of the brightness schedule goes with: its "屏幕参数_自定义_亮度N", or 255
-// (unused) when its "屏幕参数_自定义_启用N" does not say it is in use, whatever level it keeps.
-uint8_t SchedulePeriodLevel(const IFreeNode& AScreen, int N);
+// One period of the brightness schedule as the card takes it.
+struct TLightPeriod {
+  QTime Start;
+  uint8_t Level = 255;
+};
+// The four periods of the screen's brightness schedule: each start time "屏幕参数_自定义_时间N", and its
+// level "屏幕参数_自定义_亮度N", or 255 (unused) when "屏幕参数_自定义_启用N" does not say it is in use,
+// whatever level it keeps. Every road that sends the schedule takes it from here.
+std::array<TLightPeriod, 4> LightSchedule(const IFreeNode& AScreen);
 // Timed power on and off by "定时开关机", after a clock frame when AWithClock is set.
 void SendSwitchScreenCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow);
 void SendWifiCommand(TLEDScreenMgr& LED, const TWifiSettings& AWifi);

@@ -352,6 +352,24 @@ TEST_F(LightSet, ChoosingTheScheduleShowsAndSendsThisScreensPeriods) {
       << Frames()[0].toStdString();
 }
 
+// A period marked unused in a screen file made by hand keeps a level of its own. Opened on the fixed level,
+// the dialog shows the periods without storing them; once the schedule is chosen, its set sends such a
+// period as unused (255), as the group command and the USB-disk file do.
+TEST_F(LightSet, APeriodNotInUseGoesAsUnusedWhateverLevelItKeeps) {
+  TwoPeriods();
+  SetAttr("屏幕参数", "默认");
+  SetAttr("屏幕参数_自定义_亮度2", "7");
+  SetAttr("屏幕参数_自定义_亮度4", "0");
+  Open([&](TfmLightSet& d) {
+    Click(d.RadioButton3);
+    EXPECT_FALSE(d.PeriodBoxes[1]->Checked());
+    EXPECT_EQ(Attr(Level(2)), QStringLiteral("7"));
+    Click(d.RzButton3);
+  });
+  EXPECT_EQ(Frames(), QStringList{QStringLiteral(
+                          "A5 00 00 1F 00 00 00 00 00 00 00 00 01 00 49 01 06 1E 0A 1E 0C 1E 11 1E 05 FF 09 FF C0 03 AE")});
+}
+
 // Typed with the caret before the hour, as after a click there: the hour takes its digits, and an hour
 // or minute that does not fit refuses the digit instead of storing another time.
 TEST_F(LightSet, PeriodTimesTypedBeforeTheHourAreStoredWhole) {
