@@ -124,10 +124,7 @@ void TfmDevice::LoadLanguage() {
   btSetIP->SetCaption(LangText(QStringLiteral("串口设置界面/设置IP")));
 }
 
-void TfmDevice::SetOldComm(int Value) {
-  FSearch.SetOldComm(Value);
-  ShowCommNames();
-}
+void TfmDevice::SetOldComm(int Value) { FSearch.SetOldComm(Value); }
 
 void TfmDevice::ShowCommNames() {
   QStringList shown;

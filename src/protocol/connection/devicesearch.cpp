@@ -77,19 +77,37 @@ TLEDConnectType TDeviceSearch::LoadFromIni() {
 
 void TDeviceSearch::ReadSettings() {
   BaudRate = FDM.Ini().ReadString(kSetting, QStringLiteral("BaudRate"), QStringLiteral("57600"));
-  SetOldComm(FOldComm);
-  const QString saved = FDM.Ini().ReadString(kSetting, QStringLiteral("Comm")).trimmed();
-  if (!saved.isEmpty() && !CommNames.contains(saved)) CommNames.prepend(saved);
+  ListCommNames();
+  // The ports the system does not list but this program knows to be there: the one saved in 通讯设置 and,
+  // first, the one in use, which probing skips.
+  PutKnownPortFirst(FDM.Ini().ReadString(kSetting, QStringLiteral("Comm")).trimmed());
+  PutKnownPortFirst(FDM.LED().COMName());
   CommIndex = CommNames.isEmpty() ? -1 : 0;
+  FCommNamesListed = true;
 }
 
-void TDeviceSearch::SetOldComm(int Value) {
-  FOldComm = Value;
+void TDeviceSearch::SetOldComm(int Value) { FOldComm = Value; }
+
+void TDeviceSearch::ListCommNames() {
   CommNames = ListPorts();
   if (CommNames.isEmpty())
     for (int n = 1; n <= kProbedPorts; ++n)
-      if (n != Value && ProbePort(SerialPortName(n))) CommNames << SerialPortName(n);
+      if (n != FOldComm && ProbePort(SerialPortName(n))) CommNames << SerialPortName(n);
   CommIndex = CommNames.isEmpty() ? -1 : 0;
+}
+
+int TDeviceSearch::IndexOfPort(const QString& Name) const {
+  const QString device = TComm::DevicePath(Name);
+  for (int i = 0; i < CommNames.size(); ++i)
+    if (TComm::DevicePath(CommNames[i]) == device) return i;
+  return -1;
+}
+
+// A port already listed under another spelling of its device ("ttyS0" for "/dev/ttyS0") is not listed
+// twice: it would be tried twice, and a card on it found twice.
+void TDeviceSearch::PutKnownPortFirst(const QString& Name) {
+  if (Name.isEmpty() || IndexOfPort(Name) >= 0) return;
+  CommNames.prepend(Name);
 }
 
 void TDeviceSearch::Progress(int Position) const {
@@ -169,7 +187,12 @@ void TDeviceSearch::Search() {
 
 void TDeviceSearch::SearchSerialPorts() {
   TLEDScreenMgr& led = FDM.LED();
-  if (CommNames.isEmpty()) SetOldComm(1);
+  // A list not made for this search may be empty where ports have come since: the ports are probed, all but
+  // the first. One made for it was probed just now.
+  if (CommNames.isEmpty() && !FCommNamesListed) {
+    FOldComm = 1;
+    ListCommNames();
+  }
   for (int i = 0; i < CommNames.size() && !FDM.IsCancelCheckCOM; ++i) {
     const QString port = CommNames[i];
     CommIndex = i;
@@ -275,6 +298,7 @@ void TDeviceSearch::FinishSearch() {
     if (FBefore) RestoreConnection();
   }
   FBefore.reset();
+  FCommNamesListed = false;
   FIsSearching = false;
   FCancelled = false;
   Progress(100);
@@ -300,8 +324,8 @@ void TDeviceSearch::RestoreConnection() {
   led.UDPServer().SetBinding(before.Binding, before.BindingPort);
   led.SetCompress(before.Compress);
   // The port list shows the port in use again, so that OK does not store the last one tried.
-  if (!before.COMName.isEmpty() && !CommNames.contains(before.COMName)) CommNames.prepend(before.COMName);
-  if (!before.COMName.isEmpty()) CommIndex = int(CommNames.indexOf(before.COMName));
+  PutKnownPortFirst(before.COMName);
+  if (!before.COMName.isEmpty()) CommIndex = IndexOfPort(before.COMName);
   FKeptConnection = true;
 }
 

@@ -34,9 +34,11 @@ class TDeviceSearch {
   // settings. Answers the connection type.
   TLEDConnectType LoadFromIni();
   // What a search takes from the settings, read again for every search: the rate saved last and the
-  // ports the system lists now, with the port the user saved first when the system does not list it.
+  // ports the system lists now (probed when it lists none), with the port in use and the port the user
+  // saved first where the system does not list them.
   void ReadSettings();
-  // Number of the serial port in use; it is skipped when ports have to be probed.
+  // Number of the serial port in use; it is skipped when ports have to be probed. The port list is made
+  // by ReadSettings.
   void SetOldComm(int Value);
   int OldComm() const { return FOldComm; }
 
@@ -86,6 +88,9 @@ class TDeviceSearch {
   std::function<void()> OnFinished;
 
  private:
+  void ListCommNames();
+  int IndexOfPort(const QString& Name) const;  // by device, whatever the spelling; -1 when not listed
+  void PutKnownPortFirst(const QString& Name);
   void SearchSerialPorts();
   void SearchNetwork(bool Wifi);
   void SearchServer() {}
@@ -100,6 +105,7 @@ class TDeviceSearch {
 
   TDM& FDM;
   int FOldComm = 0;
+  bool FCommNamesListed = false;  // ReadSettings made the port list for the next search
   bool FIsSearching = false;
   bool FCancelled = false;
   bool FKeptConnection = false;

@@ -423,6 +423,31 @@ TEST_F(DeviceMenu, SerialSearchKeepsThePortThatAnswered) {
   EXPECT_FALSE(DeviceMenuShown());
 }
 
+// The card in use answers on a port the system does not list, and the port saved in 通讯设置 is another: a
+// search from the main window looks on the port in use first and finds it there.
+TEST_F(DeviceMenu, ASerialSearchLooksOnThePortInUse) {
+  TCardSim sim;
+  ASSERT_TRUE(sim.OpenPty());
+  LED().Comm().SetReadIntervalTimeout(1);
+  TDeviceSearch& search = window->DeviceSearch();
+  const QString missing = QStringLiteral("/dev/tavrino-no-such-port");
+  search.ListPorts = [&] { return QStringList{missing}; };
+  search.ProbePort = [](const QString&) { return false; };
+  SaveSerialLine(QStringLiteral("/dev/tavrino-no-such-port-b"), QStringLiteral("57600"));
+  LED().SetCOMName(sim.PtyPath());
+
+  FindCards([&](TfmDevice& d) {
+    EXPECT_EQ(d.Label1->text(), Text("串口设置界面/已经找到"));
+    EXPECT_EQ(Items(*d.rzcbCommName),
+              (QStringList{sim.PtyPath(), QStringLiteral("/dev/tavrino-no-such-port-b"), missing}));
+    EXPECT_EQ(d.rzcbCommName->Text(), sim.PtyPath());
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(sim.Received().size(), 1);
+  EXPECT_EQ(LED().COMName(), sim.PtyPath());
+  EXPECT_EQ(Setting("Comm"), sim.PtyPath());
+}
+
 // A search that finds no card leaves the connection in use as it was: the card that answered before still
 // takes the next command, on each kind of link, and OK stores what was in use. The link in use may be of
 // another kind than the one saved and searched: it keeps its kind too.
@@ -460,11 +485,14 @@ TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
     search.ListPorts = [] { return QStringList{QStringLiteral("/dev/tavrino-no-such-port")}; };
     const QByteArray saved = IniBytes();
     window->DisplayVersionToStatusBar(QStringLiteral("01 01 02 03 01"));
+    // A serial scan looks on the port in use too: there the card keeps silent while it is searched.
+    if (link.Saved == ctByCOMM) card.Behaviour.Mode = cardsim::TReplyMode::Never;
 
     FindCards([&](TfmDevice& d) {
       EXPECT_EQ(d.Label2->text(), Text("串口设置界面/找不到"));
       QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });
+    card.Behaviour.Mode = cardsim::TReplyMode::Normal;
     ASSERT_EQ(LED().FDeviceList.Count(), 1);
     EXPECT_EQ(LED().ConnectType(), link.Type);
     EXPECT_EQ(LED().ClientSocket().Host(), host);

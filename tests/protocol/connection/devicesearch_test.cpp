@@ -88,13 +88,17 @@ TEST(SerialPortNumbers, FollowTheDeviceNumberFromOne) {
   EXPECT_FALSE(ProbeSerialPort(QStringLiteral("/dev/null")));  // opens, but is no terminal
 }
 
-TEST_F(DeviceSearch, UnlistedPortsAreProbedWithoutTheOldOne) {
+// Ports the system does not list are probed once for a search, when it is armed, without the port in use.
+TEST_F(DeviceSearch, UnlistedPortsAreProbedOnceWithoutTheOldOne) {
   QStringList probed;
+  bool answering = true;
   search->ProbePort = [&](const QString& name) {
     probed << name;
-    return name == QLatin1String("/dev/ttyS0") || name == QLatin1String("/dev/ttyS5");
+    return answering && (name == QLatin1String("/dev/ttyS0") || name == QLatin1String("/dev/ttyS5"));
   };
   search->SetOldComm(3);
+  EXPECT_TRUE(probed.isEmpty());
+  search->ReadSettings();
   EXPECT_EQ(probed.size(), 31);
   EXPECT_FALSE(probed.contains(QStringLiteral("/dev/ttyS2")));
   EXPECT_EQ(probed.first(), QStringLiteral("/dev/ttyS0"));
@@ -104,22 +108,71 @@ TEST_F(DeviceSearch, UnlistedPortsAreProbedWithoutTheOldOne) {
   // Listed ports are taken as they are.
   probed.clear();
   search->ListPorts = [] { return QStringList{QStringLiteral("/dev/ttyUSB0")}; };
-  search->SetOldComm(3);
+  search->ReadSettings();
   EXPECT_TRUE(probed.isEmpty());
   EXPECT_EQ(search->CommNames, QStringList{QStringLiteral("/dev/ttyUSB0")});
 
-  // A scan without any port probes all but the first, then finds nothing.
-  probed.clear();
+  // Where probing found nothing, the scan probes no port again.
   search->ListPorts = [] { return QStringList(); };
-  search->ProbePort = [&](const QString& name) {
-    probed << name;
-    return false;
-  };
-  search->CommNames.clear();
+  answering = false;
+  search->ReadSettings();
+  probed.clear();
+  Run(ctByCOMM);
+  EXPECT_TRUE(probed.isEmpty());
+  ExpectNotFound();
+
+  // A scan of an empty list not made for it probes all but the first.
+  probed.clear();
   Run(ctByCOMM);
   EXPECT_EQ(probed.size(), 31);
   EXPECT_FALSE(probed.contains(QStringLiteral("/dev/ttyS0")));
   ExpectNotFound();
+}
+
+// The card in use answers on a port the system does not list (a port typed by hand, a pseudo terminal) or
+// that probing skips: the scan still looks there, first, and finds it.
+TEST_F(DeviceSearch, TheScanLooksOnThePortInUse) {
+  for (const bool listing : {true, false}) {
+    SCOPED_TRACE(listing ? "other ports listed" : "ports probed");
+    TCardSim card;
+    ASSERT_TRUE(card.OpenPty());
+    LED().Comm().SetReadIntervalTimeout(1);
+    LED().SetConnectType(ctByCOMM);
+    LED().SetCOMName(card.PtyPath());
+    search->ListPorts = [listing] {
+      return listing ? QStringList{QStringLiteral("/dev/tavrino-no-such-port")} : QStringList();
+    };
+    search->SetOldComm(SerialPortNumber(card.PtyPath()));
+    search->ReadSettings();
+    EXPECT_EQ(search->CommNames.value(0), card.PtyPath());
+    Run(ctByCOMM);
+    EXPECT_EQ(Keys(), QStringList{card.PtyPath()});
+    EXPECT_EQ(LED().COMName(), card.PtyPath());
+    EXPECT_EQ(card.Received().size(), 1);
+    LED().SetActive(false);
+  }
+}
+
+// A port saved or in use under another spelling of a listed device ("pts/3" for "/dev/pts/3") is one port:
+// it is tried once, and a scan of every port finds its card once.
+TEST_F(DeviceSearch, APortUnderAnotherSpellingIsListedOnce) {
+  TCardSim card;
+  ASSERT_TRUE(card.OpenPty());
+  const QString pty = card.PtyPath();
+  ASSERT_TRUE(pty.startsWith(QLatin1String("/dev/")));
+  const QString shortName = pty.mid(5);
+  const QString missing = QStringLiteral("/dev/tavrino-no-such-port");
+  search->ListPorts = [&] { return QStringList{missing, pty}; };
+  dm->Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("Comm"), shortName);
+  LED().SetConnectType(ctByCOMM);
+  LED().SetCOMName(shortName);
+  LED().Comm().SetReadIntervalTimeout(1);
+  dm->FMultiComm = true;
+  search->ReadSettings();
+  EXPECT_EQ(search->CommNames, (QStringList{missing, pty}));
+  Run(ctByCOMM);
+  EXPECT_EQ(Keys(), QStringList{pty});
+  EXPECT_EQ(card.Received().size(), 1);
 }
 
 TEST_F(DeviceSearch, SerialScanStopsAtTheFirstCardUnlessAllAreWanted) {
