@@ -212,10 +212,7 @@ void TfmLightSet::InitData() {
   // ticks it.
   Rzbtn1->setFocus();
   ShowPeriods();
-  switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
-    // A word of none of the three (a file made by hand or in another language) is the fixed level, as the
-    // screen page shows it.
-    case TBrightnessMode::bmNone:
+  switch (ScreenBrightnessMode(FN)) {
     case TBrightnessMode::bmFixed:
       RadioButton1->SetChecked(true);
       SetLevel(RzTrackBar1, NodeInt(FN, dockey::FixLight));
@@ -266,8 +263,7 @@ void TfmLightSet::RzButton3Click() {
   const auto busy = StartWaitCtrl(RzButton3, LangText(QStringLiteral("包返回信息/处理中")));
   if (!FN) return;
   TLEDScreenMgr& led = TDM::Instance()->LED();
-  switch (BrightnessModeOf(FN->GetAttribute(dockey::LightMode))) {
-    case TBrightnessMode::bmNone:  // shown as the fixed level
+  switch (ScreenBrightnessMode(FN)) {
     case TBrightnessMode::bmFixed: led.SetLight(NodeInt(FN, dockey::FixLight)); break;
     case TBrightnessMode::bmAutoFit: led.SetLightAutoFit(); break;
     case TBrightnessMode::bmByTime: {

@@ -228,10 +228,10 @@ void TfmMain::LoadScreenPageSettings(const IFreeNode& Screen) {
     ~Loading() { Flag = Was; }
   } loading{IsLoading, IsLoading};
   IsLoading = true;
-  switch (BrightnessModeOf(Attr(Screen, dockey::LightMode))) {
+  switch (ScreenBrightnessMode(Screen)) {
     case TBrightnessMode::bmAutoFit: Choose(RadioButton2); break;
     case TBrightnessMode::bmByTime: Choose(RadioButton3); break;
-    default: Choose(RadioButton1); break;
+    case TBrightnessMode::bmFixed: Choose(RadioButton1); break;
   }
   SetLevel(RzTrackBar1, std::clamp(LevelOf(Screen, dockey::FixLight, kMaxLevel), 0, kMaxLevel));
   rz::TRzCheckBox* boxes[] = {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox7};

@@ -231,11 +231,11 @@ QString EnsureScreenID(const IFreeNode& root) {
   return id;
 }
 
-TBrightnessMode BrightnessModeOf(const QString& word) {
-  if (word.compare(dockey::LightFix, Qt::CaseInsensitive) == 0) return TBrightnessMode::bmFixed;
+TBrightnessMode ScreenBrightnessMode(const IFreeNode& root) {
+  const QString word = root->GetAttribute(dockey::LightMode);
   if (word.compare(dockey::LightAuto, Qt::CaseInsensitive) == 0) return TBrightnessMode::bmAutoFit;
   if (word.compare(dockey::LightByTime, Qt::CaseInsensitive) == 0) return TBrightnessMode::bmByTime;
-  return TBrightnessMode::bmNone;
+  return TBrightnessMode::bmFixed;
 }
 
 int ScreenTypeOf(const IFreeNode& root) {

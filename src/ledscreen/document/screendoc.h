@@ -160,9 +160,11 @@ IFreeNode LoadScreenDocumentBytes(const QByteArray& bytes, const QString& name =
 // The screen's identity; a new "P" identity is added when the root has none.
 QString EnsureScreenID(const IFreeNode& root);
 
-// The brightness mode word of "屏幕参数", compared ignoring case; any other word sets nothing.
-enum class TBrightnessMode { bmFixed, bmAutoFit, bmByTime, bmNone };
-TBrightnessMode BrightnessModeOf(const QString& word);
+// The mode the screen's brightness goes by, from the word of "屏幕参数" compared ignoring case. A word of
+// none of the three (a file made by hand or in another language) is the fixed level: the screen page and
+// the brightness dialog show it so, and every road to the card sends it so, not as the frame's level 0.
+enum class TBrightnessMode { bmFixed, bmAutoFit, bmByTime };
+TBrightnessMode ScreenBrightnessMode(const IFreeNode& root);
 
 // "屏幕颜色INDEX" + 1 (1 single, 2 dual, 3 three colours); 255 when it is no integer.
 int ScreenTypeOf(const IFreeNode& root);

@@ -48,10 +48,7 @@ void SendScreenParamCommand(TLEDScreenMgr& LED, const IFreeNode& ANode) {
 void SendLightCommand(TLEDScreenMgr& LED, const IFreeNode& ANode, bool AWithClock, const QDateTime& ANow) {
   TLightScreenStream f;
   f.SetReplyRead(rrSet);
-  switch (BrightnessModeOf(ANode->GetAttribute(dockey::LightMode))) {
-    // A word of none of the three (a file made by hand or in another language) is the fixed level the
-    // screen page and the brightness dialog show, not the frame's level 0.
-    case TBrightnessMode::bmNone:
+  switch (ScreenBrightnessMode(ANode)) {
     case TBrightnessMode::bmFixed: {
       // The same range as the brightness command over a link: a file and a group of cards take no
       // level the card cannot show, nor one cut down to a byte.

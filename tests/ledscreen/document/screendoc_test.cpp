@@ -242,11 +242,17 @@ TEST_F(ScreenDoc, BrightnessModeIsTheLiteralWordInEveryLanguage) {
   EXPECT_EQ(root->GetAttribute(dockey::CardLanguage), QStringLiteral("1"));
   EXPECT_EQ(root->GetAttribute(dockey::DeviceName), QStringLiteral("Screen"));
 
-  EXPECT_EQ(BrightnessModeOf(root->GetAttribute(dockey::LightMode)), TBrightnessMode::bmFixed);
-  EXPECT_EQ(BrightnessModeOf(QStringLiteral("自动调节")), TBrightnessMode::bmAutoFit);
-  EXPECT_EQ(BrightnessModeOf(QStringLiteral("自定义")), TBrightnessMode::bmByTime);
-  // A translated caption is no mode: the card would get nothing (or brightness 0).
-  EXPECT_EQ(BrightnessModeOf(QStringLiteral("Default")), TBrightnessMode::bmNone);
+  EXPECT_EQ(ScreenBrightnessMode(root), TBrightnessMode::bmFixed);
+  // A translated caption is no mode word: it goes as the fixed level, as does a missing one.
+  const std::pair<const char*, TBrightnessMode> words[] = {{"自动调节", TBrightnessMode::bmAutoFit},
+                                                           {"自定义", TBrightnessMode::bmByTime},
+                                                           {"默认", TBrightnessMode::bmFixed},
+                                                           {"Default", TBrightnessMode::bmFixed},
+                                                           {"", TBrightnessMode::bmFixed}};
+  for (const auto& [word, mode] : words) {
+    root->SetAttribute(dockey::LightMode, QString::fromUtf8(word));
+    EXPECT_EQ(ScreenBrightnessMode(root), mode) << word;
+  }
 
   TScreenProps props;
   props.LightMode = QStringLiteral("Default");  // as a dialog might hand it over
