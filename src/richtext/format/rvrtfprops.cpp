@@ -462,10 +462,7 @@ void TRVRTFReaderState::Assign(const TRVRTFReaderState& s) {
   CharProps.Assign(s.CharProps);
   SectProps.Assign(s.SectProps);
   DefLanguage = s.DefLanguage;
-  if (s.FRowProps)
-    RowProps().Assign(*s.FRowProps);
-  else
-    FRowProps.reset();
+  FRowProps = s.FRowProps;
   rds = s.rds;
   ris = s.ris;
   CurrentBorderType = s.CurrentBorderType;
@@ -494,7 +491,10 @@ void TRVRTFReaderState::Reset() {
 }
 
 TRVRTFRowProperties& TRVRTFReaderState::RowProps() {
-  if (!FRowProps) FRowProps = std::make_unique<TRVRTFRowProperties>();
+  if (!FRowProps)
+    FRowProps = std::make_shared<TRVRTFRowProperties>();
+  else if (FRowProps.use_count() > 1)
+    FRowProps = std::make_shared<TRVRTFRowProperties>(*FRowProps);
   return *FRowProps;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What RTF control words set, kept in small property objects that the reader's state copies at every
-// "{" and restores at every "}"; the importer reads them inside the reader's events.
+// "{" and restores at every "}" (the row's properties are shared until written); the importer reads them
+// inside the reader's events.
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -448,7 +449,9 @@ class TRVRTFReaderState {
   // What a group push and pop carry; the bookmark name, the field picture and the default font are kept.
   void Assign(const TRVRTFReaderState& source);
   void Reset();
+  // For writing: made when missing, and a copy of its own when other states share it.
   TRVRTFRowProperties& RowProps();
+  const TRVRTFRowProperties* FindRowProps() const { return FRowProps.get(); }
   bool HasRowProps() const { return FRowProps != nullptr; }
   // The side border keywords act on; null where they are dropped.
   TRVRTFBorderSide* CurrentBorderSide();
@@ -469,7 +472,9 @@ class TRVRTFReaderState {
   TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
 
  private:
-  std::unique_ptr<TRVRTFRowProperties> FRowProps;
+  // Shared by the states of nested groups until one of them writes: every "{" copies the state, and a row
+  // thousands of cells wide would otherwise be copied at each.
+  std::shared_ptr<TRVRTFRowProperties> FRowProps;
 };
 
 }  // namespace tavrino::rv

@@ -448,6 +448,96 @@ TEST(RTFReaderTables, WidthsShadingAndUnclosedTable) {
   EXPECT_EQ(rec.Log.back(), "tbl:forced");
 }
 
+// What a group does to the row and its cells ends with the group; what the row's level does stays.
+TEST(RTFReaderTables, GroupsUndoTheirRowChanges) {
+  struct Case {
+    const char* Definition;  // between \trowd and the row's one cell text
+    std::vector<int> Boundaries;
+    std::vector<int> VAligns;
+    int GapH;
+  };
+  const int top = rtf_val_Top, center = rtf_val_Center;
+  const Case cases[] = {
+      {"\\trgaph100\\cellx1000\\clvertalc\\cellx2000", {1000, 2000}, {top, center}, 100},
+      {"\\trgaph100{\\trgaph300}\\cellx1000", {1000}, {top}, 100},
+      {"\\cellx1000{\\cellx2000}\\cellx3000", {1000, 3000}, {top, top}, 0},
+      {"{\\cellx1000}\\cellx3000", {3000}, {top}, 0},
+      {"\\clvertalc{\\clvertalb}\\cellx1000", {1000}, {center}, 0},
+      {"\\cellx1000{\\clvertalc}\\cellx2000", {1000, 2000}, {top, top}, 0},
+      {"\\cellx1000{\\b}\\clvertalc\\cellx2000{\\i}", {1000, 2000}, {top, center}, 0},
+      {"\\cellx1000\\cellx2000{\\trowd\\trgaph50\\cellx500}", {1000, 2000}, {top, top}, 0},
+      {"{\\trgaph300{\\cellx700}\\cellx900}\\cellx1000", {1000}, {top}, 0},
+      {"{{{\\trgaph300}}}\\trgaph200{}\\cellx1000", {1000}, {top}, 200},
+  };
+  for (const Case& c : cases) {
+    Recorder rec;
+    const QByteArray rtf = QByteArray("{\\rtf1\\trowd") + c.Definition + "\\intbl a\\cell\\row}";
+    ASSERT_EQ(Read(rtf, rec), rtf_ec_OK) << rtf.constData();
+    ASSERT_EQ(rec.Rows.size(), 1u) << rtf.constData();
+    const TRVRTFRowProperties& row = rec.Rows[0];
+    std::vector<int> boundaries, valigns;
+    for (const TRVRTFCellProperties& cell : row.CellProps) {
+      boundaries.push_back(cell.RightBoundaryTw);
+      valigns.push_back(cell.VAlign);
+    }
+    EXPECT_EQ(boundaries, c.Boundaries) << rtf.constData();
+    EXPECT_EQ(valigns, c.VAligns) << rtf.constData();
+    EXPECT_EQ(row.GapHTw, c.GapH) << rtf.constData();
+  }
+}
+
+// A group's state takes the row from the state around it without a copy of its own until it changes it, and
+// changing it leaves the state around it as it was. A row's cell list is copied otherwise at every "{" and a
+// row a few thousand cells wide takes minutes to read.
+TEST(RTFReaderTables, GroupsShareTheRowUntilTheyChangeIt) {
+  constexpr int kCells = 40;
+  QByteArray rtf = "{\\rtf1\\trowd\\trgaph100";
+  for (int i = 1; i <= kCells; ++i) rtf += "\\clvertalc\\cellx" + QByteArray::number(i * 100);
+  for (int i = 0; i < kCells; ++i) rtf += "\\intbl{\\b{\\i k" + QByteArray::number(i) + "}}\\cell";
+  rtf += "\\row\\pard{\\trgaph300 changed}}";
+  struct Seen {
+    QString Text;
+    bool Shared;   // the state and every saved state hold the same row
+    int GapH, OuterGapH;
+  };
+  std::vector<Seen> seen;
+  Recorder rec;
+  ASSERT_EQ(Read(rtf, rec, true,
+                 [&](TRVRTFReader& reader) {
+                   reader.OnNewText = [&](TRVRTFReader& rd, const TRVAnsiString& text, TRVRTFPosition) {
+                     const TRVRTFRowProperties* row = rd.RTFState().FindRowProps();
+                     bool shared = row != nullptr;
+                     for (int i = 1; i < rd.SavedStateCount(); ++i)
+                       shared = shared && rd.SavedState(i).FindRowProps() == row;
+                     const TRVRTFRowProperties* outer = rd.SavedState(rd.SavedStateCount() - 1).FindRowProps();
+                     seen.push_back({rd.AnsiToUnicode(text, rd.GetCurrentCodePage()), shared,
+                                     row ? row->GapHTw : -1, outer ? outer->GapHTw : -1});
+                   };
+                 }),
+            rtf_ec_OK);
+  ASSERT_EQ(rec.Rows.size(), 1u);
+  ASSERT_EQ(rec.Rows[0].CellProps.size(), size_t(kCells));
+  for (int i = 0; i < kCells; ++i) {
+    EXPECT_EQ(rec.Rows[0].CellProps[size_t(i)].RightBoundaryTw, (i + 1) * 100);
+    EXPECT_EQ(rec.Rows[0].CellProps[size_t(i)].VAlign, rtf_val_Center);
+  }
+  int cells = 0;
+  for (const Seen& s : seen) {
+    if (s.Text.startsWith(u'k')) {
+      ++cells;
+      EXPECT_TRUE(s.Shared) << s.Text.toStdString();
+      EXPECT_EQ(s.GapH, 100) << s.Text.toStdString();
+    }
+    if (s.Text == u"changed") {
+      EXPECT_FALSE(s.Shared);
+      EXPECT_EQ(s.GapH, 300);
+      EXPECT_EQ(s.OuterGapH, 100);
+    }
+  }
+  EXPECT_EQ(cells, kCells);
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Seen& s) { return s.Text == u"changed"; }));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 TEST(RTFReaderDest, TablesOfFontsColoursStylesAndInfo) {
