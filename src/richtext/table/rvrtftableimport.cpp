@@ -19,11 +19,11 @@ int ClampTw(int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); }
 
 int Average(int sum, int count) { return count > 0 ? RV_Round(double(sum) / count) : 0; }
 
-// The first grid line that x does not lie right of by more than the tolerance; the count when none.
+// The first grid line that x does not lie right of by more than the tolerance; the count when none. The
+// lines rise from left to right (AddGridLine keeps them so), and a search by halves keeps a row thousands
+// of cells wide from reading in the square of its width.
 int FindGridColumn(const std::vector<int>& rules, int x) {
-  for (size_t i = 0; i < rules.size(); ++i)
-    if (rules[i] >= x - RVRTFGridTolerance) return int(i);
-  return int(rules.size());
+  return int(std::lower_bound(rules.begin(), rules.end(), x - RVRTFGridTolerance) - rules.begin());
 }
 
 void AddGridLine(std::vector<int>& rules, int x) {

@@ -209,9 +209,10 @@ void TRVTableItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCustomRV
     s += (twips ? "\\daruzadetbwtw" : "\\daruzadetbw") + Num(FBestWidth);
     s += RTFBorder(rtfTables, len, FBorderStyle, FBorderWidth, FBorderColor, FBorderLightColor, "tr", &FVisibleBorders);
     s += extra(rv_rtfs_RowProps, r, -1);
+    TRVRowMainCells mains(*FRows, r);
     for (int c = 0; c < cols; ++c) {
       int mRow = 0, mCol = 0;
-      TRVTableCellData* main = FRows->GetMainCell(r, c, mRow, mCol);
+      TRVTableCellData* main = mains.Get(c, mRow, mCol);
       if (!main || mCol < c) continue;
       const bool own = mRow == r;
       if (own && main->RowSpan() > 1) s += "\\clvmgf";
@@ -258,9 +259,10 @@ void TRVTableItemInfo::SaveRTF(QIODevice& stream, const QString& path, TCustomRV
     if (!nested) s += rowDefinition(r);
     stream.write(s);
     const QByteArray cellEnd = nested ? "\\nestcell}" : "\\cell}";
+    TRVRowMainCells mains(*FRows, r);
     for (int c = 0; c < cols; ++c) {
       int mRow = 0, mCol = 0;
-      TRVTableCellData* main = FRows->GetMainCell(r, c, mRow, mCol);
+      TRVTableCellData* main = mains.Get(c, mRow, mCol);
       if (!main || mCol < c) continue;
       stream.write("{");
       // An edited cell's items are in its editor: GetRVData answers that document then.
@@ -383,9 +385,10 @@ void TRVTableItemInfo::SaveOOXML(QIODevice& stream, TCustomRVData* rvData, int i
     if (hidden) props += "<w:hidden/>";
     props += extra(rv_docxs_RowProps, r, -1);
     stream.write("<w:tr>" + (props.isEmpty() ? QByteArray() : "<w:trPr>" + props + "</w:trPr>"));
+    TRVRowMainCells mains(*FRows, r);
     for (int c = 0; c < cols; ++c) {
       int mRow = 0, mCol = 0;
-      TRVTableCellData* main = FRows->GetMainCell(r, c, mRow, mCol);
+      TRVTableCellData* main = mains.Get(c, mRow, mCol);
       if (!main || mCol < c) continue;
       const bool own = mRow == r;
       QByteArray tc;

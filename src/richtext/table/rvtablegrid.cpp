@@ -1,6 +1,7 @@
 #include "richtext/table/rvtablegrid.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvgraphic.h"
@@ -605,7 +606,12 @@ TRVTableRow::TRVTableRow(int nCols, TRVTableRows* rows, TCustomRVData* mainRVDat
   for (int i = 0; i < nCols; ++i) Add();
 }
 
-TRVTableRow::~TRVTableRow() = default;
+TRVTableRow::~TRVTableRow() {
+  for (TRVTableCellData*& cell : FCells) {
+    delete cell;
+    cell = nullptr;
+  }
+}
 
 TCustomRVData* TRVTableRow::GetParentRVData() const { return FRows ? FRows->FMainRVData : nullptr; }
 
@@ -613,44 +619,50 @@ TRVTableCellData* TRVTableRow::Add() { return Insert(Count()); }
 
 TRVTableCellData* TRVTableRow::Insert(int index) {
   auto cell = std::make_unique<TRVTableCellData>(this);
-  TRVTableCellData* p = cell.get();
-  FCells.insert(FCells.begin() + index, std::move(cell));
-  return p;
+  FCells.insert(FCells.begin() + index, cell.get());
+  return cell.release();
 }
 
 void TRVTableRow::SetItem(int index, std::unique_ptr<TRVTableCellData> cell) {
   if (cell) cell->FList = this;
-  FCells[size_t(index)] = std::move(cell);
+  std::unique_ptr<TRVTableCellData> old(FCells[size_t(index)]);
+  FCells[size_t(index)] = cell.release();
 }
 
-std::unique_ptr<TRVTableCellData> TRVTableRow::Extract(int index) { return std::move(FCells[size_t(index)]); }
+std::unique_ptr<TRVTableCellData> TRVTableRow::Extract(int index) {
+  return std::unique_ptr<TRVTableCellData>(std::exchange(FCells[size_t(index)], nullptr));
+}
 
 void TRVTableRow::InsertEmptySlot(int index) { FCells.insert(FCells.begin() + index, nullptr); }
 
 void TRVTableRow::InsertCellObject(int index, std::unique_ptr<TRVTableCellData> cell) {
   if (cell) cell->FList = this;
-  FCells.insert(FCells.begin() + index, std::move(cell));
+  FCells.insert(FCells.begin() + index, cell.get());
+  cell.release();
 }
 
-void TRVTableRow::Delete(int index) { FCells.erase(FCells.begin() + index); }
+void TRVTableRow::Delete(int index) {
+  std::unique_ptr<TRVTableCellData> old(FCells[size_t(index)]);
+  FCells.erase(FCells.begin() + index);
+}
 
 TRVStyleLength TRVTableRow::GetBestHeight() const {
   TRVStyleLength best = 0;
-  for (const auto& cell : FCells)
+  for (const TRVTableCellData* cell : FCells)
     if (cell && cell->FRowSpan <= 1) best = std::max(best, cell->FBestHeight);
   return best;
 }
 
 int TRVTableRow::GetHeight() const {
   int h = 0;
-  for (const auto& cell : FCells)
+  for (TRVTableCellData* cell : FCells)
     if (cell && cell->FRowSpan <= 1) h = std::max(h, cell->GetCellHeight());
   return h == 0 ? 10 : h;
 }
 
 bool TRVTableRow::HasCellsInsideSpan(int row, int topRow, int rowCount) const {
   if (row < topRow) return false;
-  for (const auto& cell : FCells)
+  for (const TRVTableCellData* cell : FCells)
     if (cell && row + cell->FRowSpan - 1 <= topRow + rowCount - 1) return true;
   return false;
 }
@@ -715,6 +727,36 @@ TRVTableCellData* TRVTableRows::GetMainCell(int aRow, int aCol, int& mRow, int& 
     --mRow;
   }
   return none();
+}
+
+TRVTableCellData* TRVRowMainCells::Get(int col, int& mRow, int& mCol) {
+  mRow = FRow;
+  mCol = col;
+  if (FRow < 0 || FRow >= FRows.Count() || col < 0 || col >= FRows.GetItem(FRow)->Count()) {
+    mRow = mCol = -1;
+    return nullptr;
+  }
+  if (TRVTableCellData* cell = FRows.GetItem(FRow)->GetItem(col)) return cell;
+  for (int r = FRow; r >= 0; --r) {
+    const TRVTableRow* row = FRows.GetItem(r);
+    if (col >= row->Count()) break;
+    if (FRead.size() <= size_t(FRow - r)) FRead.resize(size_t(FRow - r) + 1);
+    TRead& read = FRead[size_t(FRow - r)];
+    if (col < read.Upto) read = TRead();
+    for (int c = read.Upto + 1; c <= col; ++c)
+      if (row->GetItem(c)) read.Own = c;
+    read.Upto = col;
+    // GetMainCell's walk to the left ends at the nearest cell, or at column 0.
+    const int own = std::max(read.Own, 0);
+    TRVTableCellData* cell = row->GetItem(own);
+    if (cell && col - own < cell->FColSpan && FRow - r < cell->FRowSpan) {
+      mRow = r;
+      mCol = own;
+      return cell;
+    }
+  }
+  mRow = mCol = -1;
+  return nullptr;
 }
 
 int TRVTableRows::GetMinColWidth(int col, const TRVScreenAndDevice* sad, TCanvas* canvas) const {

@@ -215,6 +215,8 @@ class TRVTableRow : public TRVDataList {
  public:
   TRVTableRow(int nCols, TRVTableRows* rows, TCustomRVData* mainRVData);
   ~TRVTableRow() override;
+  TRVTableRow(const TRVTableRow&) = delete;
+  TRVTableRow& operator=(const TRVTableRow&) = delete;
 
   TRVCellVAlign FVAlign = rvcTop;
   bool FPageBreakBefore = false;
@@ -229,7 +231,7 @@ class TRVTableRow : public TRVDataList {
   int Count() const { return int(FCells.size()); }
   TRVTableCellData* Add();
   TRVTableCellData* Insert(int index);
-  TRVTableCellData* GetItem(int index) const { return FCells[size_t(index)].get(); }
+  TRVTableCellData* GetItem(int index) const { return FCells[size_t(index)]; }
   TRVTableCellData* operator[](int index) const { return GetItem(index); }
   // A cell gets this row as its owner list; the slot's previous cell is freed.
   void SetItem(int index, std::unique_ptr<TRVTableCellData> cell);
@@ -243,7 +245,9 @@ class TRVTableRow : public TRVDataList {
   bool HasCellsInsideSpan(int row, int topRow, int rowCount) const;
 
  private:
-  std::vector<std::unique_ptr<TRVTableCellData>> FCells;
+  // Owned. Plain pointers, so that a slot put in or taken out moves the others as one block of memory:
+  // splitting a cell of a row thousands of columns wide moves every slot after it.
+  std::vector<TRVTableCellData*> FCells;
 };
 
 // The grid of a table. Invariant: every row has the same slot count; a cell covers the rectangle of its
@@ -359,6 +363,25 @@ class TRVTableRows {
 
  private:
   std::vector<std::unique_ptr<TRVTableRow>> FRows;
+};
+
+// GetMainCell for the slots of one row asked left to right, for walks that visit every slot of a row while
+// the grid stays as it is. Each row it looks into is read once, so a cell thousands of columns wide is not
+// walked back over from each of its empty slots; the answers are those of GetMainCell.
+class TRVRowMainCells {
+ public:
+  TRVRowMainCells(const TRVTableRows& rows, int row) : FRows(rows), FRow(row) {}
+  // A column left of one asked before starts the reading over.
+  TRVTableCellData* Get(int col, int& mRow, int& mCol);
+
+ private:
+  struct TRead {
+    int Upto = -1;  // the columns read, from 0
+    int Own = -1;   // the rightmost of them with a cell of its own
+  };
+  const TRVTableRows& FRows;
+  int FRow;
+  std::vector<TRead> FRead;  // by rows upwards from FRow
 };
 
 }  // namespace tavrino::rv

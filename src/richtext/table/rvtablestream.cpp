@@ -336,6 +336,7 @@ void TRVTableSW::WriteCells(TComponentWriter& w) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const int r = rows[i];
     const bool heading = int(i) < headings;
+    TRVRowMainCells mains(*t.FRows, r);
     for (int c = info.LeftCol; c < right && c < t.ColCount(); ++c) {
       TRVTableCellData* cell = t.GetCell(r, c);
       int rowsLeft = 0, colsLeft = 0;
@@ -346,7 +347,7 @@ void TRVTableSW::WriteCells(TComponentWriter& w) {
       } else if (!heading && page) {
         // A page writes a cell cut at its top once, at the cell's left column of its first row.
         int mr = 0, mc = 0;
-        TRVTableCellData* main = t.FRows->GetMainCell(r, c, mr, mc);
+        TRVTableCellData* main = mains.Get(c, mr, mc);
         if (!main || r != info.TopRow || mc != c || mr >= r) continue;
         cell = main;
         rowsLeft = mr + main->FRowSpan - r;
@@ -354,7 +355,7 @@ void TRVTableSW::WriteCells(TComponentWriter& w) {
       } else if (!heading) {
         // A merged cell starting outside the rectangle goes once, at the first slot of it inside.
         int mr = 0, mc = 0;
-        TRVTableCellData* main = t.FRows->GetMainCell(r, c, mr, mc);
+        TRVTableCellData* main = mains.Get(c, mr, mc);
         if (!main || (mr >= info.TopRow && mc >= info.LeftCol)) continue;
         if (r != std::max(mr, info.TopRow) || c != std::max(mc, info.LeftCol)) continue;
         cell = main;
@@ -373,7 +374,7 @@ void TRVTableSW::WriteCells(TComponentWriter& w) {
         if (!heading)
           if (TRVTablePrintInfo* printInfo = page->FInfo) {
             int mr = 0, mc = 0;
-            if (t.FRows->GetMainCell(r, c, mr, mc)) writable.CellPtblRVData = printInfo->CellDoc(mr, mc);
+            if (mains.Get(c, mr, mc)) writable.CellPtblRVData = printInfo->CellDoc(mr, mc);
           }
       }
       WriteCell(w, cell, std::max(colSpan, 1), std::max(rowSpan, 1), suppress);

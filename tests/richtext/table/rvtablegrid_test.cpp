@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "richtext/document/rvmarker.h"
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
@@ -73,6 +75,57 @@ TEST(TableGrid, ABrokenGridAnswersNoMainCell) {
   EXPECT_EQ(table.Rows().GetMainCell(1, 1, r, c), nullptr);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(c, -1);
+}
+
+// A walk along a row answers as GetMainCell does slot by slot, merged and broken grids included.
+TEST(TableGrid, ARowWalkFindsTheMainCellsGetMainCellFinds) {
+  struct Grid {
+    const char* Name;
+    std::function<void(TRVTableRows&)> Shape;
+  };
+  const Grid grids[] = {
+      {"plain", [](TRVTableRows&) {}},
+      {"merged",
+       [](TRVTableRows& rows) {
+         ASSERT_TRUE(rows.MergeCells(0, 0, 2, 2, true));
+         ASSERT_TRUE(rows.MergeCells(1, 3, 3, 3, true));
+         ASSERT_TRUE(rows.MergeCells(3, 0, 2, 1, true));
+         ASSERT_TRUE(rows.MergeCells(0, 2, 4, 1, true));
+       }},
+      {"one wide cell above others",
+       [](TRVTableRows& rows) {
+         ASSERT_TRUE(rows.MergeCells(0, 0, 6, 2, true));
+         ASSERT_TRUE(rows.MergeCells(2, 1, 5, 1, true));
+       }},
+      {"broken",
+       [](TRVTableRows& rows) {
+         ASSERT_TRUE(rows.MergeCells(0, 1, 3, 2, true));
+         rows[0]->SetItem(1, nullptr);
+         rows[2]->SetItem(0, nullptr);
+         rows[3]->SetItem(4, nullptr);
+         rows[1]->SetItem(2, std::make_unique<TRVTableCellData>(rows[1]));
+       }},
+  };
+  for (const Grid& g : grids) {
+    TTableViewer v;
+    TRVTableItemInfo table(4, 6, v.RVData.get());
+    g.Shape(table.Rows());
+    const TRVTableRows& rows = table.Rows();
+    for (int r = -1; r <= rows.Count(); ++r) {
+      TRVRowMainCells walk(rows, r);
+      // Every column once, then a column again, one to the left, and ones outside the grid.
+      std::vector<int> cols{-1};
+      for (int c = 0; c < 6; ++c) cols.push_back(c);
+      cols.insert(cols.end(), {5, 2, 3, 6, 0});
+      for (int c : cols) {
+        int er = 7, ec = 7, wr = 8, wc = 8;
+        TRVTableCellData* expected = rows.GetMainCell(r, c, er, ec);
+        EXPECT_EQ(walk.Get(c, wr, wc), expected) << g.Name << " " << r << "," << c;
+        EXPECT_EQ(wr, er) << g.Name << " " << r << "," << c;
+        EXPECT_EQ(wc, ec) << g.Name << " " << r << "," << c;
+      }
+    }
+  }
 }
 
 TEST(TableGrid, VerticalAlignmentComesFromTheCellThenTheRowThenMiddle) {
