@@ -395,7 +395,9 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
     TRVRTFErrorCode ec;
     if (noteEnds) {
       // A note that ends right after a table row ends with its table: an empty line would start a row after it.
-      ec = AfterTableRow && Text.isEmpty() && TextW.isEmpty() ? rtf_ec_OK : AddChar(13, true, false);
+      // A bordered paragraph there is a line drawn after the table (a break line is written so) and stays.
+      ec = AfterTableRow && Text.isEmpty() && TextW.isEmpty() && !st.ParaProps.HasBorder() ? rtf_ec_OK
+                                                                                         : AddChar(13, true, false);
       Position = rtf_ts_ContinuePara;
     } else {
       ec = AddChar(0, true, false);

@@ -872,21 +872,30 @@ TEST_F(RVNotes, TheFootnoteOfAnotherWritersDocumentImports) {
   EXPECT_EQ(FindNextNoteOfClass(&doc, footnote, rvsFootnote, true), nullptr);
 }
 
-// A note whose text ends with a break line is read back without an empty paragraph after it.
+// A note whose text ends with a break line is read back without an empty paragraph after it; the line itself
+// comes back as the empty paragraph RTF holds it as, also right after a table.
 TEST_F(RVNotes, ABreakLineEndingANoteComesBackWithoutAParagraphAfterIt) {
-  d.AddNL(QStringLiteral("body"), 0, 0);
-  auto* note = AddNote<TRVFootnoteItemInfo>(d, "x");
-  note->Document()->AddBreakEx(1, rvbsLine, clNone);
-  const QByteArray rtf = DocumentRTF(d);
-  TTestRVData read(style.get());
-  ASSERT_EQ(ReadRTF(read, rtf), rtf_ec_OK);
-  TRVFootnoteItemInfo* back = nullptr;
-  for (int i = 0; i < read.ItemCount(); ++i)
-    if (auto* n = dynamic_cast<TRVFootnoteItemInfo*>(read.GetItem(i))) back = n;
-  ASSERT_NE(back, nullptr) << rtf.constData();
-  QStringList items;
-  for (int i = 0; i < back->Document()->ItemCount(); ++i) items << back->Document()->GetItemTextW(i);
-  EXPECT_EQ(items, QStringList({"x", ""})) << rtf.constData();
+  for (const bool table : {false, true}) {
+    SCOPED_TRACE(table ? "after a table" : "after text");
+    RVTableInitialize();
+    d.Clear();
+    d.AddNL(QStringLiteral("body"), 0, 0);
+    auto* note = AddNote<TRVFootnoteItemInfo>(d, "x");
+    if (table) note->Document()->AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, note->Document()));
+    note->Document()->AddBreakEx(1, rvbsLine, clNone);
+    const QByteArray rtf = DocumentRTF(d);
+    TTestRVData read(style.get());
+    ASSERT_EQ(ReadRTF(read, rtf), rtf_ec_OK);
+    TRVFootnoteItemInfo* back = nullptr;
+    for (int i = 0; i < read.ItemCount(); ++i)
+      if (auto* n = dynamic_cast<TRVFootnoteItemInfo*>(read.GetItem(i))) back = n;
+    ASSERT_NE(back, nullptr) << rtf.constData();
+    QStringList items;
+    for (int i = 0; i < back->Document()->ItemCount(); ++i)
+      items << (back->Document()->GetItemStyle(i) == rvsTable ? QStringLiteral("<table>")
+                                                               : back->Document()->GetItemTextW(i));
+    EXPECT_EQ(items, table ? QStringList({"x", "<table>", ""}) : QStringList({"x", ""})) << rtf.constData();
+  }
 }
 
 }  // namespace

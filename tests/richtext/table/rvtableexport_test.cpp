@@ -336,6 +336,21 @@ TEST_F(TableExport, RTFGivesBackTheLastItemsOfACell) {
          cell.AddNL(QString(), 0, 0);
        },
        "x|<break>|", "x||"},
+      {"a break line after a nested table",
+       [](TRVTableCellData& cell) {
+         cell.AddNL(QStringLiteral("x"), 0, 0);
+         cell.AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, &cell));
+         cell.AddBreakEx(1, rvbsLine, clNone);
+       },
+       "x|<table>|<break>", "x|<table>|"},
+      // The cell's end closes a paragraph after a nested table: RTF has no cell that ends with the table.
+      {"an empty paragraph after a nested table",
+       [](TRVTableCellData& cell) {
+         cell.AddNL(QStringLiteral("x"), 0, 0);
+         cell.AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, &cell));
+         cell.AddNL(QString(), 0, 0);
+       },
+       "x|<table>|", "x|<table>"},
   };
   auto items = [](TCustomRVData& d) {
     QStringList out;
