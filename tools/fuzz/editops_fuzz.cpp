@@ -5,8 +5,8 @@
 // and redo. After every operation nothing escapes the editor, an editor holding items has a caret in them,
 // and the layout shows every item once, in order. At the end, undoing everything gives the starting document
 // back and redoing everything the final one, byte for byte; the document saves, loads and saves the same;
-// RTF, DOCX and HTML export succeed and RTF read back keeps the text. With TAVRINO_FUZZ_DIFF_DIR set, the two
-// documents of a failed comparison are written there as files.
+// RTF, DOCX and HTML export succeed and RTF read back keeps the text and its paragraphs. With
+// TAVRINO_FUZZ_DIFF_DIR set, the two documents of a failed comparison are written there as files.
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -373,21 +373,59 @@ void CheckAfterOperation(TCustomDaruZadeEdit& root, TLog& log) {
   }
 }
 
+// Whether a text ends with a table and an empty paragraph (an empty text item) after it, or, with
+// orTableAlone, with the table itself.
+bool EndsWithTable(TCustomRVData& data, bool orTableAlone) {
+  const int n = data.ItemCount();
+  if (orTableAlone && n >= 1 && data.GetItemStyle(n - 1) == rvsTable) return true;
+  return n >= 2 && data.GetItemStyle(n - 2) == rvsTable && data.GetItemStyle(n - 1) >= 0 && data.IsParaStart(n - 1) &&
+         data.GetItemTextW(n - 1).isEmpty();
+}
+
+// The k-th table and the k-th note of a document, null when it has fewer.
+template <class T>
+T* NthOf(TCustomRVData* data, int k) {
+  for (int i = 0; data && i < data->ItemCount(); ++i)
+    if (auto* item = dynamic_cast<T*>(data->GetItem(i)); item && k-- == 0) return item;
+  return nullptr;
+}
+
 // The characters of the text items (tables' cells and notes included), without the blanks and line breaks
-// the formats may write another way.
-void CollectText(TCustomRVData& data, QString& out, int depth = 0) {
+// the formats may write another way. With paragraphs, every paragraph starts with "¶", a table's cells stand
+// between "[" and "]" and a note's text between "{" and "}".
+// RTF cannot end a text (the document, a cell, a note's text) with a table: the mark that closes the text
+// (the document's last \par, \cell, the note's end) closes a paragraph after the table's last row, so a
+// text that ends with a table and one that ends with it and an empty paragraph are the same RTF. Where the
+// text the RTF was written from (model; its tables and notes matched in order) ends so, an empty paragraph
+// after the table at the end is left out, and nothing else.
+void CollectText(TCustomRVData& data, QString& out, bool paragraphs = false, TCustomRVData* model = nullptr,
+                 int depth = 0) {
   if (depth > 8) return;
-  for (int i = 0; i < data.ItemCount(); ++i) {
+  int count = data.ItemCount();
+  if (paragraphs && model && EndsWithTable(*model, true) && EndsWithTable(data, false)) --count;
+  int tables = 0, notes = 0;
+  for (int i = 0; i < count; ++i) {
     TCustomRVItemInfo* item = data.GetItem(i);
+    if (paragraphs && data.IsParaStart(i)) out += u'¶';
     if (item->StyleNo >= 0) {
       for (const QChar ch : data.GetItemTextW(i))
         if (!ch.isSpace() && ch.unicode() >= 32) out += ch;
     } else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+      TRVTableItemInfo* twin = NthOf<TRVTableItemInfo>(model, tables++);
+      if (twin && (twin->RowCount() != table->RowCount() || twin->ColCount() != table->ColCount())) twin = nullptr;
+      if (paragraphs) out += u'[';
       for (int r = 0; r < table->RowCount(); ++r)
         for (int c = 0; c < table->ColCount(); ++c)
-          if (TRVTableCellData* cell = table->Cells(r, c)) CollectText(*cell->GetRVData(), out, depth + 1);
+          if (TRVTableCellData* cell = table->Cells(r, c)) {
+            TRVTableCellData* twinCell = twin ? twin->Cells(r, c) : nullptr;
+            CollectText(*cell->GetRVData(), out, paragraphs, twinCell ? twinCell->GetRVData() : nullptr, depth + 1);
+          }
+      if (paragraphs) out += u']';
     } else if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
-      CollectText(*note->Document(), out, depth + 1);
+      TCustomRVNoteItemInfo* twin = NthOf<TCustomRVNoteItemInfo>(model, notes++);
+      if (paragraphs) out += u'{';
+      CollectText(*note->Document(), out, paragraphs, twin ? twin->Document() : nullptr, depth + 1);
+      if (paragraphs) out += u'}';
     } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item); label && !dynamic_cast<TRVSeqItemInfo*>(item)) {
       // RTF holds a label as the text it shows.
       for (const QChar ch : label->Text())
@@ -940,6 +978,13 @@ void CheckFormats(TFuzzEditor& ed, TRVStyle& style, TLog& log) {
   if (backText != text) {
     Difference(ed.SaveFull(), rtf);  // both files for a closer look
     log.Fail("exported RTF reads back with other text", text.toUtf8() + "\n----\n" + backText.toUtf8());
+  }
+  QString paras, backParas;
+  CollectText(*ed.RVData, paras, true, ed.RVData.get());
+  CollectText(*back.RVData, backParas, true, ed.RVData.get());
+  if (backParas != paras) {
+    Difference(ed.SaveFull(), rtf);
+    log.Fail("exported RTF reads back with other paragraphs", paras.toUtf8() + "\n----\n" + backParas.toUtf8());
   }
   (void)style;
 }
