@@ -142,13 +142,15 @@ bool TCustomDaruZadeEdit::DoChanging() {
 }
 
 void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
+  // A handler told of the redo steps' items going raises once the change is told in full.
+  TRVUndoFreeErrors freeErrors;
   EditData().CreateResizer();
   Modified = true;
   ++ChangeCount;
   ClearSoftPageBreaks();
   EditData().ClearJumpsInfo();
-  if (clearRedo) EditData().RedoList->Clear();
-  if (OnChange && !TreeDestroying()) OnChange(this);
+  if (clearRedo) TRVEditRollback::ClearRedo(EditData());
+  if (OnChange && !TreeDestroying()) KeepingDone([&] { OnChange(this); });
   if (TRVWordEnumThread* thread = WordEnumThread()) {
     // Inside a group of changes the thread only takes its new place; it runs on after the last of them.
     if (EditData().UndoList->GroupModeCount > 0 || GetTopLevelEditor()->EditData().UndoList->GroupModeCount > 0)
@@ -160,6 +162,7 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
     root->StartLiveSpelling();
   }
   HideSmartPopup();
+  freeErrors.Rethrow();
 }
 
 void TCustomDaruZadeEdit::SetSmartPopupTarget() {
@@ -180,7 +183,8 @@ void TCustomDaruZadeEdit::AfterCaretMove() {
   if (TreeDestroying()) return;
   RestartCaretBlink();
   UpdateCompositionWindow();
-  if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnCaretMove) root->OnCaretMove(root);
+  if (TCustomDaruZadeEdit* root = GetRootEditor(); root && root->OnCaretMove)
+    KeepingDone([&] { root->OnCaretMove(root); });
 }
 
 bool TCustomDaruZadeEdit::DeleteSelection() {
@@ -298,6 +302,16 @@ void TCustomDaruZadeEdit::DoHScrolled() {
 void TCustomDaruZadeEdit::ReportHandlerError(const std::exception& e) {
   RVData->Beep();
   DebugPrint("Rich-text editor:", QString::fromUtf8(e.what()));
+}
+
+void TCustomDaruZadeEdit::KeepingDone(const std::function<void()>& notify) {
+  // Told of a finished change, a handler that raises leaves it done, also inside an operation that goes on.
+  try {
+    notify();
+  } catch (...) {
+    TRVEditRollback::KeepDone(EditData());
+    throw;
+  }
 }
 
 void TCustomDaruZadeEdit::Guarded(const std::function<void()>& handler) {

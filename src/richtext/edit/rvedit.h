@@ -207,10 +207,10 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // ---- insertion at the caret (in the cell being edited, if any): the selection is replaced, one undo step,
   // the caret after what went in. Items, pictures and controls are the document's once given, also when the
   // insertion is refused (they are then freed).
-  // Opens an insertion: False (with a beep) when the selection may not go or the change is refused.
-  bool BeforeInserting();
-  // Changed False: the insertion was refused and changed nothing, so no change is told (the redo steps stay).
-  void AfterInserting(bool changed = true);
+  // Runs insert, which answers whether it changed the document (False: refused, nothing went in), after the
+  // selection went, as one undo step; a handler raising in either takes both back. False (with a beep) when the
+  // selection may not go or the change is refused: insert did not run.
+  bool InsertBracketed(const std::function<bool()>& insert);
   bool InsertItemR(const TRVRawByteString& name, std::unique_ptr<TCustomRVItemInfo> item);
   // The name in the item's raw form: UTF-16 with rvioUnicode, else 8-bit in the item's code page.
   bool InsertItem(const QString& name, std::unique_ptr<TCustomRVItemInfo> item);
@@ -503,6 +503,7 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   // A component error raised by a handler of the event loop: a beep and a trace line, never a crash.
   void ReportHandlerError(const std::exception& e);
   void Guarded(const std::function<void()>& handler);
+  void KeepingDone(const std::function<void()>& notify);
   void PostCut();
   void PostPaste();
   bool FReadOnly = false;

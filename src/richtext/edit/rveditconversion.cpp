@@ -232,8 +232,10 @@ void TRVEditRVData::ApplyStyleConversion_(int userData, TRVEStyleConversionType 
       CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
       const int itemNo = (*DrawItems)[CaretDrawItemNo]->ItemNo;
       if (GetItem(itemNo)->StyleNo >= 0 && ItemLength(itemNo) == 0) {
-        BeginUndoSequence(rvutStyleNo, true);
         {
+          // A handler raising while the item changes takes the change back.
+          TRVEditRollback rollback(*this);
+          BeginUndoSequence(rvutStyleNo, true);
           const auto endStep = RVFinally([this] {
             if (TRVUndoList* list = GetUndoList()) list->EndItem();
           });
@@ -249,52 +251,58 @@ void TRVEditRVData::ApplyStyleConversion_(int userData, TRVEStyleConversionType 
     return;
   }
 
-  BeginUndoSequence(rvutStyleNo, true);
-  // A handler that raises before anything changed leaves no empty step for Ctrl+Z to take.
-  const auto endStep = RVFinally([this] {
-    if (TRVUndoList* list = GetUndoList()) list->EndItem();
-  });
-  int startDI = 0, endDI = 0, startDIOffs = 0, endDIOffs = 0;
-  GetSelBounds(startDI, endDI, startDIOffs, endDIOffs, true);
-  int startNo = 0, endNo = 0, startOffs = 0, endOffs = 0;
-  StoreSelBounds(startNo, endNo, startOffs, endOffs, true);
-  int rawStartNo = 0, rawEndNo = 0, rawStartOffs = 0, rawEndOffs = 0;
-  StoreSelBounds(rawStartNo, rawEndNo, rawStartOffs, rawEndOffs, false);
-  const bool backwards = rawStartNo != startNo || rawStartOffs != startOffs;
-  const int minWidthBefore = CalculateParaSectionsMinWidthDef(startNo, endNo);
-  int firstDI = 0, lastDI = 0;
-  GetParaBoundsEx(startDI, endDI, firstDI, lastDI, true);
-  if (CaretOffs >= 0 && CaretOffs < int(CharEnds.size())) CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
-  conv.SelStartItem = startNo;
-  conv.SelStartOffs = startOffs;
-  conv.SelEndItem = endNo;
-  conv.SelEndOffs = endOffs;
+  // A handler raising while the items change takes the conversion back.
+  TRVEditRollback rollback(*this);
+  bool backwards = false;
+  int minWidthBefore = 0, firstDI = 0, lastDI = 0;
+  {
+    BeginUndoSequence(rvutStyleNo, true);
+    // Closed once the items are converted; a handler that raises before anything changed leaves no empty step
+    // for Ctrl+Z to take.
+    const auto endStep = RVFinally([this] {
+      if (TRVUndoList* list = GetUndoList()) list->EndItem();
+    });
+    int startDI = 0, endDI = 0, startDIOffs = 0, endDIOffs = 0;
+    GetSelBounds(startDI, endDI, startDIOffs, endDIOffs, true);
+    int startNo = 0, endNo = 0, startOffs = 0, endOffs = 0;
+    StoreSelBounds(startNo, endNo, startOffs, endOffs, true);
+    int rawStartNo = 0, rawEndNo = 0, rawStartOffs = 0, rawEndOffs = 0;
+    StoreSelBounds(rawStartNo, rawEndNo, rawStartOffs, rawEndOffs, false);
+    backwards = rawStartNo != startNo || rawStartOffs != startOffs;
+    minWidthBefore = CalculateParaSectionsMinWidthDef(startNo, endNo);
+    GetParaBoundsEx(startDI, endDI, firstDI, lastDI, true);
+    if (CaretOffs >= 0 && CaretOffs < int(CharEnds.size())) CaretDrawItemNo = CharEnds[size_t(CaretOffs)].DrawItemNo;
+    conv.SelStartItem = startNo;
+    conv.SelStartOffs = startOffs;
+    conv.SelEndItem = endNo;
+    conv.SelEndOffs = endOffs;
 
-  auto isText = [this](int itemNo) { return GetItem(itemNo)->StyleNo >= 0; };
-  if (startNo == endNo) {
-    const int before = GetOffsBeforeItem(startNo), after = GetOffsAfterItem(startNo);
-    if (!isText(startNo) || conv.SplitProtected(startNo) || (startOffs <= before && endOffs >= after))
-      conv.Whole(startNo);
-    else if (startOffs > before)
-      endOffs < after ? conv.Middle(startNo, startOffs, endOffs) : conv.Tail(startNo, startOffs, true);
-    else
-      conv.Head(startNo, endOffs);
-  } else {
-    if (!isText(endNo) || conv.SplitProtected(endNo) || endOffs >= GetOffsAfterItem(endNo))
-      conv.Whole(endNo);
-    else
-      conv.Head(endNo, endOffs);
-    for (int i = endNo - 1; i > startNo; --i) conv.Whole(i);
-    if (!isText(startNo)) {
-      if (startOffs <= GetOffsBeforeItem(startNo)) conv.Whole(startNo);
-    } else if (conv.SplitProtected(startNo) || startOffs <= GetOffsBeforeItem(startNo)) {
-      conv.Whole(startNo);
+    auto isText = [this](int itemNo) { return GetItem(itemNo)->StyleNo >= 0; };
+    if (startNo == endNo) {
+      const int before = GetOffsBeforeItem(startNo), after = GetOffsAfterItem(startNo);
+      if (!isText(startNo) || conv.SplitProtected(startNo) || (startOffs <= before && endOffs >= after))
+        conv.Whole(startNo);
+      else if (startOffs > before)
+        endOffs < after ? conv.Middle(startNo, startOffs, endOffs) : conv.Tail(startNo, startOffs, true);
+      else
+        conv.Head(startNo, endOffs);
     } else {
-      conv.Tail(startNo, startOffs, false);
+      if (!isText(endNo) || conv.SplitProtected(endNo) || endOffs >= GetOffsAfterItem(endNo))
+        conv.Whole(endNo);
+      else
+        conv.Head(endNo, endOffs);
+      for (int i = endNo - 1; i > startNo; --i) conv.Whole(i);
+      if (!isText(startNo)) {
+        if (startOffs <= GetOffsBeforeItem(startNo)) conv.Whole(startNo);
+      } else if (conv.SplitProtected(startNo) || startOffs <= GetOffsBeforeItem(startNo)) {
+        conv.Whole(startNo);
+      } else {
+        conv.Tail(startNo, startOffs, false);
+      }
     }
+    conv.JoinAlike();
   }
-  conv.JoinAlike();
-  if (TRVUndoList* list = GetUndoList()) list->EndItem();
+  rollback.Dismiss();
 
   const int minWidthAfter = CalculateParaSectionsMinWidthDef(std::min(conv.SelStartItem, conv.SelEndItem),
                                                               std::max(conv.SelStartItem, conv.SelEndItem));

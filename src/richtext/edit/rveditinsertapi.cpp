@@ -20,7 +20,7 @@ namespace tavrino::rv {
 
 bool TCustomDaruZadeEdit::CanDelete() { return GetTopLevelEditor()->EditData().CanDelete(); }
 
-bool TCustomDaruZadeEdit::BeforeInserting() {
+bool TCustomDaruZadeEdit::InsertBracketed(const std::function<bool()>& insert) {
   TRVEditRVData& data = EditData();
   if (data.FPartialSelectedItem || !data.CanDelete()) {
     data.State &= ~TRVStates(rvstDoNotClearCurTag);
@@ -31,31 +31,32 @@ bool TCustomDaruZadeEdit::BeforeInserting() {
     data.State &= ~TRVStates(rvstDoNotClearCurTag);
     return false;
   }
-  data.BeginUndoSequence(rvutInsert, true);
-  data.SetUndoGroupMode(true);
-  // Deleting the selection must not change the style of what is inserted after it.
-  const int textStyle = data.FCurTextStyleNo;
-  data.AssignCurTag();
-  TRVUndoInfos* group = data.UndoList->Last();
-  try {
+  // A handler told of the redo steps' items going, once the deletion cleared them, raises at the end.
+  TRVUndoFreeErrors freeErrors;
+  bool changed = false;
+  {
+    // Closing the step comes after the guard took back what a raising handler left.
+    const auto close = RVFinally([&] {
+      data.SetUndoGroupMode(false);
+      data.UndoList->PopIfEmpty();
+    });
+    TRVEditRollback rollback(data);
+    data.BeginUndoSequence(rvutInsert, true);
+    data.SetUndoGroupMode(true);
+    // Deleting the selection must not change the style of what is inserted after it.
+    const int textStyle = data.FCurTextStyleNo;
+    data.AssignCurTag();
     data.DeleteSelection_();
-  } catch (...) {
-    // The insertion does not open; a deletion taken back left nothing to tell of.
-    AfterInserting(data.UndoGroupKept(group));
-    throw;
+    data.Deselect(nullptr, true);
+    data.SetCurTextStyleNo(textStyle);
+    // Refused, it changed nothing (a deleted selection told of itself).
+    changed = insert();
   }
-  data.Deselect(nullptr, true);
-  data.SetCurTextStyleNo(textStyle);
-  return true;
-}
-
-void TCustomDaruZadeEdit::AfterInserting(bool changed) {
-  TRVEditRVData& data = EditData();
-  data.SetUndoGroupMode(false);
-  data.UndoList->PopIfEmpty();
   if (changed) data.Change();
   data.Refresh();
   viewport()->update();
+  freeErrors.Rethrow();
+  return true;
 }
 
 namespace {
@@ -63,22 +64,20 @@ namespace {
 // Inserts an item made once the insertion is open; False when refused (whatever was made is freed).
 template <class TMake>
 bool InsertMadeItem(TCustomDaruZadeEdit& editor, const TRVRawByteString& name, TMake make) {
-  if (!editor.BeforeInserting()) return false;
-  TRVEditRVData& data = editor.EditData();
-  // A refused item changed nothing (a deleted selection told of itself).
-  bool refused = false, done = false;
-  TRVUndoInfos* group = data.UndoList->Last();
-  const auto close = RVFinally([&] { editor.AfterInserting(done ? !refused : data.UndoGroupKept(group)); });
-  std::unique_ptr<TCustomRVItemInfo> item = make(data);
-  if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item.get())) {
-    if (const TRVStyle* style = data.GetRVStyle(); style && style->Units == rvstuTwips)
-      picture->ConvertToDifferentUnits(rvstuTwips, const_cast<TRVStyle*>(style), false);
-    picture->UpdatePaletteInfo(data.GetDoInPaletteMode(), true);
-  }
-  TRVRawByteString s = name, splitText;
-  refused = !data.InsertSomething(std::move(item), s, splitText, false, false, true);
-  done = true;
-  return !refused;
+  bool inserted = false;
+  editor.InsertBracketed([&] {
+    TRVEditRVData& data = editor.EditData();
+    std::unique_ptr<TCustomRVItemInfo> item = make(data);
+    if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item.get())) {
+      if (const TRVStyle* style = data.GetRVStyle(); style && style->Units == rvstuTwips)
+        picture->ConvertToDifferentUnits(rvstuTwips, const_cast<TRVStyle*>(style), false);
+      picture->UpdatePaletteInfo(data.GetDoInPaletteMode(), true);
+    }
+    TRVRawByteString s = name, splitText;
+    inserted = data.InsertSomething(std::move(item), s, splitText, false, false, true);
+    return inserted;
+  });
+  return inserted;
 }
 
 }  // namespace
@@ -189,33 +188,31 @@ int SpacesInTab(TRVEditRVData& data) {
 
 bool TCustomDaruZadeEdit::InsertStringWTag(const QString& s, const TRVTag& tag) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringWTag(s, tag);
-  if (!BeforeInserting()) return false;
-  bool refused = false, done = false;
-  TRVUndoInfos* group = EditData().UndoList->Last();
-  const auto close = RVFinally([&] { AfterInserting(done ? !refused : EditData().UndoGroupKept(group)); });
-  BeforeUnicode();
-  TRVEditRVData& data = EditData();
-  TRVRawByteString text = ExpandTabsRawW(StringToRawUnicode(s), SpacesInTab(data));
-  std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, true, tag);
-  TRVRawByteString splitText;
-  refused = !data.InsertSomething(std::move(item), text, splitText, false, false, true);
-  done = true;
-  return !refused;
+  bool inserted = false;
+  InsertBracketed([&] {
+    BeforeUnicode();
+    TRVEditRVData& data = EditData();
+    TRVRawByteString text = ExpandTabsRawW(StringToRawUnicode(s), SpacesInTab(data));
+    std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, true, tag);
+    TRVRawByteString splitText;
+    inserted = data.InsertSomething(std::move(item), text, splitText, false, false, true);
+    return inserted;
+  });
+  return inserted;
 }
 
 bool TCustomDaruZadeEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag& tag) {
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->InsertStringATag(s, tag);
-  if (!BeforeInserting()) return false;
-  bool refused = false, done = false;
-  TRVUndoInfos* group = EditData().UndoList->Last();
-  const auto close = RVFinally([&] { AfterInserting(done ? !refused : EditData().UndoGroupKept(group)); });
-  TRVEditRVData& data = EditData();
-  TRVRawByteString text = ExpandTabsA(s, SpacesInTab(data));
-  std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, false, tag);
-  TRVRawByteString splitText;
-  refused = !data.InsertSomething(std::move(item), text, splitText, false, false, true);
-  done = true;
-  return !refused;
+  bool inserted = false;
+  InsertBracketed([&] {
+    TRVEditRVData& data = EditData();
+    TRVRawByteString text = ExpandTabsA(s, SpacesInTab(data));
+    std::unique_ptr<TCustomRVItemInfo> item = TaggedTextItem(data, text, false, tag);
+    TRVRawByteString splitText;
+    inserted = data.InsertSomething(std::move(item), text, splitText, false, false, true);
+    return inserted;
+  });
+  return inserted;
 }
 
 }  // namespace tavrino::rv

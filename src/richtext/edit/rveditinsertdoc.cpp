@@ -263,10 +263,17 @@ bool TRVEditRVData::InsertFragmentEd_(TCustomRVData& fragment, bool result) {
     MoveFragmentList(fragment, 1, firstListNo, newListNo);
   FragmentItemPlaced(*this, index);
   int nonFirst = 0;
-  for (int i = 1; i < fragment.ItemCount(); ++i) {
-    InsertItemAsIsR(index + i, fragment.GetItemTextR(i), TakeFragmentItem(fragment, i, this), false);
-    FragmentItemPlaced(*this, index + i);
-    ++nonFirst;
+  const int countBeforeRest = ItemCount();
+  try {
+    for (int i = 1; i < fragment.ItemCount(); ++i) {
+      InsertItemAsIsR(index + i, fragment.GetItemTextR(i), TakeFragmentItem(fragment, i, this), false);
+      FragmentItemPlaced(*this, index + i);
+      ++nonFirst;
+    }
+  } catch (...) {
+    // Not recorded yet, they go again: the guard around the insertion takes back only what was recorded.
+    DropUnrecordedItems(index + 1, ItemCount() - countBeforeRest);
+    throw;
   }
   if (!result) return FailedFragment(*this, index, nonFirst);
   return FinishFragment(*this, index, nonFirst, countBefore, readerFull, firstDI, lastDI, result);
@@ -304,22 +311,26 @@ bool InsertDocumentOverSelection(TCustomDaruZadeEdit& ed, TInsert&& insert) {
     data.Beep();
     return true;
   }
-  data.BeginUndoSequence(rvutInsert, true);
-  data.SetUndoGroupMode(true);
-  TRVUndoInfos* group = data.UndoList->Last();
-  bool done = false;
+  // A handler told of the redo steps' items going, once the deletion cleared them, raises at the end.
+  TRVUndoFreeErrors freeErrors;
+  bool result = false;
+  {
+    const auto close = RVFinally([&] {
+      data.SetUndoGroupMode(false);
+      // A fragment refused at a protected caret recorded nothing: no undo step may stand for it.
+      data.UndoList->PopIfEmpty();
+    });
+    // A handler raising in the deletion or the insertion takes both back.
+    TRVEditRollback rollback(data);
+    data.BeginUndoSequence(rvutInsert, true);
+    data.SetUndoGroupMode(true);
+    data.DeleteSelection_();
+    result = insert(data);
+  }
   // The document's change notification: the lines changed, so Up and Down forget their column, and the tag
-  // of the text before goes. An insertion that failed and was taken back changed nothing.
-  const auto close = RVFinally([&] {
-    data.SetUndoGroupMode(false);
-    const bool changed = done || data.UndoGroupKept(group);
-    // A fragment refused at a protected caret recorded nothing: no undo step may stand for it.
-    data.UndoList->PopIfEmpty();
-    if (changed) data.Change();
-  });
-  data.DeleteSelection_();
-  const bool result = insert(data);
-  done = true;
+  // of the text before goes.
+  data.Change();
+  freeErrors.Rethrow();
   return result;
 }
 

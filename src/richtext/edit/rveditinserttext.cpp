@@ -64,6 +64,12 @@ class TRVTextInserter {
 
   void Finish();
 
+  // Raising before Finish recorded them, the items put in here without a record go again: the guard around
+  // the insertion takes back only what was recorded.
+  ~TRVTextInserter() {
+    if (!Recorded && std::uncaught_exceptions() > FExceptions) D.DropUnrecordedItems(First + 1, Unrecorded);
+  }
+
   static bool NoTag(const TRVTag& tag) {
     if (const auto* i = std::get_if<int32_t>(&tag)) return *i == 0;
     return std::get<QString>(tag).isEmpty();
@@ -78,6 +84,9 @@ class TRVTextInserter {
   bool Stopped = false;
 
  private:
+  int FExceptions = std::uncaught_exceptions();
+  bool Recorded = false;
+  int Unrecorded = 0;  // the items put in after First so far
   bool Add(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteString text);
 
   int First = -1, Last = -1, ItemsAdded = 0, Marker = -1;
@@ -122,6 +131,7 @@ bool TRVTextInserter::Add(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteStr
     // A new paragraph of a list starts with its own marker.
     bool fr = false;
     D.InsertMarkerCopy(Marker, Last, false, false, fr);
+    ++Unrecorded;
     FullReformat = FullReformat || fr;
     TCustomRVItemInfo* marker = D.GetItem(Last);
     marker->SetPageBreakBefore(item->PageBreakBefore());
@@ -137,6 +147,7 @@ bool TRVTextInserter::Add(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteStr
   item->Inserting(&D, text, false);
   TCustomRVItemInfo* raw = item.release();
   D.ItemList().InsertObject(Last, text, raw);
+  ++Unrecorded;
   raw->Inserted(&D, Last);
   NewLine = LineBreak = false;
   return true;
@@ -145,6 +156,7 @@ bool TRVTextInserter::Add(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteStr
 void TRVTextInserter::Finish() {
   if (First < 0) return;
   bool fr = false;
+  Recorded = true;
   if (Last > First) {
     TRVUndoInsertItemsInfo* ui = D.Do_InsertItems(First + 1, Last - First);
     D.Do_InsertItems(First + 1, Last - First, ui, fr);

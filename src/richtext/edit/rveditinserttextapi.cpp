@@ -21,16 +21,14 @@ bool InsertTextBracketed(TCustomDaruZadeEdit& ed, bool keepCurTag, bool unicode,
   const auto clearFlag = RVFinally([&] {
     if (setTagFlag) data.State &= ~TRVStates(rvstDoNotClearCurTag);
   });
-  if (!ed.BeforeInserting()) return true;
-  // Text refused at the caret changed nothing (a deleted selection told of itself).
-  data.FTextRefused = false;
-  bool refused = false, done = false;
-  TRVUndoInfos* group = data.UndoList->Last();
-  const auto close = RVFinally([&] { ed.AfterInserting(done ? !refused : data.UndoGroupKept(group)); });
-  if (unicode) ed.BeforeUnicode();
-  const bool result = insert(data);
-  refused = data.FTextRefused;
-  done = true;
+  bool result = true;
+  ed.InsertBracketed([&] {
+    // Text refused at the caret changed nothing (a deleted selection told of itself).
+    data.FTextRefused = false;
+    if (unicode) ed.BeforeUnicode();
+    result = insert(data);
+    return !data.FTextRefused;
+  });
   return result;
 }
 

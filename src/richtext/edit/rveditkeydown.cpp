@@ -3,6 +3,7 @@
 // character input that follows a key.
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <optional>
 
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
@@ -250,6 +251,13 @@ void TCustomDaruZadeEdit::CutDef() {
 
 void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
   Guarded([&] {
+    // A character that deletes the selection and takes its place is one edit: a handler raising takes both back.
+    std::optional<TRVEditRollback> rollback;
+    if (const QString typed = event->text(); !typed.isEmpty() && typed.at(0).unicode() >= 32 &&
+                                             typed.at(0).unicode() != 127 &&
+                                             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                                             RVData->SelectionExists(false, false))
+      rollback.emplace(EditData());
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (EditorOptions & rvoDoNotWantReturns)) {
       // Left to the dialog: its default button takes Enter.

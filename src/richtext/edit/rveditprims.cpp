@@ -61,10 +61,20 @@ std::unique_ptr<TCustomRVItemInfo> TRVEditRVData::TakeItem(int itemNo, TRVRawByt
   return std::unique_ptr<TCustomRVItemInfo>(item);
 }
 
-void TRVEditRVData::InsertUndoneItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item,
-                                     bool fromUndo) {
-  TRVRawByteString text = s;
-  item->Inserting(this, text, true);
+void TRVEditRVData::DropUnrecordedItems(int first, int count) {
+  for (int i = std::min(first + count, ItemCount()) - 1; i >= first && i >= 0; --i) {
+    TRVRawByteString text;
+    std::unique_ptr<TCustomRVItemInfo> item = TakeItem(i, text);
+    // The error on its way is the one that counts.
+    try {
+      ItemAction(rviaDestroying, item.get(), text, this);
+    } catch (...) {
+    }
+  }
+}
+
+void TRVEditRVData::PlaceAnnouncedItem(int itemNo, const TRVRawByteString& text,
+                                       std::unique_ptr<TCustomRVItemInfo> item, bool fromUndo) {
   TCustomRVItemInfo* raw = item.release();
   ItemList().InsertObject(itemNo, text, raw);
   raw->Inserted(this, itemNo);
@@ -82,8 +92,13 @@ void TRVEditRVData::Do_DeleteItem(int itemNo, bool& fullReformat) {
     auto* ui = list->Add(std::make_unique<TRVUndoDeleteItemInfo>());
     ui->Action = rvuDeleteItem;
     ui->ItemNo = itemNo;
-    // The item tells the owner of its control itself.
-    GetItem(itemNo)->MovingToUndoList(itemNo, this, ui);
+    // The item tells the owner of its control itself; refused there, it stays and nothing is recorded.
+    try {
+      GetItem(itemNo)->MovingToUndoList(itemNo, this, ui);
+    } catch (...) {
+      list->Last()->DeleteLast();
+      throw;
+    }
     ui->Item = TakeItem(itemNo, ui->s);
   } else {
     FreeItem(itemNo, false);
@@ -102,12 +117,14 @@ void TRVEditRVData::Do_DeleteItems(int startItemNo, int endItemNo, bool& fullRef
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoDeleteItemsInfo>());
     ui->Action = rvuDeleteItems;
-    ui->StartItemNo = startItemNo;
+    // The record holds the items taken so far, from the end: an item that refuses to go ends the deletion there.
+    ui->StartItemNo = endItemNo + 1;
     for (int i = endItemNo; i >= startItemNo; --i) {
       GetItem(i)->MovingToUndoList(i, this, ui);
       TRVUndoItem entry;
       entry.Item = TakeItem(i, entry.Text);
       ui->List.push_back(std::move(entry));
+      ui->StartItemNo = i;
     }
   } else {
     for (int i = endItemNo; i >= startItemNo; --i) {
@@ -125,6 +142,9 @@ void TRVEditRVData::Do_InsertItem(int itemNo, const TRVRawByteString& s, std::un
   if (item->CanBeBorderStart() && itemNo < ItemCount() && !IsParaStart(itemNo)) lastAffected = LastItemOfPara(itemNo);
   // The item's own checkpoint is set aside and comes back through Do_AddCP, which links and counts it.
   std::unique_ptr<TRVCPInfo> cp(std::exchange(item->Checkpoint, nullptr));
+  // The item hears of its insertion before anything is recorded: a refusal (an exception) changes nothing.
+  TRVRawByteString text = s;
+  item->Inserting(this, text, true);
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoInsertItemInfo>());
     ui->Action = rvuInsertItem;
@@ -132,7 +152,7 @@ void TRVEditRVData::Do_InsertItem(int itemNo, const TRVRawByteString& s, std::un
     ui->LastAffectedItemNo = lastAffected;
   }
   const int paraNo = item->ParaNo;
-  InsertUndoneItem(itemNo, s, std::move(item), fromUndo);
+  PlaceAnnouncedItem(itemNo, text, std::move(item), fromUndo);
   if (lastAffected >= 0) Do_Para(itemNo + 1, lastAffected + 1, paraNo, fullReformat);
   if (cp) Do_AddCP(itemNo, std::move(cp));
 }
@@ -169,7 +189,14 @@ void TRVEditRVData::Do_InsertItems(int itemNo, TRVUndoItemList& sl, bool fromUnd
   if (itemNo < 0 || itemNo > ItemCount()) RaiseRVError(TRVError::ItemIndexOutOfBounds);
   const int count = int(sl.size());
   TRVUndoInsertItemsInfo* ui = Do_InsertItems(itemNo, count);
-  for (TRVUndoItem& entry : sl) InsertUndoneItem(itemNo, entry.Text, std::move(entry.Item), fromUndo);
+  // The record counts the items in place: one that refuses to come in ends the insertion there.
+  if (ui) ui->Count = 0;
+  for (TRVUndoItem& entry : sl) {
+    TRVRawByteString text = entry.Text;
+    entry.Item->Inserting(this, text, true);
+    if (ui) ++ui->Count;
+    PlaceAnnouncedItem(itemNo, text, std::move(entry.Item), fromUndo);
+  }
   sl.clear();
   Do_InsertItems(itemNo, count, ui, fullReformat);
 }

@@ -36,6 +36,8 @@ TCustomDaruZadeEdit* TRVEditRVData::RootEditor() {
 }
 
 void TRVEditRVData::Clear() {
+  // A handler told of a step's item going raises once the document is clear.
+  TRVUndoFreeErrors freeErrors;
   FPrevTextStyleNo = 0;
   SetCurTextStyleNo(0);
   SetCurParaStyleNo(0);
@@ -46,6 +48,7 @@ void TRVEditRVData::Clear() {
   SetCurTextStyleNo(0);
   SetCurParaStyleNo(0);
   State |= rvstEditorUnformatted;
+  freeErrors.Rethrow();
 }
 
 void TRVEditRVData::ClearTemporal() {
@@ -67,7 +70,7 @@ void TRVEditRVData::ClearTemporal() {
 TRVUndoList* TRVEditRVData::GetUndoList() {
   switch (UndoDest) {
     case udUndo:
-      return UndoList->Limit != 0 ? UndoList.get() : nullptr;
+      return UndoList->Records() ? UndoList.get() : nullptr;
     case udRedo:
       return RedoList.get();
     case udNone:
@@ -102,11 +105,6 @@ void TRVEditRVData::BeginRedoSequence(TRVUndoType undoType, const QString& capti
 void TRVEditRVData::EndUndoSequence() { UndoList->EndItem(); }
 
 void TRVEditRVData::SetUndoGroupMode(bool groupUndo) { UndoList->SetUndoGroupMode(groupUndo); }
-
-bool TRVEditRVData::UndoGroupKept(const TRVUndoInfos* group) const {
-  if (!UndoList || UndoList->Limit == 0) return true;
-  return group && UndoList->Last() == group && !group->Empty();
-}
 
 void TRVEditRVData::FinalizeUndoGroup() {
   if (State & rvstFinalizingUndo) return;
@@ -483,8 +481,13 @@ void TRVEditRVData::LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearP
 // ---- taking back an operation whose handler raised
 
 TRVEditRollback::TRVEditRollback(TRVEditRVData& data, bool* rolledBack)
-    : FData(data), FExceptions(std::uncaught_exceptions()), FRolledBack(rolledBack) {
-  if (TRVUndoList* list = data.UndoList.get()) {
+    : FData(data), FOuter(data.FRollback), FExceptions(std::uncaught_exceptions()), FRolledBack(rolledBack) {
+  data.FRollback = this;
+  TRVUndoList* list = data.UndoList.get();
+  if (list) ++list->HeldRecording;
+  // Inside an operation that takes everything back itself, nothing needs remembering.
+  if (OuterTakesBack()) return;
+  if (list) {
     FGroup = list->Last();
     FRecords = FGroup ? FGroup->Count() : 0;
     FGroups = list->Count();
@@ -499,10 +502,69 @@ TRVEditRollback::TRVEditRollback(TRVEditRVData& data, bool* rolledBack)
   }
   FTextStyleNo = data.FCurTextStyleNo;
   FParaStyleNo = data.FCurParaStyleNo;
+  if (TCustomDaruZadeEdit* editor = data.Editor()) FModified = editor->Modified;
+}
+
+bool TRVEditRollback::OuterTakesBack() const {
+  for (const TRVEditRollback* outer = FOuter; outer; outer = outer->FOuter)
+    if (outer->FActive) return true;
+  return false;
 }
 
 TRVEditRollback::~TRVEditRollback() {
-  if (FActive && std::uncaught_exceptions() > FExceptions) RollBack();
+  if (FActive && std::uncaught_exceptions() > FExceptions) {
+    if (OuterTakesBack()) {
+      if (FRolledBack) *FRolledBack = true;
+    } else {
+      RollBack();
+    }
+  }
+  FData.FRollback = FOuter;
+  // The redo steps a change cleared go now that it stays (a handler told of their items is heard only by a
+  // caller that listens, TRVUndoFreeErrors).
+  FRedo.clear();
+  TRVUndoList* list = FData.UndoList.get();
+  if (!list) return;
+  --list->HeldRecording;
+  // What an undo list that takes no records kept for the operations goes with the outermost of them; a handler
+  // told of an item going that raises here is heard only by a caller that listens (TRVUndoFreeErrors).
+  if (!FOuter && list->Limit == 0) {
+    TRVUndoInfos dropped;
+    TakeRecords(dropped);
+  }
+}
+
+void TRVEditRollback::KeepDone(TRVEditRVData& data) {
+  for (TRVEditRollback* guard = data.FRollback; guard; guard = guard->FOuter) guard->FActive = false;
+}
+
+void TRVEditRollback::ClearRedo(TRVEditRVData& data) {
+  TRVEditRollback* acting = nullptr;
+  for (TRVEditRollback* guard = data.FRollback; guard; guard = guard->FOuter)
+    if (guard->FActive) acting = guard;
+  TRVUndoList& redo = *data.RedoList;
+  if (!acting) return redo.Clear();
+  while (!redo.Empty()) acting->FRedo.push_back(redo.Extract(0));
+}
+
+void TRVEditRollback::TakeRecords(TRVUndoInfos& taken) {
+  TRVUndoList* list = FData.UndoList.get();
+  if (!list) return;
+  int first = -1;
+  for (int i = 0; i < list->Count(); ++i)
+    if ((*list)[i] == FGroup) first = i;
+  if (first >= 0) {
+    (*list)[first]->MoveTail(FRecords, taken);
+    ++first;
+  } else {
+    // The empty group the operation began after gave way to the operation's own.
+    first = std::clamp(FRecords == 0 ? FGroups - 1 : FGroups, 0, list->Count());
+  }
+  // The groups after it are the operation's.
+  while (list->Count() > first) {
+    (*list)[first]->MoveTail(0, taken);
+    list->Delete(first);
+  }
 }
 
 void TRVEditRollback::RollBack() {
@@ -512,27 +574,14 @@ void TRVEditRollback::RollBack() {
   // The error on its way to the caller is the one that counts: a handler raising again here is not heard.
   try {
     TRVUndoInfos taken;
-    if (TRVUndoList* list = data.UndoList.get(); list && list->Limit != 0) {
-      int first = -1;
-      for (int i = 0; i < list->Count(); ++i)
-        if ((*list)[i] == FGroup) first = i;
-      if (first >= 0) {
-        (*list)[first]->MoveTail(FRecords, taken);
-        ++first;
-      } else {
-        // The empty group the operation began after gave way to the operation's own.
-        first = std::clamp(FRecords == 0 ? FGroups - 1 : FGroups, 0, list->Count());
-      }
-      // The groups after it are the operation's.
-      while (list->Count() > first) {
-        (*list)[first]->MoveTail(0, taken);
-        list->Delete(first);
-      }
-    }
+    TakeRecords(taken);
     const TRVUndoDest dest = data.UndoDest;
     data.UndoDest = udNone;
     const auto restoreDest = RVFinally([&] { data.UndoDest = dest; });
     if (!taken.Empty()) taken.PerformUndo(&data, false);
+    for (std::unique_ptr<TRVUndoInfos>& group : FRedo) data.RedoList->AddInfos(std::move(group));
+    FRedo.clear();
+    if (TCustomDaruZadeEdit* editor = data.Editor()) editor->Modified = FModified;
     data.TCustomRVFormattedData::Format_(false, true, false, 0, data.GetFormatCanvas(), false, false, false, false,
                                          false);
     data.Invalidate();

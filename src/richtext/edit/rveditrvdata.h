@@ -13,6 +13,7 @@
 namespace tavrino::rv {
 
 class TCustomDaruZadeEdit;
+class TRVEditRollback;
 class TRVStyleTemplateCollection;
 
 // A caret stop of the caret's line.
@@ -73,6 +74,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   bool FRVFInserted = false;
   // Set when a text insertion was refused at the caret before anything went in.
   bool FTextRefused = false;
+  // The innermost guard of the editing operations running on this document.
+  TRVEditRollback* FRollback = nullptr;
 
   // The editor control, null while the document belongs to none.
   TCustomDaruZadeEdit* Editor() const;
@@ -89,9 +92,6 @@ class TRVEditRVData : public TDaruZadeRVData {
   void EndUndoSequence();
   void SetUndoGroupMode(bool groupUndo);
   void FinalizeUndoGroup();
-  // Whether the undo group an operation opened keeps records, so that an operation that failed changed the
-  // document all the same; True without an undo list, where nothing could be taken back.
-  bool UndoGroupKept(const TRVUndoInfos* group) const;
 
   // ---- caret and current styles
   int GetCurItemNo();
@@ -454,8 +454,12 @@ class TRVEditRVData : public TDaruZadeRVData {
   int LastItemOfPara(int itemNo);
   // The whole minimum width of the items and their paragraph indents; the width rule compares them.
   bool WidthRule(int oldWidth, int newWidth);
-  void InsertUndoneItem(int itemNo, const TRVRawByteString& s, std::unique_ptr<TCustomRVItemInfo> item,
-                        bool fromUndo);
+  // Takes out count items from first on that an operation put in without a record, telling the handler they
+  // go: a raising handler stopped the operation before it recorded them. A handler raising here is not heard.
+  void DropUnrecordedItems(int first, int count);
+  // Puts an item that heard of its insertion (Inserting, with text) into the list and tells it it is in.
+  void PlaceAnnouncedItem(int itemNo, const TRVRawByteString& text, std::unique_ptr<TCustomRVItemInfo> item,
+                          bool fromUndo);
   std::unique_ptr<TCustomRVItemInfo> TakeItem(int itemNo, TRVRawByteString& text);
   bool InsertAtNonText(std::unique_ptr<TCustomRVItemInfo>& info, int c, int p, int& r, int& at, bool& fr,
                        int& itemsAdded);
@@ -543,20 +547,30 @@ class TRVEditRVData : public TDaruZadeRVData {
 // An editing operation that tells a caller's handler part-way (the text-edit handler, most often) is taken back
 // when the handler raises: what it recorded since this point is undone, the document laid out again and the
 // selection put back, so the error reaches the caller with the document as it was and no undo step. The
-// operation dismisses it once its change is whole; a handler that raises after that (told of the change, the
-// caret or the styles) leaves the change done. Without an undo list nothing can be taken back.
+// operation dismisses it once its change is whole; a handler that raises after that, or one told of a finished
+// change (the change itself, the caret, the styles: KeepDone) leaves what was done. Operations nest: only the
+// outermost guard still active takes back, once, what the inner ones did. The records are kept while a guard
+// lives also when the undo list takes none (limit 0), and dropped when the outermost one goes.
 class TRVEditRollback {
  public:
-  // rolledBack, when given, is set once the operation was taken back.
+  // rolledBack, when given, is set once the operation was taken back (by this guard or one around it).
   explicit TRVEditRollback(TRVEditRVData& data, bool* rolledBack = nullptr);
   TRVEditRollback(const TRVEditRollback&) = delete;
   TRVEditRollback& operator=(const TRVEditRollback&) = delete;
   ~TRVEditRollback();
   void Dismiss() { FActive = false; }
+  // A handler told of a finished change raised: what the running operations of data did stays.
+  static void KeepDone(TRVEditRVData& data);
+  // A change clears the redo steps; inside an operation that may still be taken back they wait in its guard.
+  static void ClearRedo(TRVEditRVData& data);
 
  private:
+  bool OuterTakesBack() const;
+  // Moves the records made since this guard began out of the undo list.
+  void TakeRecords(TRVUndoInfos& taken);
   void RollBack();
   TRVEditRVData& FData;
+  TRVEditRollback* FOuter;
   TRVUndoInfos* FGroup = nullptr;
   int FRecords = 0;
   int FGroups = 0;
@@ -565,6 +579,8 @@ class TRVEditRollback {
   int FExceptions = 0;
   bool* FRolledBack;
   bool FActive = true;
+  bool FModified = false;
+  std::vector<std::unique_ptr<TRVUndoInfos>> FRedo;
 };
 
 }  // namespace tavrino::rv

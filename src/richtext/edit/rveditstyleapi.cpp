@@ -88,8 +88,10 @@ void TCustomDaruZadeEdit::CurStyleChange(const TRVCurStyleChangeEvent& own,
                                          std::unique_ptr<TRVEventHandlerList> TCustomDaruZadeEdit::*list) {
   if (!Style() || TreeDestroying()) return;
   TCustomDaruZadeEdit* root = GetRootEditor();
-  if (own) own(root);
-  if (root && (root->*list)) (root->*list)->Execute(root);
+  KeepingDone([&] {
+    if (own) own(root);
+    if (root && (root->*list)) (root->*list)->Execute(root);
+  });
 }
 
 void TCustomDaruZadeEdit::CurTextStyleChange() {

@@ -68,10 +68,11 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     }
   }
   TCustomDaruZadeEdit* editor = Editor();
+  if (slow && editor && !editor->BeforeChange(false)) return;
+  // A handler that raises while the keystroke goes in takes it back and leaves no undo step; told of the
+  // keystroke once it is in, it leaves it there.
+  TRVEditRollback rollback(*this);
   if (slow) {
-    if (editor && !editor->BeforeChange(false)) return;
-    // A handler that raises takes the keystroke back and leaves no undo step.
-    TRVEditRollback rollback(*this);
     BeginUndoSequence(rvutInsert, true);
     AssignCurTag();
     std::unique_ptr<TCustomRVItemInfo> item = CreateTextItem(int32_t{0}, FCurParaStyleNo, false, false, FCurTextStyleNo);
@@ -81,6 +82,7 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
       EndUndoSequence();
       return;
     }
+    rollback.Dismiss();
     Change();
     Invalidate();
     return;
@@ -103,7 +105,12 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
       const auto restore = RVFinally([&] { item->ItemText = oldText; });
       changed = CallItemTextEditEventUndoable(oldText, target, rvutTyping);
     }
+    // Unrecorded, the paragraph style an empty item takes goes back when the item's handler refuses the text.
+    const int paraNo = item->ParaNo;
     if (ItemLength(target) == 0) item->ParaNo = FCurParaStyleNo;
+    const auto keepPara = RVFinally([&, exceptions = std::uncaught_exceptions()] {
+      if (std::uncaught_exceptions() > exceptions) item->ParaNo = paraNo;
+    });
     if (changed) {
       // Its changes of tag or style make this an ordinary insertion.
       beyondText = true;
@@ -130,6 +137,7 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     if (!beyondText) PendingTextChange = {target, pos, length};
     FormatParas(CharEnds.front().DrawItemNo, CharEnds.back().DrawItemNo, 0);
   }
+  rollback.Dismiss();
   SetCaretToItem(target, pos + length);
   ChangeCaret(false, true, false, false);
   DoAfterFormatAndCaretPositioning(true);

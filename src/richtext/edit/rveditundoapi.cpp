@@ -108,9 +108,11 @@ QString TCustomDaruZadeEdit::RedoName() {
 }
 
 void TCustomDaruZadeEdit::ClearUndo() {
+  TRVUndoFreeErrors freeErrors;
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) cell->ClearUndo();
   EditData().UndoList->Clear();
   EditData().RedoList->Clear();
+  freeErrors.Rethrow();
 }
 
 void TCustomDaruZadeEdit::BeginUndoGroup(TRVUndoType undoType) { EditData().BeginUndoSequence(undoType, true); }

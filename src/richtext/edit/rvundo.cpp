@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "richtext/base/rvfinally.h"
 #include "richtext/base/rvstrings.h"
@@ -24,12 +25,40 @@ bool WidthChangeRequiresFullReformat(int itemNo, int oldWidth, TCustomRVFormatte
   return newWidth != oldWidth && (oldWidth >= docWidth || newWidth > docWidth);
 }
 
+namespace {
+thread_local TRVUndoFreeErrors* gFreeErrors = nullptr;
+}  // namespace
+
+TRVUndoFreeErrors::TRVUndoFreeErrors() : FOuter(gFreeErrors) { gFreeErrors = this; }
+
+TRVUndoFreeErrors::~TRVUndoFreeErrors() { gFreeErrors = FOuter; }
+
+void TRVUndoFreeErrors::Rethrow() {
+  if (!FOuter && FError) std::rethrow_exception(std::exchange(FError, nullptr));
+}
+
+void TRVUndoFreeErrors::Note(std::exception_ptr error) {
+  TRVUndoFreeErrors* outermost = gFreeErrors;
+  if (!outermost) return;
+  while (outermost->FOuter) outermost = outermost->FOuter;
+  if (!outermost->FError) outermost->FError = std::move(error);
+}
+
 void FreeUndoItem(TCustomRVItemInfo* item, TCustomRVData* rvData) {
   if (!item) return;
   if (rvData) {
-    TRVRawByteString text;
-    rvData->ItemAction(rviaDestroying, item, text, nullptr);
-    rvData->ControlAction(rvData, rvcaDestroyInUndoList, -1, item);
+    // The item goes whatever the handlers answer.
+    try {
+      TRVRawByteString text;
+      rvData->ItemAction(rviaDestroying, item, text, nullptr);
+    } catch (...) {
+      TRVUndoFreeErrors::Note(std::current_exception());
+    }
+    try {
+      rvData->ControlAction(rvData, rvcaDestroyInUndoList, -1, item);
+    } catch (...) {
+      TRVUndoFreeErrors::Note(std::current_exception());
+    }
   }
   item->Tag = int32_t{0};
   if (item->Checkpoint) {
@@ -190,8 +219,24 @@ bool TRVUndoList::LastIsLoneTyping() const {
   return last && last->Count() == 1 && last->First()->Action == rvuTyping;
 }
 
+void TRVUndoList::Clear() {
+  TRVUndoFreeErrors errors;
+  std::vector<std::unique_ptr<TRVUndoInfos>> groups = std::move(FGroups);
+  FGroups.clear();
+  groups.clear();
+  errors.Rethrow();
+}
+
+void TRVUndoList::Delete(int index) {
+  TRVUndoFreeErrors errors;
+  std::unique_ptr<TRVUndoInfos> group = std::move(FGroups[size_t(index)]);
+  FGroups.erase(FGroups.begin() + index);
+  group.reset();
+  errors.Rethrow();
+}
+
 bool TRVUndoList::BeginItem(TRVUndoType undoType, const QString& caption, int caretItemNo, int caretOffs) {
-  if (Limit == 0) return false;
+  if (!Records()) return false;
   if (GroupModeCount > 0 && !Empty() && !LastIsLoneTyping()) return true;
   auto group = std::make_unique<TRVUndoInfos>();
   group->UndoType = undoType;
@@ -247,7 +292,7 @@ std::unique_ptr<TRVUndoInfos> TRVUndoList::Extract(int index) {
 }
 
 void TRVUndoList::AddTyping(int caretItemNo, int caretOffs, bool unicode) {
-  if (Limit == 0) return;
+  if (!Records()) return;
   EndItem();
   if (TRVUndoInfos* last = Last())
     if (auto* typing = dynamic_cast<TRVUndoTypingInfo*>(last->First());

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,24 @@ class TRVUndoInfo {
   TCustomRVFormattedData* GetUndoListOwnerRVData() const;
 };
 
+// A record frees its items in its destructor, which tells the application's handlers and must not raise: the
+// first error a handler raises there waits in the outermost of these scopes and is raised when it closes
+// (Rethrow), after every record is freed. Without a scope (the editor going away) it is not heard.
+class TRVUndoFreeErrors {
+ public:
+  TRVUndoFreeErrors();
+  TRVUndoFreeErrors(const TRVUndoFreeErrors&) = delete;
+  TRVUndoFreeErrors& operator=(const TRVUndoFreeErrors&) = delete;
+  ~TRVUndoFreeErrors();
+  // Raises the error noted, in the outermost scope only.
+  void Rethrow();
+  static void Note(std::exception_ptr error);
+
+ private:
+  TRVUndoFreeErrors* FOuter;
+  std::exception_ptr FError;
+};
+
 // One user-visible step: the records one operation wrote, in recording order.
 class TRVUndoInfos {
  public:
@@ -98,6 +117,7 @@ class TRVUndoInfos {
   TRVUndoInfo* operator[](int index) const { return FItems[size_t(index)].get(); }
   TRVUndoInfo* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
   void Add(std::unique_ptr<TRVUndoInfo> info) { FItems.push_back(std::move(info)); }
+  void DeleteLast() { FItems.pop_back(); }
   // Moves the records from index on to the end of another group, in order.
   void MoveTail(int index, TRVUndoInfos& to) {
     for (size_t i = size_t(index); i < FItems.size(); ++i) to.FItems.push_back(std::move(FItems[i]));
@@ -127,15 +147,19 @@ class TRVUndoList {
   TCustomRVFormattedData* FRVData;
   int Limit = -1;
   int GroupModeCount = 0;
+  // While above 0 the list records also with Limit 0 (an operation that may have to be taken back runs).
+  int HeldRecording = 0;
+  bool Records() const { return Limit != 0 || HeldRecording > 0; }
 
   int Count() const { return int(FGroups.size()); }
   bool Empty() const { return FGroups.empty(); }
   TRVUndoInfos* operator[](int index) const { return FGroups[size_t(index)].get(); }
   TRVUndoInfos* Last() const { return FGroups.empty() ? nullptr : FGroups.back().get(); }
-  void Clear() { FGroups.clear(); }
-  void Delete(int index) { FGroups.erase(FGroups.begin() + index); }
+  // Both may raise the error of a handler told that a freed record's item goes (TRVUndoFreeErrors).
+  void Clear();
+  void Delete(int index);
 
-  // False only when Limit is 0: the caller then records nothing.
+  // False only when the list does not record: the caller then records nothing.
   bool BeginItem(TRVUndoType undoType, const QString& caption, int caretItemNo, int caretOffs);
   void EndItem();
   void PopIfEmpty();

@@ -323,6 +323,13 @@ TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
        0, true, true, caretAt(0, 4)},
       {"text edit while a checkpoint cuts the text", textEdit,
        [](TEditor& e) { e.InsertCheckpoint(int32_t{0}, "cp", false); }, 0, true, true, caretAt(0, 4)},
+      // Told of a keystroke that is in, the handler leaves it there.
+      {"change while a key in another style types", [&](TEditor& e) { e.OnChange = raise; },
+       [](TEditor& e) {
+         e.SetCurTextStyleNo(3);
+         QTest::keyClicks(&e, "q");
+       },
+       1, false, false, caretAt(0, 4)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -364,6 +371,133 @@ TEST(RVEditHandlers, AHandlerThatRaisesEndsTheOperationAtTheCaller) {
     while (!ed.Data().UndoList->Empty()) ed.Undo();
     EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
   }
+}
+
+// The item handler hears of items going in and out and of text changing inside every editing primitive. Raising
+// at any of those points, in any of these edits, takes the whole edit back: the document, its selection, its
+// redo steps and its modified flag are as before and no undo step is left, also with an undo list that keeps no
+// steps (limit 0), whose list stays empty. Steps that go after the change (the redo steps it clears) tell of
+// their items once the change is done, so those notices are not raised at.
+TEST(RVEditHandlers, AnItemHandlerRaisingAnywhereInAnEditTakesTheWholeEditBack) {
+  const auto key = [](int k) { return [k](TEditor& e) { QTest::keyClick(&e, Qt::Key(k)); }; };
+  const auto caretAt = [](int itemNo, int offs) { return [=](TEditor& e) { e.Caret(itemNo, offs); }; };
+  const struct {
+    const char* Name;
+    std::function<void(TEditor&)> Operation;
+    std::function<void(TEditor&)> Place = {};  // the caret instead of the selection
+  } rows[] = {
+      {"text over a selection", [](TEditor& e) { e.InsertText("XY"); }},
+      {"a string over a selection", [](TEditor& e) { e.InsertStringWTag("XY", int32_t{0}); }},
+      {"a picture over a selection", [](TEditor& e) { e.InsertPicture("p", Picture(8, 8), rvvaBaseline); }},
+      {"a key over a selection", key(Qt::Key_Q)},
+      {"deleting a selection", [](TEditor& e) { e.DeleteSelection(); }},
+      {"pasting over a selection",
+       [](TEditor& e) {
+         QByteArray rvf = e.SaveRVF();
+         QBuffer in(&rvf);
+         in.open(QIODevice::ReadOnly);
+         e.InsertRVFFromStreamEd(in);
+       }},
+      {"a text style", [](TEditor& e) { e.ApplyTextStyle(1); }},
+      {"a text style conversion",
+       [](TEditor& e) {
+         e.OnStyleConversion = [](TCustomDaruZadeEdit*, int, int, bool, int& newStyleNo) { newStyleNo = 2; };
+         e.ApplyStyleConversion(5);
+       }},
+      {"Backspace at a paragraph start", key(Qt::Key_Backspace), caretAt(1, 0)},
+      {"Delete at a paragraph end", key(Qt::Key_Delete), caretAt(0, 11)},
+      {"Enter", key(Qt::Key_Return), caretAt(0, 4)},
+      {"a key into the text", key(Qt::Key_Q), caretAt(0, 4)},
+      {"a key in another style",
+       [](TEditor& e) {
+         e.SetCurTextStyleNo(3);
+         QTest::keyClicks(&e, "q");
+       },
+       caretAt(0, 4)},
+      {"lines of text", [](TEditor& e) { e.InsertText("q\nr\ns"); }, caretAt(0, 4)},
+      {"a break", [](TEditor& e) { e.InsertBreak(1, rvbsLine, clNone); }, caretAt(0, 4)},
+      {"a checkpoint", [](TEditor& e) { e.InsertCheckpoint(int32_t{0}, "cp", false); }, caretAt(0, 4)},
+  };
+  for (const int limit : {-1, 0}) {
+    for (const auto& row : rows) {
+      bool raised = true;
+      for (int raiseAt = 1; raised; ++raiseAt) {
+        SCOPED_TRACE(testing::Message() << row.Name << ", limit " << limit << ", notice " << raiseAt);
+        TEditor ed;
+        ed.SetUndoLimit(limit);
+        ed.Data().AddNL("alpha beta", 0, 0);
+        ed.Data().AddNL("gamma", 1, 0);
+        ed.Data().AddNL("delta", 2, 1);
+        ed.Format();
+        // A step undone before, whose redo step holds a picture.
+        ed.Caret(2, 6);
+        ed.InsertPicture("p", Picture(8, 8), rvvaBaseline);
+        if (limit != 0) ed.Undo();
+        if (row.Place)
+          row.Place(ed);
+        else
+          ed.Select(0, 3, 2, 3);
+        const QByteArray before = ed.SaveRVF();
+        const TRVRawByteString selected = ed.RVData->GetSelTextR(true);
+        const int redo = ed.Data().RedoList->Count();
+        ed.Modified = false;
+        int notices = 0;
+        raised = false;
+        ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction action, TCustomRVItemInfo*, TRVRawByteString&,
+                              TCustomRVData* rvData) {
+          if (action == rviaDestroying && !rvData) return;
+          if (++notices == raiseAt) {
+            raised = true;
+            throw std::runtime_error("handler failed");
+          }
+        };
+        try {
+          row.Operation(ed);
+        } catch (const std::runtime_error&) {
+        }
+        ed.OnItemAction = nullptr;
+        if (!raised) break;
+        EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+        EXPECT_EQ(ed.RVData->GetSelTextR(true), selected);
+        EXPECT_EQ(ed.Data().UndoList->Count(), 0);
+        EXPECT_EQ(ed.Data().RedoList->Count(), redo);
+        EXPECT_FALSE(ed.Modified);
+        ed.Caret(0, 1);
+        ed.InsertText("Z");
+        EXPECT_EQ(ed.Data().GetItemTextW(0).left(1), "Z") << ed.Dump().toStdString();
+        EXPECT_EQ(ed.Data().UndoList->Count(), limit == 0 ? 0 : 1);
+      }
+    }
+  }
+}
+
+// A change clears the redo steps, whose items tell the item handler they go: a handler raising there used to
+// end the program, as it raised out of the freeing of a step. The change stays and the error reaches the caller.
+TEST(RVEditHandlers, AnItemHandlerRaisingForAFreedRedoStepLeavesTheChangeAndReachesTheCaller) {
+  TEditor ed;
+  ed.Data().AddNL("alpha", 0, 0);
+  ed.Format();
+  ed.Caret(0, 6);
+  ed.InsertPicture("p", Picture(8, 8), rvvaBaseline);
+  ed.Undo();
+  ASSERT_EQ(ed.Data().RedoList->Count(), 1);
+  int told = 0;
+  ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction action, TCustomRVItemInfo*, TRVRawByteString&,
+                        TCustomRVData* rvData) {
+    if (action == rviaDestroying && !rvData) {
+      ++told;
+      throw std::runtime_error("handler failed");
+    }
+  };
+  ed.Caret(0, 1);
+  EXPECT_THROW(ed.InsertText("Z"), std::runtime_error);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(ed.Data().GetItemTextW(0), "Zalpha");
+  EXPECT_EQ(ed.Data().RedoList->Count(), 0);
+  EXPECT_EQ(ed.Data().UndoList->Count(), 1);
+  // The typed text joined its neighbour: its step holds the item that went, which tells the handler too.
+  EXPECT_THROW(ed.ClearUndo(), std::runtime_error);
+  EXPECT_EQ(ed.Data().UndoList->Count(), 0);
 }
 
 }  // namespace
