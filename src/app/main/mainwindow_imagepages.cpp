@@ -203,11 +203,13 @@ TReductionParams ReductionParamsOf(const TElement& Element, int ColorType) {
 // three colours and blue only on one of three; the others keep the element's defaults. A screen whose
 // colours changed keeps what its areas stored for the old ones.
 TReductionParams StoredThresholds(const IFreeNode& Area, int ColorType) {
+  const TThresholds t =
+      ReadAreaThresholds(ColorType, {}, [&](const QString& Key, int Kept) { return IntAttr(Area, Key, Kept); });
   TReductionParams p;
   p.ColorType = ColorType;
-  p.R = IntAttr(Area, dockey::Threshold, 187);
-  p.G = ColorType > 1 ? IntAttr(Area, dockey::ThresholdG, 255) : 255;
-  p.B = ColorType == 3 ? IntAttr(Area, dockey::ThresholdB, 255) : 255;
+  p.R = t.R;
+  p.G = t.G;
+  p.B = t.B;
   return p;
 }
 
@@ -327,11 +329,11 @@ template <class TElement>
 void StoreThresholds(TXMLFreeNode& area, TElement& element, int colorType, int red, int green, int blue) {
   area.SetAttribute(dockey::Threshold, QString::number(red));
   element.SetQValueR(red);
-  if (colorType > 1) {
+  if (ScreenKeepsThreshold(dockey::ThresholdG, colorType)) {
     element.SetQValueG(green);
     area.SetAttribute(dockey::ThresholdG, QString::number(green));
   }
-  if (colorType == 3) {
+  if (ScreenKeepsThreshold(dockey::ThresholdB, colorType)) {
     element.SetQValueB(blue);
     area.SetAttribute(dockey::ThresholdB, QString::number(blue));
   }
@@ -491,8 +493,8 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
     SetLevel(R, IntAttr(Area, dockey::Threshold, R->Position()));
     SetLevel(G, IntAttr(Area, dockey::ThresholdG, G->Position()));
     SetLevel(B, IntAttr(Area, dockey::ThresholdB, B->Position()));
-    G->setEnabled(colorType > 1);
-    B->setEnabled(colorType == 3);
+    G->setEnabled(ScreenKeepsThreshold(dockey::ThresholdG, colorType));
+    B->setEnabled(ScreenKeepsThreshold(dockey::ThresholdB, colorType));
   };
   const QString threshold = LangText(QStringLiteral("主界面元素/阙值")) + u':';
   if (auto* picture = dynamic_cast<TLEDPicture*>(Element)) {

@@ -95,10 +95,11 @@ std::unique_ptr<gif::TGIFImage> PictureGif(const IFreeNode& Area, const QString&
 // Picture and GIF areas.
 template <class TArea>
 void ReadThresholds(TArea& Element, const IFreeNode& Area, int ScreenType) {
-  Element.SetQValueR(IntKey(Area, dockey::Threshold));
-  // A single-colour screen has no green or blue to reduce by: those keys are not read.
-  if (ScreenType > 1) Element.SetQValueG(IntKey(Area, dockey::ThresholdG));
-  if (ScreenType == 3) Element.SetQValueB(IntKey(Area, dockey::ThresholdB));
+  const TThresholds t = ReadAreaThresholds(ScreenType, {Element.QValueR(), Element.QValueG(), Element.QValueB()},
+                                           [&](const QString& Key, int) { return IntKey(Area, Key); });
+  Element.SetQValueR(t.R);
+  Element.SetQValueG(t.G);
+  Element.SetQValueB(t.B);
 }
 
 // How the card lays out a subtitle's stored text in the area's client room: the send road's arguments.

@@ -446,6 +446,20 @@ QByteArray ReadAreaRichText(const IFreeNode& element) {
   }
 }
 
+bool ScreenKeepsThreshold(const QString& key, int colorType) {
+  if (key == dockey::ThresholdG) return colorType > 1;
+  if (key == dockey::ThresholdB) return colorType == 3;
+  return true;
+}
+
+TThresholds ReadAreaThresholds(int colorType, TThresholds Kept,
+                               const std::function<int(const QString& key, int kept)>& Read) {
+  Kept.R = Read(dockey::Threshold, Kept.R);
+  if (ScreenKeepsThreshold(dockey::ThresholdG, colorType)) Kept.G = Read(dockey::ThresholdG, Kept.G);
+  if (ScreenKeepsThreshold(dockey::ThresholdB, colorType)) Kept.B = Read(dockey::ThresholdB, Kept.B);
+  return Kept;
+}
+
 void WriteAreaPicture(const IFreeNode& element, const QString& childName, const TDocPicture& picture) {
   GraphicToXmlNode(ChildOrAdd(element, childName), picture);
 }
@@ -493,12 +507,11 @@ using docfields::ListRule;
 using docfields::SpinRule;
 using docfields::TIntRule;
 
-// A threshold of a colour the screen does not have is never read: green needs two colours, blue three.
 TIntRule ThresholdRule(const QString& key, int colorIndex) {
   TIntRule rule = SpinRule(0, kMaxThreshold);
   // A track bar has no text to misread: what a new picture on this screen gets stands in.
   rule.Unread.reset();
-  rule.Skip = (key == dockey::ThresholdG && colorIndex < 1) || (key == dockey::ThresholdB && colorIndex < 2);
+  rule.Skip = !ScreenKeepsThreshold(key, colorIndex + 1);
   return rule;
 }
 

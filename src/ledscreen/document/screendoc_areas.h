@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -298,6 +299,18 @@ inline constexpr int kMinAnimateSpeed = 1, kMaxAnimateSpeed = 15;
 inline constexpr int kMaxStaySeconds = 9999;
 inline constexpr int kMaxAnimateStyle = 45;  // entry effects -1 (none) to 45
 inline constexpr int kMaxThreshold = 255;
+
+// The thresholds that reduce an area's picture, GIF or background to the screen's colours: red always,
+// green on a screen of two or three colours, blue on one of three (colour type 1 to 3). Those of colours the
+// screen does not have are neither read nor written, so a screen whose colours changed keeps what its areas
+// stored for the old ones.
+struct TThresholds {
+  int R = 187, G = 255, B = 255;
+};
+bool ScreenKeepsThreshold(const QString& key, int colorType);
+// The thresholds of the screen's colours as Read(key, kept value) gives them; the others stay as in Kept.
+TThresholds ReadAreaThresholds(int colorType, TThresholds Kept,
+                               const std::function<int(const QString& key, int kept)>& Read);
 inline constexpr int kMaxHeadTailGap = 100;  // percent of the area's room
 inline constexpr int kMaxSpeakSpeed = 9, kMaxSpeakCount = 15;
 inline constexpr int kMinBackgroundDelay = 1, kMaxBackgroundDelay = 15;

@@ -116,17 +116,17 @@ std::unique_ptr<gif::TGIFImage> AreaGifFromBase64(const QString& AText, int QR, 
 }
 
 void ThresholdsFollowScreen(int AScreenType, uint8_t& QG, uint8_t& QB) {
-  if (AScreenType > 1) QG = 187;
-  if (AScreenType == 3) QB = 187;
+  if (ScreenKeepsThreshold(dockey::ThresholdG, AScreenType)) QG = 187;
+  if (ScreenKeepsThreshold(dockey::ThresholdB, AScreenType)) QB = 187;
 }
 
 void LoadThresholds(const IFreeNode& AFN, int AScreenType, uint8_t& QR, uint8_t& QG, uint8_t& QB) {
-  auto read = [&](const QString& name, uint8_t& value) {
-    value = uint8_t(std::clamp(NodeIntDef(AFN, name, value), 0, 255));
-  };
-  read(dockey::Threshold, QR);
-  if (AScreenType > 1) read(dockey::ThresholdG, QG);
-  if (AScreenType == 3) read(dockey::ThresholdB, QB);
+  const TThresholds t = ReadAreaThresholds(AScreenType, {QR, QG, QB}, [&](const QString& Key, int Kept) {
+    return std::clamp(NodeIntDef(AFN, Key, Kept), 0, kMaxThreshold);
+  });
+  QR = uint8_t(t.R);
+  QG = uint8_t(t.G);
+  QB = uint8_t(t.B);
 }
 
 int PackPictureContent(QByteArray& AStream, const QImage& ABitmap, gif::TGIFImage* AGif,
