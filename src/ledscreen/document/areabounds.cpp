@@ -142,8 +142,13 @@ QString NewOverlapsText(const IFreeNode& Program, const std::vector<std::pair<in
   for (size_t i = 0; i < areas.size(); ++i)
     if (stacked[i]) names << areas[i]->GetAttribute(dockey::Name);
   if (names.isEmpty()) return {};
-  return Program->GetAttribute(dockey::Name) + u':' + LangText(QStringLiteral("主界面元素/当前节目有相交区域")) +
-         QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
+  return OverlapsText(Program, names);
+}
+
+QString OverlapsText(const IFreeNode& Program, const QStringList& AreaNames) {
+  const QString name = Program->HasAttribute(dockey::Name) ? Program->GetAttribute(dockey::Name) : QString();
+  return name + u':' + LangText(QStringLiteral("主界面元素/当前节目有相交区域")) +
+         QStringLiteral(" (") + AreaNames.join(QStringLiteral(", ")) + u')';
 }
 
 }  // namespace tavrino

@@ -2,6 +2,7 @@
 // Areas kept on their screen when the screen gets smaller or its program a wider border.
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ QRect CutIntoClient(const QRect& Area, const QRect& Client);
 // True when any bounds changed.
 bool PullProgramAreasIn(const IFreeNode& Program, const QRect& Client);
 
+// The message that areas of a program overlap: the program's name, the overlap text and the areas' names.
+QString OverlapsText(const IFreeNode& Program, const QStringList& AreaNames);
 // The areas that overlap now and did not in Before (OverlappingAreaPairs then): the program's name, the
 // overlap text and their names, or empty when there are none.
 QString NewOverlapsText(const IFreeNode& Program, const std::vector<std::pair<int, int>>& Before);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ledscreen/document/areabounds.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "platform/system/dmservices.h"
@@ -177,8 +178,7 @@ bool CheckScreenParam(TLEDScreenMgr& LED, const IFreeNode& AScreen, const std::f
 TProgramFrames TProgramSender::PrepareProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN) {
   const int userID = FbIs485Net ? AUserID : 0;
   if (const QStringList names = OverlappingAreaNames(FN); !names.isEmpty())
-    throw EProtocolError(NodeName(FN) + u':' + LangText(QStringLiteral("主界面元素/当前节目有相交区域")) +
-                         QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')');
+    throw EProtocolError(OverlapsText(FN, names));
   // The dates bind only where the program frame sends them; an unticked play time plays always.
   if (UsesPlayDates(FN)) {
     const QString format = QStringLiteral("yyyy-MM-dd");
