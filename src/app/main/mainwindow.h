@@ -916,6 +916,8 @@ class TfmMain : public QMainWindow {
   rz::TTreeNode* AttachScreen(std::unique_ptr<TScreenData> Data);
   void CreateDefaultScreenNode();
   void SaveScreen(TScreenData& Data);
+  // Writes the screen's file and marks it as holding the document of this digest, taken before the write.
+  void WriteScreen(TScreenData& Data, const QByteArray& Digest);
   // Every write of a screen document into a file goes through here (see LargeScreenSaveBytes).
   void WriteScreenFile(const IFreeNode& Root, const QString& FileName);
   // SaveScreen for the saves the user did not ask for: a screen opened with errors is written over

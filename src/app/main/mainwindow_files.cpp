@@ -137,12 +137,13 @@ void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
   CheckScreenFileFree(Data, NewFileName);
   const QString old = Data.FileName();
   QDir().mkpath(QFileInfo(AppFolders::ToNativeSeparators(NewFileName)).absolutePath());
+  const QByteArray written = Data.Digest();
   WriteScreenFile(Data.XML(), AppFolders::ToNativeSeparators(NewFileName));
   Data.SetFileName(NewFileName);
   // The old file of a screen opened with errors still holds what could not be read: it stays.
   const bool keepOld = !Data.LoadErrors.isEmpty();
   Data.LoadErrors.clear();
-  Data.MarkInFile();
+  Data.MarkInFile(written);
   if (old.isEmpty() || AppFolders::SamePath(old, NewFileName)) return;
   if (!keepOld) QFile::remove(AppFolders::ToNativeSeparators(old));
   if (KeyOf(old).compare(KeyOf(NewFileName), Qt::CaseInsensitive) == 0) return;

@@ -429,21 +429,29 @@ void TfmMain::FlushPendingEdits() {
 
 void TfmMain::SaveScreen(TScreenData& Data) {
   FlushPendingEdits();
+  WriteScreen(Data, Data.Digest());
+}
+
+void TfmMain::WriteScreen(TScreenData& Data, const QByteArray& Digest) {
   QDir().mkpath(QFileInfo(Data.FileName()).absolutePath());
   WriteScreenFile(Data.XML(), Data.FileName());
-  // The file now holds what the user sees.
+  // The file now holds what the user saw when the write began.
   Data.LoadErrors.clear();
-  Data.MarkInFile();
+  Data.MarkInFile(Digest);
 }
 
 bool TfmMain::SaveScreenUnlessDamaged(TScreenData& Data, bool Ask) {
   FlushPendingEdits();
   // A screen only looked at keeps its file as it is, with the identities it had there.
-  if (!Data.ChangedSinceFile()) return true;
-  if (!Data.LoadErrors.isEmpty() &&
-      (!Ask || !AskQuestion(LangText(QStringLiteral("提示框/屏幕文件有错误"), {Data.FileName()}))))
-    return false;
-  SaveScreen(Data);
+  const QByteArray now = Data.Digest();
+  if (!Data.ChangedSinceFile(now)) return true;
+  if (!Data.LoadErrors.isEmpty()) {
+    if (!Ask || !AskQuestion(LangText(QStringLiteral("提示框/屏幕文件有错误"), {Data.FileName()}))) return false;
+    // The question let events run, which may have changed the document.
+    SaveScreen(Data);
+    return true;
+  }
+  WriteScreen(Data, now);
   return true;
 }
 

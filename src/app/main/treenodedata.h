@@ -44,12 +44,15 @@ class TScreenData : public TNodeData {
   QStringList LoadErrors;
 
   // The document as its file now holds it (after opening or writing it): a file is written again at a close
-  // only when the document differs, so a screen only looked at keeps its file as it is.
-  void MarkInFile() { FInFile = Digest(); }
-  bool ChangedSinceFile() const { return FInFile.isEmpty() || FInFile != Digest(); }
+  // only when the document differs, so a screen only looked at keeps its file as it is. A write marks the
+  // digest taken of what it writes: the document may change while a large file is written.
+  QByteArray Digest() const;
+  void MarkInFile(const QByteArray& Written) { FInFile = Written; }
+  void MarkInFile() { MarkInFile(Digest()); }
+  bool ChangedSinceFile(const QByteArray& Now) const { return FInFile.isEmpty() || FInFile != Now; }
+  bool ChangedSinceFile() const { return ChangedSinceFile(Digest()); }
 
  private:
-  QByteArray Digest() const;
 
   IFreeNode FXML;
   QString FFileName;

@@ -844,6 +844,28 @@ TEST_F(ScreenFiles, ALargeScreenIsSavedWithItsProgressWhileTheEventLoopRuns) {
   window->OpenProgress().hide();
 }
 
+// A large screen is written from a copy while the event loop runs: what changes meanwhile is not in the
+// file, and a later save (as at a close) still writes it.
+TEST_F(ScreenFiles, AChangeMadeWhileALargeScreenIsWrittenIsSavedLater) {
+  const auto [file, unused] = SaveManyPrograms(Devices(QStringLiteral("meanwhile.led")), Devices(QStringLiteral("other.led")));
+  ASSERT_TRUE(window->OpenScreenFile(file));
+  rz::TTreeNode* screen = Tree().Selected();
+  window->LargeScreenSaveBytes = 1;
+  const QString meanwhile = QStringLiteral("写入时改名");
+  QMetaObject::invokeMethod(
+      qApp, [&] { Root(screen)->SetAttribute(dockey::Name, meanwhile); }, Qt::QueuedConnection);
+  window->S2Click();
+  ASSERT_EQ(Root(screen)->GetAttribute(dockey::Name), meanwhile);
+  const auto holds = [&](const QString& text) {  // screen files are UTF-16
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) &&
+           f.readAll().contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  };
+  EXPECT_FALSE(holds(meanwhile));
+  window->SaveAll();
+  EXPECT_TRUE(holds(meanwhile));
+}
+
 // Until the tree is built the opening may be cancelled: nothing is added, nothing said, the file untouched.
 // A file that does not load fails as it does when read at once.
 TEST_F(ScreenFiles, ALargeFileCanBeCancelledAndFailsAsAnyFile) {
