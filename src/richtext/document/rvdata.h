@@ -99,9 +99,11 @@ class TCustomRVData {
   virtual void DoCurrentTextStyleConversion(int& /*styleNo*/, int /*paraStyleNo*/, int /*itemNo*/, int /*userData*/,
                                             bool /*toWholeParagraphs*/) {}
   virtual QString GetNoteText();
-  // The RTF group this document's text is written in ends its last paragraph (a note's text): a paragraph
-  // mark of its own at the end would be read as one more empty paragraph.
-  virtual bool RTFEndClosesParagraph() const { return false; }
+  // In RTF the end of a document closes its last paragraph, whatever writes it: the closing paragraph mark
+  // of a whole document or of a header or footer, a cell's end, a note's closing brace. An item that ends its
+  // paragraph itself (a break line) leaves that paragraph to the end when it is the last item: a mark of its
+  // own there would be read as one more empty paragraph.
+  bool RTFEndClosesParagraphOf(int itemNo) const { return itemNo == ItemCount() - 1; }
   virtual TRVDocParameters* GetDocParameters(bool allowCreate);
   virtual TRVRTFReaderProperties* GetRTFReadProperties();
 

@@ -390,11 +390,12 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
       if (rtl) W("\\rtlpar");
       if (item->StyleNo == rvsBreak) {
         // A line ends its own paragraph and resets the paragraph formatting: the next paragraph needs no
-        // separator of its own (it would add an empty one) but its codes again.
+        // separator of its own (it would add an empty one) but its codes again. The document's last line
+        // leaves its paragraph to the end.
         FData.State |= rvstRTFSkipPar;
         FLastPara = -1;
         FLastListLevel = nullptr;
-        EndsWithOwnParagraph = true;
+        EndsWithOwnParagraph = !FData.RTFEndClosesParagraphOf(i);
         continue;
       }
       // A table's rows leave their own paragraph codes in force: the next paragraph writes its codes again,

@@ -479,11 +479,8 @@ void TRVBreakItemInfo::SaveRTF(QIODevice& stream, const QString&, TCustomRVData*
   const int twips = style ? style->GetAsTwips(LineWidth) : TRVStyle::PixelsToTwips(LineWidth);
   QByteArray body = "\\pard" + table + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + IntToStrA(twips) + "\\brdrcf" +
                     IntToStrA(colorIndex);
-  // The end of a cell or of a note's text closes the line's paragraph: a paragraph mark of its own there would
-  // be read as one more empty paragraph. (The end of a document closes none, so there it stays.)
-  const bool closedByEnd =
-      rvData && itemNo == rvData->ItemCount() - 1 && (level >= 1 || rvData->RTFEndClosesParagraph());
-  if (!closedByEnd) body += "\\par\\pard" + table;
+  // The end of the document closes the line's paragraph when nothing follows it.
+  if (!rvData || !rvData->RTFEndClosesParagraphOf(itemNo)) body += "\\par\\pard" + table;
   const bool hidden = hiddenParent || Hidden;
   if (hidden) WriteTextToStream(stream, "{\\v");
   WriteTextToStream(stream, body);

@@ -29,7 +29,6 @@ class TRVNoteData : public TRVSubData {
   // The note's number.
   QString GetNoteText() override;
   QString GetNoteTextForPrinting();
-  bool RTFEndClosesParagraph() const override { return true; }
 };
 
 // What a footnote's printed number needs of the printable document the footnote is laid out in.
