@@ -22,6 +22,7 @@ void TRVEditRVData::SrchStart(bool down, bool fromStart, bool smartStart, int& s
 
 void TRVEditRVData::SrchSelectIt(int startItemNo, int startOffs, int endItemNo, int endOffs, bool invert) {
   LiveSpellingCheckCurrentItem();
+  TRVSelectNewsHold news(this);
   DeselectPartiallySelectedItem(nullptr);
   if (invert)
     RestoreSelBounds(endItemNo, startItemNo, endOffs, startOffs);
@@ -29,7 +30,7 @@ void TRVEditRVData::SrchSelectIt(int startItemNo, int startOffs, int endItemNo, 
     RestoreSelBounds(startItemNo, endItemNo, startOffs, endOffs);
   Invalidate();
   DoOnSelection(true);
-  DoSelect();
+  news.Announce();
 }
 
 void TRVEditRVData::LiveSpellingCheckCurrentItem() {

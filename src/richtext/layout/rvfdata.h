@@ -439,6 +439,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void DestroyInplaceEditor() {}
   virtual void DoOnSelection(bool /*allowScrolling*/) {}
   virtual void DoSelect() {}
+  // Held selection news (see TRVSelectNewsHold), counted on the absolute root.
+  int FSelectNewsHolds = 0;
 
   // Text search from the selection (or the visible part, or an end with fromStart), table cells included;
   // s is ANSI bytes, or UTF-16LE with unicode. A hit is selected and scrolled into view.
@@ -619,6 +621,24 @@ class TCustomRVFormattedData : public TCustomRVData {
   void FormatItems(int firstItemNo, int lastItemNo, TRVLineFormattingState& state, TRVScreenAndDevice& sad);
   friend class TRVLineFormatter;
   TRVFontInfoCache* FOwnFontCache = nullptr;  // made by GetFontInfoCache for a root without one
+};
+
+// One selection change made in steps (a partly selected item deselected, the bounds set, an item made the
+// partly selected one) is one piece of news for the control: while a hold lives the steps tell nothing, and the
+// operation tells the change once when its hold is gone (Announce).
+class TRVSelectNewsHold {
+ public:
+  // No document (null): nothing is held or told.
+  explicit TRVSelectNewsHold(TCustomRVData* data);
+  ~TRVSelectNewsHold();
+  TRVSelectNewsHold(const TRVSelectNewsHold&) = delete;
+  TRVSelectNewsHold& operator=(const TRVSelectNewsHold&) = delete;
+  // Ends the hold and tells the change as the document does (its DoSelect); an outer hold still swallows it.
+  void Announce();
+
+ private:
+  TCustomRVFormattedData* FData;
+  TCustomRVFormattedData* FRoot;  // where the holds are counted
 };
 
 }  // namespace tavrino::rv

@@ -269,6 +269,7 @@ void TCustomRVFormattedData::SrchStart(bool down, bool fromStart, bool smartStar
 }
 
 void TCustomRVFormattedData::SrchSelectIt(int startItemNo, int startOffs, int endItemNo, int endOffs, bool invert) {
+  TRVSelectNewsHold news(this);
   BeforeCaretMove();
   DeselectPartiallySelectedItem(nullptr);
   if (invert)
@@ -281,7 +282,7 @@ void TCustomRVFormattedData::SrchSelectIt(int startItemNo, int startOffs, int en
   }
   Invalidate();
   DoOnSelection(true);
-  DoSelect();
+  news.Announce();
 }
 
 bool TCustomRVFormattedData::SearchTextR(bool down, bool matchCase, bool wholeWord, bool fromStart, bool unicode,

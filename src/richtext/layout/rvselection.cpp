@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvcontrolitem.h"
@@ -245,6 +246,7 @@ void TCustomRVFormattedData::SetSelectionBounds(int startItemNo, int startItemOf
 
 void TCustomRVFormattedData::DoSetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo,
                                                   int endItemOffs) {
+  TRVSelectNewsHold news(this);
   DeselectPartiallySelectedItem(nullptr);
   DestroyInplaceEditor();
   if (startItemNo >= 0 && endItemNo >= 0) {
@@ -261,7 +263,7 @@ void TCustomRVFormattedData::DoSetSelectionBounds(int startItemNo, int startItem
   RestoreSelBounds(startItemNo, endItemNo, startItemOffs, endItemOffs);
   ClampSelectionOffsets();
   DoOnSelection(true);
-  DoSelect();
+  news.Announce();
 }
 
 void TCustomRVFormattedData::ClampSelectionOffsets() {
@@ -279,8 +281,13 @@ void TCustomRVFormattedData::Deselect(TCustomRVItemInfo* newPartiallySelected, b
   FSelStartOffs = FSelEndOffs = 0;
   if (FocusedItemNo >= 0 && FocusedItemNo < ItemCount()) GetItem(FocusedItemNo)->ClearFocus();
   FocusedItemNo = -1;
+  if (!makeEvent) {
+    DeselectPartiallySelectedItem(newPartiallySelected);
+    return;
+  }
+  TRVSelectNewsHold news(this);
   DeselectPartiallySelectedItem(newPartiallySelected);
-  if (makeEvent) DoSelect();
+  news.Announce();
 }
 
 void TCustomRVFormattedData::DeselectPartiallySelectedItem(TCustomRVItemInfo* item) {
@@ -301,13 +308,15 @@ bool TCustomRVFormattedData::IsControlDestroying() {
 
 void TCustomRVFormattedData::SetPartialSelectedItem(TCustomRVItemInfo* item) {
   if (item == FPartialSelectedItem) return;
+  TRVSelectNewsHold news(this);
   Deselect(item, true);
   FPartialSelectedItem = item;
-  DoSelect();
+  news.Announce();
 }
 
 void TCustomRVFormattedData::SelectAll() {
   if (ItemCount() == 0 || !DrawItems || DrawItems->Count() == 0) return;
+  TRVSelectNewsHold news(this);
   BeforeCaretMove();
   DestroyInplaceEditor();
   DeselectPartiallySelectedItem(nullptr);
@@ -316,7 +325,7 @@ void TCustomRVFormattedData::SelectAll() {
   FSelEndNo = DrawItems->Count() - 1;
   FSelEndOffs = GetOffsAfterDrawItem(FSelEndNo);
   DoOnSelection(false);
-  DoSelect();
+  news.Announce();
 }
 
 void TCustomRVFormattedData::SelectLine(int itemNo, int offs) {
@@ -641,6 +650,21 @@ void TCustomRVFormattedData::GetSaveScopeBounds(TRVFSaveScope scope, int& startI
     return;
   }
   StoreSelBounds(startItemNo, endItemNo, startOffs, endOffs, true);
+}
+
+TRVSelectNewsHold::TRVSelectNewsHold(TCustomRVData* data)
+    : FData(dynamic_cast<TCustomRVFormattedData*>(data)),
+      FRoot(data ? dynamic_cast<TCustomRVFormattedData*>(data->GetAbsoluteRootData()) : nullptr) {
+  if (FRoot) ++FRoot->FSelectNewsHolds;
+}
+
+TRVSelectNewsHold::~TRVSelectNewsHold() {
+  if (FRoot) --FRoot->FSelectNewsHolds;
+}
+
+void TRVSelectNewsHold::Announce() {
+  if (TCustomRVFormattedData* root = std::exchange(FRoot, nullptr)) --root->FSelectNewsHolds;
+  if (TCustomRVFormattedData* data = std::exchange(FData, nullptr)) data->DoSelect();
 }
 
 }  // namespace tavrino::rv

@@ -90,6 +90,9 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   }
   TStateScope creating(data->GetAbsoluteRootData(), rvstCreatingInplace);
   if (itemNo < 0) itemNo = GetMyItemNo();
+  // Opening the cell is one selection change for the control, whatever the closing, the deselecting and the
+  // caret placed in the new editor tell on the way.
+  TRVSelectNewsHold news(data);
   CloseInplace(true);
   DeselectPartial();
   // Cells selected in another table lose their highlight with the document's memory of them.
@@ -99,9 +102,11 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   data->RestoreSelBounds(itemNo, itemNo, 1, 1);
   data->ClampSelectionOffsets();
   data->DoOnSelection(false);
-  data->DoSelect();
   TCustomDaruZadeEdit* main = data->Editor();
-  if (!main) return;
+  if (!main) {
+    news.Announce();
+    return;
+  }
   buildJumps = buildJumps || main->GetReadOnly();
   {
     TRVMinWidthTrust trust(this);
@@ -202,6 +207,7 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   // Links being followed (Ctrl held): the cell's links now live in the editor and are numbered there anew.
   if (data->GetAbsoluteRootData()->GetFlags() & rvflUseJumps) data->BuildJumpsInfo(true);
   editor->RestartCaretBlink();
+  news.Announce();
 }
 
 void TRVTableItemInfo::CloseInplace(bool keepChosen) {

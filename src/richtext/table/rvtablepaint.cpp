@@ -477,6 +477,10 @@ void TRVTableItemInfo::AdjustInserted(int x, int y, bool, TCustomRVData*) {
 void TRVTableItemInfo::Select(int startRow, int startCol, int rowOffs, int colOffs) {
   auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData);
   if (!(FState & rvtsInserted) || !data || !(data->GetOptions() & rvoAllowSelection)) return;
+  // The steps below each tell of a change (the cell closed, the old selection gone, the table made the partly
+  // selected item); the control hears of the cells selected once, also when the table is in a cell, whose
+  // own news go nowhere.
+  TRVSelectNewsHold news(data->GetAbsoluteRootData());
   // An open cell would keep the keys: the selected cells would be highlighted, but Delete would reach the
   // cell's text only.
   CloseInplace(true);
@@ -500,7 +504,7 @@ void TRVTableItemInfo::Select(int startRow, int startCol, int rowOffs, int colOf
   FSelColOffs = colOffs;
   UpdateCellSelection();
   data->Invalidate();
-  data->DoSelect();
+  news.Announce();
 }
 
 void TRVTableItemInfo::SelectRows(int startRow, int count) { Select(startRow, 0, count - 1, ColCount() - 1); }
@@ -508,6 +512,8 @@ void TRVTableItemInfo::SelectRows(int startRow, int count) { Select(startRow, 0,
 void TRVTableItemInfo::SelectCols(int startCol, int count) { Select(0, startCol, RowCount() - 1, count - 1); }
 
 void TRVTableItemInfo::Deselect() {
+  // Told once to the control, like Select.
+  TRVSelectNewsHold news(FRows->FMainRVData ? FRows->FMainRVData->GetAbsoluteRootData() : nullptr);
   // The editor parked when a keyboard selection left its cell does not come back once that selection is gone:
   // a later unmerge or rule drag would open it on a cell nobody is editing.
   if (FState & rvtsSelExists) FStoredInplace.Stored = false;
@@ -517,10 +523,8 @@ void TRVTableItemInfo::Deselect() {
   FMakingSelection = false;
   UpdateCellSelection();
   UnassignChosenCell();
-  if (auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData)) {
-    data->Invalidate();
-    data->DoSelect();
-  }
+  if (auto* data = dynamic_cast<TCustomRVFormattedData*>(FRows->FMainRVData)) data->Invalidate();
+  news.Announce();
 }
 
 bool TRVTableItemInfo::GetSelectionBounds(int& startRow, int& startCol, int& rowOffs, int& colOffs) const {

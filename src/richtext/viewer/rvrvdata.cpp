@@ -569,6 +569,7 @@ void TDaruZadeRVData::DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const Q
 void TDaruZadeRVData::DoSelect() {
   auto* root = dynamic_cast<TDaruZadeRVData*>(GetAbsoluteRootData());
   if (root && root != this) return root->DoSelect();
+  if (FSelectNewsHolds > 0) return;
   if (FDaruZade->OnSelect && !FDaruZade->Destroying()) FDaruZade->OnSelect(FDaruZade);
 }
 
