@@ -504,6 +504,8 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void ReportHandlerError(const std::exception& e);
   void Guarded(const std::function<void()>& handler);
   void KeepingDone(const std::function<void()>& notify);
+  // The drag over the editor ends here: no scrolling, no drop caret.
+  void EndDragOver();
   void PostCut();
   void PostPaste();
   bool FReadOnly = false;

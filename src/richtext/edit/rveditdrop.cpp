@@ -81,29 +81,48 @@ TRVEditRVData& TCustomDaruZadeEdit::DropRootData() { return GetRootEditor()->Edi
 bool TCustomDaruZadeEdit::OleDragEnter(int x, int y) {
   if (!Style() || !EditData().AllowChanging()) return false;
   DropRootData().CreateDragDropCaretInfo();
-  ActivateScrollTimer(false);
-  OleDragOver(x, y);
-  GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
+  // A drag event arrives as a Qt event: a handler's error (the caret's events) refuses the drag, which goes on
+  // with no drop caret, as an exception leaving the event would end the program.
+  try {
+    ActivateScrollTimer(false);
+    OleDragOver(x, y);
+    GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
+  } catch (const std::exception& e) {
+    ReportHandlerError(e);
+    Guarded([&] { EndDragOver(); });
+    return false;
+  }
   return true;
+}
+
+void TCustomDaruZadeEdit::EndDragOver() {
+  DeactivateScrollTimer();
+  RVData->RemoveDragDropCaret();
+  TRVEditRVData& root = DropRootData();
+  root.ReleaseDragDropCaretInfo();
+  if (!root.GetDragDropCaretInfo()) GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
 }
 
 bool TCustomDaruZadeEdit::OleDragOver(int x, int y) {
   // Auto-scrolling in a band of 20 pixels at the top and the bottom.
   VScrollDelta = y < 20 ? -1 : y > viewport()->height() - 20 ? 1 : 0;
   if (!RVData->GetDragDropCaretInfo()) return false;
-  RVData->SetDragDropCaretTo(x, y);
+  // A handler's error while the drop caret moves (the caret's events) refuses the drop here; the drag goes on.
+  try {
+    RVData->SetDragDropCaretTo(x, y);
+  } catch (const std::exception& e) {
+    ReportHandlerError(e);
+    return false;
+  }
   const TRVDragDropCaretInfo* info = RVData->GetDragDropCaretInfo();
   return info && info->RVData && info->RVData->CanInsertHere(info->ItemNo, info->ItemOffs);
 }
 
 void TCustomDaruZadeEdit::OleDragLeave() {
-  DeactivateScrollTimer();
-  RVData->RemoveDragDropCaret();
-  TRVEditRVData& root = DropRootData();
-  root.ReleaseDragDropCaretInfo();
-  if (!root.GetDragDropCaretInfo()) GetTopLevelEditor()->EditData().ChangeCaret(false, false, false, true);
+  // The drag ends cleanly whatever a handler raises: the error is reported once the drop caret is gone.
+  Guarded([&] { EndDragOver(); });
   TCustomDaruZadeEdit* rootEditor = GetRootEditor();
-  if (rootEditor->OnOleDragLeave) rootEditor->OnOleDragLeave(rootEditor);
+  if (rootEditor->OnOleDragLeave) Guarded([&] { rootEditor->OnOleDragLeave(rootEditor); });
 }
 
 QPoint TCustomDaruZadeEdit::ToRootEditorPoint(QPoint pt) {
@@ -117,7 +136,13 @@ void TCustomDaruZadeEdit::CallOleDragEnterEvent(const QMimeData* dataObj, const 
   if (!root->OnOleDragEnter) return;
   const QPoint p = ToRootEditorPoint(pt);
   TRVOleDropEffect e = RVOleDropEffectOf(effect);
-  root->OnOleDragEnter(root, dataObj, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), e);
+  // A handler that raises refuses the drag (reported, as a drop's error is).
+  try {
+    root->OnOleDragEnter(root, dataObj, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), e);
+  } catch (const std::exception& error) {
+    ReportHandlerError(error);
+    e = rvdeNone;
+  }
   effect = RVDropActionOf(e);
 }
 
@@ -127,7 +152,13 @@ void TCustomDaruZadeEdit::CallOleDragOverEvent(const TRVShiftState& keyState, QP
   if (!root->OnOleDragOver) return;
   const QPoint p = ToRootEditorPoint(pt);
   TRVOleDropEffect e = RVOleDropEffectOf(effect);
-  root->OnOleDragOver(root, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), e);
+  // A handler that raises refuses the drop at this point; the drag goes on.
+  try {
+    root->OnOleDragOver(root, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), e);
+  } catch (const std::exception& error) {
+    ReportHandlerError(error);
+    e = rvdeNone;
+  }
   effect = RVDropActionOf(e);
 }
 

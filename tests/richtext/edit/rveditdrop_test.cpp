@@ -314,6 +314,53 @@ TEST_F(EditorDrop, TheTopBandScrollsUpAndTheCaretShowsWhereTheDropGoes) {
   EXPECT_EQ(ed.RVData->GetDragDropCaretInfo(), nullptr);
 }
 
+// An application's handler that raises while a drag enters, moves over or leaves the editor is reported (a
+// beep) and refuses the drag, as a drop's error is: the move answers no drop, the leave ends the drag with no
+// drop caret, the text is untouched, and the next drag drops.
+TEST_F(EditorDrop, AHandlerRaisingDuringTheDragRefusesItAndTheDragEndsCleanly) {
+  const auto raise = [](auto&&...) { throw std::runtime_error("handler failed"); };
+  const struct {
+    const char* what;
+    std::function<void()> install;
+    bool refused;  // the move answers no drop
+  } rows[] = {
+      {"entering", [&] { ed.OnOleDragEnter = raise; }, true},
+      {"moving", [&] { ed.OnOleDragOver = raise; }, true},
+      {"the caret moving with the drag", [&] { ed.OnCaretMove = raise; }, true},
+      {"leaving", [&] { ed.OnOleDragLeave = raise; }, false},
+  };
+  ed.StyleSheet->UseSound = true;
+  int beeps = 0;
+  RVBeepHook = [&beeps] { ++beeps; };
+  const auto noBeeps = qScopeGuard([] { RVBeepHook = nullptr; });
+  QMimeData text;
+  text.setText(QStringLiteral("new"));
+  const QByteArray before = ed.SaveRVF();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    beeps = 0;
+    row.install();
+    QDragEnterEvent enter(ed.PointOf(0, 1), kAll, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ed.viewport(), &enter);
+    QDragMoveEvent move(ed.PointOf(0, 2), kAll, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ed.viewport(), &move);
+    EXPECT_EQ(move.isAccepted(), !row.refused);
+    EXPECT_EQ(move.dropAction(), row.refused ? Qt::IgnoreAction : Qt::CopyAction);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(ed.viewport(), &leave);
+    EXPECT_GT(beeps, 0);
+    EXPECT_EQ(ed.RVData->GetDragDropCaretInfo(), nullptr);
+    EXPECT_FALSE(ed.ScrollTimerActive());
+    EXPECT_EQ(ed.SaveRVF(), before);
+    ed.OnOleDragEnter = nullptr;
+    ed.OnOleDragOver = nullptr;
+    ed.OnOleDragLeave = nullptr;
+    ed.OnCaretMove = nullptr;
+  }
+  EXPECT_EQ(DragAndDrop(ed, text, ed.PointOf(0, 5), Qt::NoModifier), Qt::CopyAction);
+  EXPECT_TRUE(Text().contains(QStringLiteral("new"))) << Text().toStdString();
+}
+
 TEST_F(EditorDrop, QtsActionsReachTheCallbacksAsTheirOwnEffects) {
   struct Case {
     Qt::DropAction qt;
