@@ -1,5 +1,6 @@
 // RTF import of a document of many tables and lists (MB/s): rows whose boundaries differ and merge, nested
-// list levels of two list tables, every list paragraph a marker of an added list style.
+// list levels of two list tables, every list paragraph a marker of an added list style. And one row thousands
+// of cells wide, each cell's text in groups of its own, whose time grows with the width, not its square.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -86,6 +87,33 @@ void BM_ImportRTFTablesAndLists(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_ImportRTFTablesAndLists)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+QByteArray WideRowRTF(int cells) {
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n\\trowd\\trgaph108";
+  for (int c = 1; c <= cells; ++c) rtf += "\\clbrdrl\\brdrs\\brdrw10\\cellx" + QByteArray::number(c * 40);
+  rtf += "\\pard\\intbl";
+  for (int c = 0; c < cells; ++c) rtf += "{\\b{\\i " + QByteArray::number(c) + "}}\\cell";
+  return rtf + "\\row\n\\pard\\par}";
+}
+
+void BM_ImportRTFWideRow(benchmark::State& state) {
+  RVTableInitialize();
+  const QByteArray rtf = WideRowRTF(int(state.range(0)));
+  for (auto _ : state) {
+    TRVStyle style;
+    TImportDoc data(&style);
+    TRVRTFReaderProperties props;
+    props.SetTextStyleMode(rvrsAddIfNeeded);
+    QBuffer buffer;
+    buffer.setData(rtf);
+    buffer.open(QIODevice::ReadOnly);
+    if (props.ReadFromStream(buffer, &data, false) != rtf_ec_OK) state.SkipWithError("the document did not read");
+    const auto* table = data.ItemCount() ? dynamic_cast<TRVTableItemInfo*>(data.GetItem(0)) : nullptr;
+    state.counters["columns"] = table ? table->ColCount() : 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ImportRTFWideRow)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
