@@ -41,6 +41,7 @@
 #include "controls/widgets/radiobutton.h"
 #include "controls/widgets/spinedit.h"
 #include "controls/widgets/toolbutton.h"
+#include "fuzzapp.h"
 #include "fuzztarget.h"
 #include "platform/base/timer.h"
 
@@ -66,16 +67,6 @@ struct TSeen : T {
 using TBit = TSeen<TRzBitBtn>;
 using TCheck = TSeen<TRzCheckBox>;
 using TRadio = TSeen<TRzRadioButton>;
-
-// The application, made by the first input and never destroyed: Qt's globals made during the inputs (input
-// devices, fonts, styles) end at exit before it would, and its destructor reaches into them.
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "controls_fuzz";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 struct TForm {
   std::unique_ptr<QWidget> Window = std::make_unique<QWidget>();
@@ -639,8 +630,3 @@ const TFuzzRegistrar kControls{{"controls", FuzzControls, {}, ControlSeeds}};
 
 }  // namespace
 }  // namespace tavrino::fuzz
-
-
-// With the application left standing at exit, the font configuration it loaded is never given back; the
-// library keeps it where the leak check does not look.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -7,12 +7,12 @@
 // back and redoing everything the final one, byte for byte; the document saves, loads and saves the same;
 // RTF, DOCX and HTML export succeed and RTF read back keeps the text and its paragraphs. With
 // TAVRINO_FUZZ_DIFF_DIR set, the two documents of a failed comparison are written there as files.
-#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,15 +20,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <qscopeguard.h>
 
+#include "edit/rveditor.h"
+#include "fuzzapp.h"
 #include "fuzztarget.h"
 #include "platform/base/errors.h"
 #include "richtext/base/rvbitmap.h"
 #include "richtext/base/rvcanvas.h"
-#include "richtext/base/rvfakegraphic.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/document/rvtextitem.h"
@@ -42,6 +42,7 @@
 #include "richtext/style/rvlistinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablecommands.h"
 #include "richtext/table/rvtinplace.h"
 
 namespace tavrino::fuzz {
@@ -75,38 +76,26 @@ std::unique_ptr<TGraphic> Picture(int width, int height, QRgb color) {
   return std::make_unique<TBitmap>(image);
 }
 
-// Text styles: 0 plain, 1 bold, 2 a link with a hover colour. Paragraph styles: 0 plain, 1 indented,
-// 2 centred. Lists: 0 numbered "1.", 1 lettered "a)" on two levels.
-std::unique_ptr<TRVStyle> MakeStyle() {
-  auto style = std::make_unique<TRVStyle>();
-  while (style->TextStyles().Count() < 3) style->TextStyles().Add();
-  style->TextStyles().Items(1)->Style = fsBold;
-  TFontInfo* link = style->TextStyles().Items(2);
+// Text styles: 0 plain, 1 bold, 2 a link with a hover colour (3 to 5 as a new sheet has them). Paragraph
+// styles: 0 plain, 1 indented, 2 centred. Lists: 0 numbered "1.", 1 lettered "a)" on two levels.
+void DressStyle(TRVStyle& style) {
+  style.TextStyles().Items(1)->Style = fsBold;
+  TFontInfo* link = style.TextStyles().Items(2);
   link->Jump = true;
   link->Color = clBlue;
   link->HoverColor = clRed;
-  while (style->ParaStyles().Count() < 3) style->ParaStyles().Add();
-  style->ParaStyles().Items(1)->LeftIndent = 20;
-  style->ParaStyles().Items(2)->Alignment = rvaCenter;
-  TRVListInfo* numbered = style->ListStyles().Add();
-  TRVListLevel* level = numbered->Levels.Add();
-  level->ListType = rvlstDecimal;
-  level->FormatString = QStringLiteral("%0:s.");
-  TRVListInfo* lettered = style->ListStyles().Add();
+  style.ParaStyles().Items(1)->LeftIndent = 20;
+  style.ParaStyles().Items(2)->Alignment = rvaCenter;
+  test::AddNumberedList(style);
+  TRVListInfo* lettered = style.ListStyles().Add();
   for (int i = 0; i < 2; ++i) {
     TRVListLevel* l = lettered->Levels.Add();
     l->ListType = rvlstLowerAlpha;
     l->FormatString = QStringLiteral("%%1:s)").arg(i);
     l->LeftIndent = 24 * (i + 1);
   }
-  style->SetGraphicInterface(std::make_unique<TRVFakeGraphicInterface>());
-  style->UseSound = false;
-  style->SelectionMode = rvsmChar;
-  return style;
 }
 
-// An editor off screen, measuring with fixed metrics (8 px a character), set up as the application's
-// editing panel sets its editor.
 // The controls of a document and its tables' cells, with where they stand.
 void CollectControls(TCustomRVData& data, std::vector<std::pair<QWidget*, QPoint>>& out, int depth = 0) {
   if (depth > 8) return;
@@ -120,21 +109,18 @@ void CollectControls(TCustomRVData& data, std::vector<std::pair<QWidget*, QPoint
   }
 }
 
-class TFuzzEditor : public TDaruZadeEdit {
+// The tests' editor (fixed metrics, set up as the application's editing panel sets its editor), 320 x 240,
+// on the fuzzing style sheet or on another editor's.
+class TFuzzEditor : public test::TEditor {
  public:
-  explicit TFuzzEditor(TRVStyle* style) : FCanvas(rv::TCanvas::CreateMeasuringCanvas()) {
-    SetStyle(style);
-    SetCanvas(FCanvas.get());
-    Options = rvoAllowSelection | rvoScrollToEnd | rvoShowPageBreaks | rvoTagsArePChars | rvoAutoCopyText |
-              rvoAutoCopyRVF | rvoAutoCopyImage | rvoAutoCopyRTF | rvoFormatInvalidate | rvoDblClickSelectsWord |
-              rvoRClickDeselects;
-    RVFOptions = kFullRVF;
-    setAttribute(Qt::WA_DontShowOnScreen);
+  explicit TFuzzEditor(TRVStyle* sharedStyle = nullptr) : TEditor(6, 3) {
+    if (sharedStyle)
+      SetStyle(sharedStyle);
+    else
+      DressStyle(*StyleSheet);
     resize(320, 240);
-    show();
     RVData->Clear();
   }
-  ~TFuzzEditor() override { RVData->Clear(); }
 
   static constexpr TRVFOptions kFullRVF = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoIgnoreUnknownPicFmt |
                                           rvfoIgnoreUnknownCtrls | rvfoConvUnknownStylesToZero |
@@ -166,19 +152,12 @@ class TFuzzEditor : public TDaruZadeEdit {
     if (!saved) FuzzFailure("the document does not save as RVF");
     return bytes;
   }
-  std::unique_ptr<rv::TCanvas> FCanvas;
 };
 
 struct TSetup {
-  std::unique_ptr<QApplication> App;
   QTemporaryDir Pictures;
   TSetup() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "editops_fuzz";
-      static char* argv[] = {name, nullptr};
-      App = std::make_unique<QApplication>(argc, argv);
-    }
+    EnsureApplication();
     RVTableInitialize();
     RVNoteInitialize();
     RegisterRVControlClass({"TFuzzButton", &QPushButton::staticMetaObject,
@@ -693,9 +672,8 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
       break;
     }
     case 17: {
-      // The table commands as the application's table menu runs them: on the current table of the innermost
-      // editor, inside its item modification; a deletion and a merge with the clean-up of what they empty as
-      // one step, and every row or column deleted takes the table.
+      // The table commands as the application's table menu runs them, on the current table of the innermost
+      // editor.
       TCustomDaruZadeEdit* holder = nullptr;
       TRVTableItemInfo* table = nullptr;
       if (!root.CanChange() || !root.GetCurrentItemEx(holder, table)) {
@@ -707,47 +685,20 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
                                            "delete rows",        "delete columns", "merge cells", "split vertically",
                                            "split horizontally", "unmerge"};
       log.Add(QByteArray(kNames[command]) + (inCell ? " (open cell)" : ""));
-      const int itemNo = holder->EditData().GetItemNo(table);
-      if (command == 4 || command == 5) {
-        int top = 0, left = 0, colSpan = 0, rowSpan = 0;
-        if (table->GetNormalizedSelectionBounds(true, top, left, colSpan, rowSpan) &&
-            (command == 4 ? rowSpan == table->RowCount() : colSpan == table->ColCount())) {
-          table->Deselect();
-          holder->EditData().SetSelectionBounds(itemNo, 0, itemNo, 1);
-          holder->DeleteSelection();
-          break;
-        }
+      static const TRVTableCommand kCommands[] = {
+          TRVTableCommand::InsertRowsAbove, TRVTableCommand::InsertRowsBelow, TRVTableCommand::InsertColsLeft,
+          TRVTableCommand::InsertColsRight, TRVTableCommand::DeleteRows,      TRVTableCommand::DeleteCols,
+          TRVTableCommand::MergeCells,      TRVTableCommand::SplitVertically, TRVTableCommand::SplitHorizontally};
+      if (command < 9) {
+        RunTableCommand(root, kCommands[command]);
+        break;
       }
-      const auto grouped = [holder](const std::function<void()>& op) {
-        holder->BeginUndoGroup(rvutModifyItem);
-        holder->SetUndoGroupMode(true);
-        op();
-        holder->SetUndoGroupMode(false);
-      };
-      const auto cleanUp = [table] {
-        table->DeleteEmptyRows();
-        table->DeleteEmptyCols();
-      };
-      int modifyData = 0;
-      holder->BeginItemModify(itemNo, modifyData);
-      switch (command) {
-        case 0: table->InsertRowsAbove(1); break;
-        case 1: table->InsertRowsBelow(1); break;
-        case 2: table->InsertColsLeft(1); break;
-        case 3: table->InsertColsRight(1); break;
-        case 4: grouped([&] { table->DeleteSelectedRows(); cleanUp(); }); break;
-        case 5: grouped([&] { table->DeleteSelectedCols(); cleanUp(); }); break;
-        case 6: grouped([&] { table->MergeSelectedCells(true); cleanUp(); }); break;
-        case 7: table->SplitSelectedCellsVertically(2); break;
-        case 8: table->SplitSelectedCellsHorizontally(2); break;
-        default: {
-          const bool rows = in.Flag();
-          const bool cols = in.Flag();
-          table->UnmergeSelectedCells(rows, cols);
-        }
-      }
-      holder->EndItemModify(itemNo, modifyData);
-      holder->Change();
+      const bool rows = in.Flag();
+      const bool cols = in.Flag();
+      if (rows || cols)
+        RunTableCommand(root, rows && cols ? TRVTableCommand::Unmerge
+                              : rows       ? TRVTableCommand::UnmergeRows
+                                           : TRVTableCommand::UnmergeCols);
       break;
     }
     case 18: {
@@ -861,8 +812,7 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
 // ---- the run
 
 struct TRun {
-  std::unique_ptr<TRVStyle> Style = MakeStyle();
-  TFuzzEditor Root{Style.get()};
+  TFuzzEditor Root;
   std::unique_ptr<TFuzzEditor> NoteEditor;
   TCustomRVNoteItemInfo* Note = nullptr;
 };
@@ -935,11 +885,10 @@ void CheckUndoRedo(TFuzzEditor& ed, const QByteArray& start, TLog& log) {
 }
 
 // The document saves, loads and saves the same; exports succeed and RTF read back keeps the text.
-void CheckFormats(TFuzzEditor& ed, TRVStyle& style, TLog& log) {
+void CheckFormats(TFuzzEditor& ed, TLog& log) {
   const QByteArray saved = ed.SaveFull();
   {
-    auto otherStyle = MakeStyle();
-    TFuzzEditor other(otherStyle.get());
+    TFuzzEditor other;
     QBuffer in;
     in.setData(saved);
     in.open(QIODevice::ReadOnly);
@@ -968,8 +917,7 @@ void CheckFormats(TFuzzEditor& ed, TRVStyle& style, TLog& log) {
     if (!ed.SaveHTMLToStream(out, Setup().Pictures.path(), QStringLiteral("t"), QStringLiteral("img"), {}))
       log.Fail("HTML export fails");
   }
-  auto readStyle = MakeStyle();
-  TFuzzEditor back(readStyle.get());
+  TFuzzEditor back;
   QBuffer in(&rtf);
   in.open(QIODevice::ReadOnly);
   if (!back.LoadRTFFromStream(in)) log.Fail("exported RTF does not read back", rtf);
@@ -986,7 +934,6 @@ void CheckFormats(TFuzzEditor& ed, TRVStyle& style, TLog& log) {
     Difference(ed.SaveFull(), rtf);
     log.Fail("exported RTF reads back with other paragraphs", paras.toUtf8() + "\n----\n" + backParas.toUtf8());
   }
-  (void)style;
 }
 
 void RunSequence(QByteArrayView bytes, TPlace place) {
@@ -1003,7 +950,7 @@ void RunSequence(QByteArrayView bytes, TPlace place) {
     for (int i = 0; i < data.ItemCount() && !run.Note; ++i) run.Note = dynamic_cast<TCustomRVNoteItemInfo*>(data.GetItem(i));
     if (!run.Note) FuzzFailure("the starting document has no note");
     // The note's text in an editor of its own, as a note is edited, with the sheet of the document.
-    run.NoteEditor = std::make_unique<TFuzzEditor>(run.Style.get());
+    run.NoteEditor = std::make_unique<TFuzzEditor>(run.Root.StyleSheet.get());
     QByteArray noteRVF;
     QBuffer out(&noteRVF);
     out.open(QIODevice::WriteOnly);
@@ -1034,7 +981,7 @@ void RunSequence(QByteArrayView bytes, TPlace place) {
   }
   try {
     CheckUndoRedo(*editor, start, log);
-    CheckFormats(*editor, *run.Style, log);
+    CheckFormats(*editor, log);
     if (place == TPlace::Note) {
       // The edited text goes back into the note as one step of the document.
       const QByteArray before = run.Root.SaveItems();
@@ -1048,7 +995,7 @@ void RunSequence(QByteArrayView bytes, TPlace place) {
       const QByteArray after = run.Root.SaveItems();
       CheckUndoRedo(run.Root, rootStart, log);
       if (run.Root.SaveItems() != after) log.Fail("the note's new text is not redone");
-      CheckFormats(run.Root, *run.Style, log);
+      CheckFormats(run.Root, log);
     }
   } catch (const std::exception& e) {
     log.Fail("an exception escapes the editor", e.what());

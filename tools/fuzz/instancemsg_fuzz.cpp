@@ -2,13 +2,14 @@
 // or two, the running instance shows its window and answers only for the request line "show", and every
 // connection ends closed: at once after a line or a flood of bytes without one, after the wait on its
 // timer's clock otherwise.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QApplication>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <unistd.h>
 
 #include "app/base/singleinstance.h"
+#include "fuzzapp.h"
 #include "fuzztarget.h"
 #include "platform/base/timer.h"
 
@@ -21,14 +22,7 @@ struct TRunningInstance {
   int Shown = 0;
   TRunningInstance() {
     TTimer::UseManualClock(true);
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "instancemsg_fuzz";
-      static char* argv[] = {name, nullptr};
-      // A widget application, since the controls' target shares the replay program. Never destroyed: Qt's
-      // globals made meanwhile (input devices among them) end at exit before it would.
-      new QApplication(argc, argv);
-    }
+    EnsureApplication();
     Instance = std::make_unique<TSingleInstance>(Dir.filePath(QStringLiteral("instance.lock")),
                                                  QStringLiteral("tavrino-fuzz-%1").arg(::getpid()));
     if (Instance->Start(1000) != TSingleInstance::TStart::First) FuzzFailure("the instance does not start");

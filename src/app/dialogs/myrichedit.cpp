@@ -41,6 +41,7 @@
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablecommands.h"
 #include "richtext/table/rvtablegrid.h"
 #include "richtext/viewer/rvrvdata.h"
 
@@ -912,70 +913,22 @@ int TMyRichEdit::AskSplitCount(bool Vertically) {
 }
 
 void TMyRichEdit::TableMenuClick(int Tag) {
+  using rv::TRVTableCommand;
+  static const TRVTableCommand kCommands[] = {
+      TRVTableCommand::InsertRowsAbove, TRVTableCommand::InsertRowsBelow, TRVTableCommand::InsertColsLeft,
+      TRVTableCommand::InsertColsRight, TRVTableCommand::DeleteRows,      TRVTableCommand::DeleteCols,
+      TRVTableCommand::MergeCells,      TRVTableCommand::UnmergeRows,     TRVTableCommand::UnmergeCols,
+      TRVTableCommand::Unmerge,         TRVTableCommand::SplitVertically, TRVTableCommand::SplitHorizontally};
+  if (Tag < 1 || Tag > int(std::size(kCommands))) return;
   rv::TCustomDaruZadeEdit* editor = nullptr;
   rv::TRVTableItemInfo* table = nullptr;
   if (!rve->CanChange() || !rve->GetCurrentItemEx(editor, table)) return;
-  const int itemNo = editor->GetItemNo(table);
-  if (Tag == 5 || Tag == 6) {
-    // Every row (column) gone leaves no table: the table itself goes, as one step.
-    int top = 0, left = 0, colSpan = 0, rowSpan = 0;
-    if (table->GetNormalizedSelectionBounds(true, top, left, colSpan, rowSpan) &&
-        (Tag == 5 ? rowSpan == table->RowCount() : colSpan == table->ColCount())) {
-      table->Deselect();
-      editor->SetSelectionBounds(itemNo, 0, itemNo, 1);
-      editor->DeleteSelection();
-      return;
-    }
-  }
-  int count = 0;
+  int count = 2;
   if (Tag == 11 || Tag == 12) {
     count = AskSplitCount(Tag == 11);
     if (count == 0) return;
   }
-  // The grid change and the clean-up of what it emptied undo as one step.
-  auto grouped = [editor](const std::function<void()>& op) {
-    editor->BeginUndoGroup(rv::rvutModifyItem);
-    editor->SetUndoGroupMode(true);
-    op();
-    editor->SetUndoGroupMode(false);
-  };
-  int modifyData = 0;
-  editor->BeginItemModify(itemNo, modifyData);
-  switch (Tag) {
-    case 1: table->InsertRowsAbove(1); break;
-    case 2: table->InsertRowsBelow(1); break;
-    case 3: table->InsertColsLeft(1); break;
-    case 4: table->InsertColsRight(1); break;
-    case 5:
-      grouped([table] {
-        table->DeleteSelectedRows();
-        table->DeleteEmptyRows();
-        table->DeleteEmptyCols();
-      });
-      break;
-    case 6:
-      grouped([table] {
-        table->DeleteSelectedCols();
-        table->DeleteEmptyRows();
-        table->DeleteEmptyCols();
-      });
-      break;
-    case 7:
-      grouped([table] {
-        table->MergeSelectedCells(true);
-        table->DeleteEmptyRows();
-        table->DeleteEmptyCols();
-      });
-      break;
-    case 8: table->UnmergeSelectedCells(true, false); break;
-    case 9: table->UnmergeSelectedCells(false, true); break;
-    case 10: table->UnmergeSelectedCells(true, true); break;
-    case 11: table->SplitSelectedCellsVertically(count); break;
-    case 12: table->SplitSelectedCellsHorizontally(count); break;
-    default: break;
-  }
-  editor->EndItemModify(itemNo, modifyData);
-  editor->Change();
+  rv::RunTableCommand(*rve, kCommands[Tag - 1], count);
 }
 
 int TMyRichEdit::RunDialog(QDialog& ADialog) { return DialogRunner ? DialogRunner(ADialog) : ADialog.exec(); }
