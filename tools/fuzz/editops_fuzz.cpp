@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <qscopeguard.h>
@@ -689,6 +690,14 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
           TRVTableCommand::InsertRowsAbove, TRVTableCommand::InsertRowsBelow, TRVTableCommand::InsertColsLeft,
           TRVTableCommand::InsertColsRight, TRVTableCommand::DeleteRows,      TRVTableCommand::DeleteCols,
           TRVTableCommand::MergeCells,      TRVTableCommand::SplitVertically, TRVTableCommand::SplitHorizontally};
+      // Splits of a selection that grows with each split double the table: past a size no sequence needs to
+      // show a fault, the time goes into laying out thousands of cells (the wide-table benchmark's subject).
+      constexpr int kMaxSide = 64;
+      const bool grows = command < 4 || command == 7 || command == 8;
+      if (grows && std::max(table->RowCount(), table->ColCount()) > kMaxSide) {
+        log.Add("(the table is too large to grow)");
+        break;
+      }
       if (command < 9) {
         RunTableCommand(root, kCommands[command]);
         break;
