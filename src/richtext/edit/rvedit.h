@@ -499,9 +499,12 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void DoVScrolled() override;
   void DoHScrolled() override;
 
- private:
-  // A component error raised by a handler of the event loop: a beep and a trace line, never a crash.
+ public:
+  // An error a handler raised where no caller waits for it (the event loop, a posted step): a beep and a trace
+  // line, never a crash.
   void ReportHandlerError(const std::exception& e);
+
+ private:
   void Guarded(const std::function<void()>& handler);
   void KeepingDone(const std::function<void()>& notify);
   // The drag over the editor ends here: no scrolling, no drop caret.

@@ -51,6 +51,25 @@ void TRVEditRVData::Clear() {
   freeErrors.Rethrow();
 }
 
+void TRVEditRVData::ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
+                               TCustomRVData* rvData) {
+  if (!TRVUndoFreeErrors::HoldsHandlers()) return TDaruZadeRVData::ItemAction(action, item, text, rvData);
+  try {
+    TDaruZadeRVData::ItemAction(action, item, text, rvData);
+  } catch (...) {
+    TRVUndoFreeErrors::Note(std::current_exception());
+  }
+}
+
+void TRVEditRVData::ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) {
+  if (!TRVUndoFreeErrors::HoldsHandlers()) return TDaruZadeRVData::ControlAction2(rvData, action, itemNo, control);
+  try {
+    TDaruZadeRVData::ControlAction2(rvData, action, itemNo, control);
+  } catch (...) {
+    TRVUndoFreeErrors::Note(std::current_exception());
+  }
+}
+
 void TRVEditRVData::ClearTemporal() {
   CharEnds.clear();
   CaretDrawItemNo = -1;

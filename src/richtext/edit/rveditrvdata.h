@@ -83,6 +83,10 @@ class TRVEditRVData : public TDaruZadeRVData {
 
   void Clear() override;
   void ClearTemporal() override;
+  // While an undo or redo step is performed, a raising handler's error waits until the step is through.
+  void ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
+                  TCustomRVData* rvData) override;
+  void ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) override;
 
   // ---- undo sequences
   TRVUndoList* GetUndoList();

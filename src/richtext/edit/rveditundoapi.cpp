@@ -71,11 +71,14 @@ void UndoOrRedo(TCustomDaruZadeEdit& ed, bool redo) {
     return;
   }
   if (TRVWordEnumThread* thread = ed.WordEnumThread()) thread->Stop(true, false);
+  // An item or control handler that raised during the step waits until the step is done and told as a change.
+  TRVUndoFreeErrors handlerErrors(true);
   if (redo)
     list.Redo(&data);
   else
     list.Undo(&data);
   data.ChangeEx(false);
+  handlerErrors.Rethrow();
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ namespace {
 thread_local TRVUndoFreeErrors* gFreeErrors = nullptr;
 }  // namespace
 
-TRVUndoFreeErrors::TRVUndoFreeErrors() : FOuter(gFreeErrors) { gFreeErrors = this; }
+TRVUndoFreeErrors::TRVUndoFreeErrors(bool holdHandlers) : FOuter(gFreeErrors), FHoldHandlers(holdHandlers) {
+  gFreeErrors = this;
+}
 
 TRVUndoFreeErrors::~TRVUndoFreeErrors() { gFreeErrors = FOuter; }
 
@@ -42,6 +44,12 @@ void TRVUndoFreeErrors::Note(std::exception_ptr error) {
   if (!outermost) return;
   while (outermost->FOuter) outermost = outermost->FOuter;
   if (!outermost->FError) outermost->FError = std::move(error);
+}
+
+bool TRVUndoFreeErrors::HoldsHandlers() {
+  for (const TRVUndoFreeErrors* scope = gFreeErrors; scope; scope = scope->FOuter)
+    if (scope->FHoldHandlers) return true;
+  return false;
 }
 
 void FreeUndoItem(TCustomRVItemInfo* item, TCustomRVData* rvData) {
@@ -335,11 +343,14 @@ void TRVUndoList::AddUntyping(const TRVRawByteString& c, int caretItemNo, int ca
 void TRVUndoList::Perform(TDaruZadeRVData* rvData, bool redo) {
   if (Empty()) RaiseRVError(TRVError::UndoBufferEmpty);
   TRVUndoInfos* group = Last();
+  // Records performed hand their items over: stopping part-way would leave a step neither list can replay.
+  TRVUndoFreeErrors handlerErrors(true);
   if (redo)
     group->Redo(rvData, FReformatLock < 1);
   else
     group->Undo(rvData, FReformatLock < 1);
   RemoveLastIfDone();
+  handlerErrors.Rethrow();
 }
 
 void TRVUndoList::Undo(TDaruZadeRVData* rvData) { Perform(rvData, false); }

@@ -89,19 +89,24 @@ class TRVUndoInfo {
 // A record frees its items in its destructor, which tells the application's handlers and must not raise: the
 // first error a handler raises there waits in the outermost of these scopes and is raised when it closes
 // (Rethrow), after every record is freed. Without a scope (the editor going away) it is not heard.
+// A scope that holds handlers (an undo or redo step being performed) also keeps the item and control handlers'
+// errors waiting, so that the step is carried out whole: its records hand their items over as they go.
 class TRVUndoFreeErrors {
  public:
-  TRVUndoFreeErrors();
+  explicit TRVUndoFreeErrors(bool holdHandlers = false);
   TRVUndoFreeErrors(const TRVUndoFreeErrors&) = delete;
   TRVUndoFreeErrors& operator=(const TRVUndoFreeErrors&) = delete;
   ~TRVUndoFreeErrors();
   // Raises the error noted, in the outermost scope only.
   void Rethrow();
   static void Note(std::exception_ptr error);
+  // Whether a handler's error is to wait in a scope rather than end the work that told the handler.
+  static bool HoldsHandlers();
 
  private:
   TRVUndoFreeErrors* FOuter;
   std::exception_ptr FError;
+  bool FHoldHandlers;
 };
 
 // One user-visible step: the records one operation wrote, in recording order.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <qscopeguard.h>
 
+#include <exception>
 #include <utility>
 
 #include "richtext/document/rvlayout.h"
@@ -59,6 +60,19 @@ class TStateScope {
   TRVStates FFlag;
   bool FHad;
 };
+
+// Moves the items of a cell into its editor or back. Each item tells the item handler; it moves whatever the
+// handler answers (stopping half-way would leave items in both documents), and an error the handler raised is
+// reported: no caller waits for a cell that opens or closes.
+void DrainTold(TCustomRVData& to, TCustomRVData* from, TCustomDaruZadeEdit* reporter) {
+  TRVUndoFreeErrors heldErrors(true);
+  to.DrainFrom(from);
+  try {
+    heldErrors.Rethrow();
+  } catch (const std::exception& e) {
+    if (reporter) reporter->ReportHandlerError(e);
+  }
+}
 
 }  // namespace
 
@@ -169,7 +183,7 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   // The word thread may be reading the cell: it waits while the items move into the editor.
   TRVWordEnumThread* spelling = main->WordEnumThread();
   if (spelling) spelling->Stop(false, true);
-  editor->EditData().DrainFrom(cell);
+  DrainTold(editor->EditData(), cell, main);
   if (spelling) main->ContinueLiveSpelling();
   editor->Options &= ~TRVOptions(rvoClientTextWidth);
   RefreshInplaceBackground(cell);
@@ -256,9 +270,9 @@ void TRVTableItemInfo::InplaceDeleted(bool clearing) {
     cell->FMinWidthStamp = 0;
     if (quiet) {
       TStateScope clearingCell(cell, rvstClearing);
-      cell->DrainFrom(&ed);
+      DrainTold(*cell, &ed, mainEditor);
     } else {
-      cell->DrainFrom(&ed);
+      DrainTold(*cell, &ed, mainEditor);
     }
   }
   if (spelling && !quiet) mainEditor->ContinueLiveSpelling();
@@ -693,7 +707,21 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
         if (itemNo < 0) return;
         auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem(itemNo));
         if (!table) return;
+        // The caller of the step has returned: a handler's error is reported once the cell editor is open, has
+        // taken the step whole and its opposite is filed. The item handler's errors wait till then: the cell's
+        // items move into the editor as they are told of.
+        std::exception_ptr handlerError;
+        const auto takeStep = [&](TRVTableInplaceEdit* editor) {
+          try {
+            redo ? editor->Redo() : editor->Undo();
+          } catch (const EDaruZadeError&) {
+            throw;
+          } catch (const std::exception&) {
+            handlerError = std::current_exception();
+          }
+        };
         try {
+          TRVUndoFreeErrors heldErrors(true);
           int r = -1, c = -1;
           if (!table->GetEditedCell(r, c) || r != row || c != col) table->EditCellEx(row, col, true);
           auto* editor = dynamic_cast<TRVTableInplaceEdit*>(table->GetEditedCell(r, c));
@@ -704,7 +732,9 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
           if (caretItemNo >= 0 && caretItemNo < ed.ItemCount())
             ed.SetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
           if (!opposite) {
-            redo ? editor->Redo() : editor->Undo();
+            takeStep(editor);
+            if (handlerError) std::rethrow_exception(handlerError);
+            heldErrors.Rethrow();
             return;
           }
           const auto inverse = [&ed, redo]() -> TRVUndoList& { return redo ? *ed.UndoList : *ed.RedoList; };
@@ -713,19 +743,24 @@ void TRVUndoCellModify::Undo(TDaruZadeRVData* rvData) {
           {
             ++CellHalfDepth;
             const auto done = qScopeGuard([] { --CellHalfDepth; });
-            redo ? editor->Redo() : editor->Undo();
+            takeStep(editor);
             // The halves of tables inside this cell wait for its step to end, as this one waited for the
             // document's; they run now, before the half of another cell of the step closes this one.
             QCoreApplication::sendPostedEvents(editor, QEvent::MetaCall);
           }
           // Closed meanwhile, the cell handed its steps to its table's history on its own.
-          if (!open || oppositeAlive.expired() || !opposite->UndoList) return;
-          for (int i = std::min(kept, inverse().Count()); i < inverse().Count();)
-            opposite->UndoList->AddInfos(inverse().Extract(i));
-          opposite->CaretItemNo = ed.GetCurItemNo();
-          opposite->CaretOffs = ed.GetOffsetInCurItem();
+          if (open && !oppositeAlive.expired() && opposite->UndoList) {
+            for (int i = std::min(kept, inverse().Count()); i < inverse().Count();)
+              opposite->UndoList->AddInfos(inverse().Extract(i));
+            opposite->CaretItemNo = ed.GetCurItemNo();
+            opposite->CaretOffs = ed.GetOffsetInCurItem();
+          }
+          if (handlerError) std::rethrow_exception(handlerError);
+          heldErrors.Rethrow();
         } catch (const EDaruZadeError&) {
           if (RVBeepHook) RVBeepHook();
+        } catch (const std::exception& e) {
+          if (guard) guard->ReportHandlerError(e);
         }
       },
       Qt::QueuedConnection);

@@ -471,6 +471,116 @@ TEST(RVEditHandlers, AnItemHandlerRaisingAnywhereInAnEditTakesTheWholeEditBack) 
   }
 }
 
+// Undo and redo tell the item handler of the items each record of a step takes out or puts back. A handler raising
+// at any of those notices used to stop the step part-way: the records performed had handed their items over, so
+// neither the step nor its opposite could be replayed. The step is now performed to its end (the handler still
+// hears of every item), moves to the other list, and then the error reaches the caller; undoing and redoing
+// everything afterwards still gives the first and the last document.
+TEST(RVEditHandlers, AnItemHandlerRaisingInUndoOrRedoLeavesTheWholeStepDone) {
+  const auto paste = [](TEditor& e) {
+    TEditor source;
+    source.Data().AddNL("one", 1, 0);
+    source.Data().AddNL("two", 2, 1);
+    source.Data().AddNL("three", 0, 0);
+    QByteArray rvf = source.SaveRVF();
+    QBuffer in(&rvf);
+    in.open(QIODevice::ReadOnly);
+    e.InsertRVFFromStreamEd(in);
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TEditor&)> Edit;
+  } rows[] = {
+      // Typed in another style, the character goes into an item of its own (further characters join it and are
+      // undone one at a time, telling no item).
+      {"typing",
+       [](TEditor& e) {
+         e.Caret(0, 4);
+         e.SetCurTextStyleNo(3);
+         QTest::keyClicks(&e, "x");
+       }},
+      {"deleting a selection",
+       [](TEditor& e) {
+         e.Select(0, 3, 2, 3);
+         e.DeleteSelection();
+       }},
+      {"pasting paragraphs",
+       [&](TEditor& e) {
+         e.Select(0, 3, 1, 2);
+         paste(e);
+       }},
+      {"a picture", [](TEditor& e) {
+         e.Caret(1, 3);
+         e.InsertPicture("p", Picture(8, 8), rvvaBaseline);
+       }},
+  };
+  const auto build = [](TEditor& e, const std::function<void(TEditor&)>& edit) {
+    e.Data().AddNL("alpha beta", 0, 0);
+    e.Data().AddNL("gamma", 1, 0);
+    e.Data().AddNL("delta", 2, 1);
+    e.Format();
+    edit(e);
+  };
+  struct TState {
+    QByteArray Rvf;
+    int Undo = 0, Redo = 0;
+  };
+  const auto state = [](TEditor& e) {
+    return TState{e.SaveRVF(), e.Data().UndoList->Count(), e.Data().RedoList->Count()};
+  };
+  for (const auto& row : rows) {
+    for (const bool redo : {false, true}) {
+      // What one undo (or redo) gives, and the first and last documents.
+      TState expected, first, last;
+      {
+        TEditor ref;
+        build(ref, row.Edit);
+        last = state(ref);
+        if (redo) ref.Undo();
+        redo ? ref.Redo() : ref.Undo();
+        expected = state(ref);
+        while (!ref.Data().UndoList->Empty()) ref.Undo();
+        first = state(ref);
+      }
+      bool raised = true;
+      int raisings = 0;
+      for (int raiseAt = 1; raised; ++raiseAt) {
+        SCOPED_TRACE(testing::Message() << row.Name << (redo ? ", redo" : ", undo") << ", notice " << raiseAt);
+        TEditor ed;
+        build(ed, row.Edit);
+        if (redo) ed.Undo();
+        int notices = 0;
+        raised = false;
+        ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
+                              TCustomRVData*) {
+          if (++notices == raiseAt) {
+            raised = true;
+            throw std::runtime_error("handler failed");
+          }
+        };
+        try {
+          redo ? ed.Redo() : ed.Undo();
+        } catch (const std::runtime_error&) {
+          EXPECT_TRUE(raised);
+        }
+        ed.OnItemAction = nullptr;
+        if (!raised) break;
+        ++raisings;
+        const TState now = state(ed);
+        EXPECT_EQ(now.Rvf, expected.Rvf) << ed.Dump().toStdString();
+        EXPECT_EQ(now.Undo, expected.Undo);
+        EXPECT_EQ(now.Redo, expected.Redo);
+        EXPECT_TRUE(ed.Modified);
+        while (!ed.Data().UndoList->Empty()) ed.Undo();
+        EXPECT_EQ(ed.SaveRVF(), first.Rvf) << ed.Dump().toStdString();
+        while (!ed.Data().RedoList->Empty()) ed.Redo();
+        EXPECT_EQ(ed.SaveRVF(), last.Rvf) << ed.Dump().toStdString();
+      }
+      EXPECT_GT(raisings, 0) << row.Name << " tells the handler of no item";
+    }
+  }
+}
+
 // A change clears the redo steps, whose items tell the item handler they go: a handler raising there used to
 // end the program, as it raised out of the freeing of a step. The change stays and the error reaches the caller.
 TEST(RVEditHandlers, AnItemHandlerRaisingForAFreedRedoStepLeavesTheChangeAndReachesTheCaller) {

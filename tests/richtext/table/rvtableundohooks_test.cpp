@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "richtext/document/rvcontrolitem.h"
@@ -316,6 +317,109 @@ TEST_F(RVTableUndoHooks, AnAnimatedPictureInADeletedTablesCellAnimatesAgainAfter
     EXPECT_EQ(data.AnimatorList()->Count(), 1);
     ed.Redo();
     EXPECT_EQ(data.AnimatorList()->Count(), 0);
+  }
+}
+
+class RVTableHandlers : public RVTableEdit {
+ protected:
+  struct TState {
+    QByteArray Rvf;
+    int Undo = 0, Redo = 0;
+  };
+  TState State() { return TState{ed.SaveRVF(), data.UndoList->Count(), data.RedoList->Count()}; }
+  // One undo (or redo) of the document carried out to its end: a cell's step is taken by a cell editor once
+  // its posted request arrives, and comes back to the document's list when that editor closes.
+  void Step(bool redo) {
+    redo ? ed.Redo() : ed.Undo();
+    Settle();
+    data.DestroyInplaceEditor();
+    Settle();
+    ed.Format();
+  }
+  void All(bool redo) {
+    for (int guard = 0; guard < 50 && !(redo ? data.RedoList : data.UndoList)->Empty(); ++guard) Step(redo);
+  }
+  // A fresh document: the text "x" and a 2 x 2 table, then the change.
+  void Build(const std::function<void(TRVTableItemInfo&)>& change) {
+    data.Clear();
+    TRVTableItemInfo* t = Insert(2, 2);
+    ed.Format();
+    change(*t);
+    Settle();
+    data.DestroyInplaceEditor();
+    Settle();
+    ed.Format();
+  }
+};
+
+// Undo and redo of a table's change tell the item handler of the cells' items going and coming back. A handler
+// raising there used to leave the step half done, its records spent. The step now runs to its end and moves to
+// the other list; the error then reaches the caller, or, for a cell's step the cell editor takes after the call
+// returned, is reported. Undoing and redoing everything afterwards gives the first and last documents.
+TEST_F(RVTableHandlers, AnItemHandlerRaisingInUndoOrRedoOfATableChangeLeavesTheWholeStepDone) {
+  const struct {
+    const char* Name;
+    std::function<void(TRVTableItemInfo&)> Change;
+  } rows[] = {
+      {"a row inserted", [](TRVTableItemInfo& t) { t.InsertRows(1, 1, 0, false); }},
+      {"a cell typed in",
+       [this](TRVTableItemInfo& t) {
+         ed.Format();
+         t.EditCell(1, 1);
+         Settle();
+         auto* cell = Editor(&t);
+         ASSERT_NE(cell, nullptr);
+         cell->SetCurTextStyleNo(2);
+         QTest::keyClicks(cell, "q");
+       }},
+  };
+  for (const auto& row : rows) {
+    for (const bool redo : {false, true}) {
+      Build(row.Change);
+      const TState last = State();
+      if (redo) Step(false);
+      Step(redo);
+      const TState expected = State();
+      All(false);
+      const TState first = State();
+      bool raised = true;
+      int raisings = 0;
+      for (int raiseAt = 1; raised; ++raiseAt) {
+        SCOPED_TRACE(testing::Message() << row.Name << (redo ? ", redo" : ", undo") << ", notice " << raiseAt);
+        Build(row.Change);
+        if (redo) Step(false);
+        int notices = 0;
+        raised = false;
+        ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
+                              TCustomRVData*) {
+          if (++notices == raiseAt) {
+            raised = true;
+            throw std::runtime_error("handler failed");
+          }
+        };
+        const int beeps = Beeps;
+        bool thrown = false;
+        try {
+          Step(redo);
+        } catch (const std::runtime_error&) {
+          thrown = true;
+        }
+        ed.OnItemAction = nullptr;
+        if (!raised) break;
+        ++raisings;
+        // Told by the caller's call, or reported.
+        EXPECT_TRUE(thrown || Beeps > beeps);
+        const TState now = State();
+        EXPECT_EQ(now.Rvf, expected.Rvf) << ed.Dump().toStdString();
+        EXPECT_EQ(now.Undo, expected.Undo);
+        EXPECT_EQ(now.Redo, expected.Redo);
+        All(false);
+        EXPECT_EQ(ed.SaveRVF(), first.Rvf) << ed.Dump().toStdString();
+        All(true);
+        EXPECT_EQ(ed.SaveRVF(), last.Rvf) << ed.Dump().toStdString();
+      }
+      EXPECT_GT(raisings, 0) << row.Name << " tells the handler of no item";
+    }
   }
 }
 
