@@ -130,8 +130,10 @@ bool TRVTextInserter::Add(std::unique_ptr<TCustomRVItemInfo> item, TRVRawByteStr
   } else {
     // A new paragraph of a list starts with its own marker.
     bool fr = false;
+    // A copy told it is in may raise: it is in all the same, and goes with the other unrecorded items.
+    const int count = D.ItemCount();
+    const auto placed = RVFinally([&] { Unrecorded += D.ItemCount() - count; });
     D.InsertMarkerCopy(Marker, Last, false, false, fr);
-    ++Unrecorded;
     FullReformat = FullReformat || fr;
     TCustomRVItemInfo* marker = D.GetItem(Last);
     marker->SetPageBreakBefore(item->PageBreakBefore());

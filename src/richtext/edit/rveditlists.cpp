@@ -151,8 +151,9 @@ bool TRVEditRVData::InsertMarkerCopy(int paraItemNo, int index, bool skipHidden,
   copy->Inserting(this, text, false);
   TCustomRVItemInfo* added = copy.release();
   ItemList().InsertObject(index, text, added);
+  // Told it is in, the copy is numbered also when the handler raises: whoever takes it out again finds it listed.
+  const auto listed = RVFinally([&] { AddMarkerInList(index); });
   added->Inserted(this, index);
-  AddMarkerInList(index);
   return true;
 }
 

@@ -471,6 +471,52 @@ TEST(RVEditHandlers, AnItemHandlerRaisingAnywhereInAnEditTakesTheWholeEditBack) 
   }
 }
 
+// Lines typed into a numbered paragraph give each new paragraph a copy of its number. A handler raising at any
+// notice of that insertion, the copy's own included, leaves the list as it was: no copied number stays behind.
+TEST(RVEditHandlers, AnItemHandlerRaisingWhileLinesGoIntoAListTakesTheirNumbersBack) {
+  bool raised = true;
+  int raisings = 0;
+  for (int raiseAt = 1; raised; ++raiseAt) {
+    SCOPED_TRACE(testing::Message() << "notice " << raiseAt);
+    TEditor ed;
+    AddNumberedList(*ed.StyleSheet);
+    for (const char* t : {"one", "two"}) {
+      ed.Data().SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      ed.Data().AddNL(t, 0, -1);
+    }
+    ed.Format();
+    ed.Caret(1, 3);
+    const QByteArray before = ed.SaveRVF();
+    int notices = 0;
+    raised = false;
+    ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&, TCustomRVData*) {
+      if (++notices == raiseAt) {
+        raised = true;
+        throw std::runtime_error("handler failed");
+      }
+    };
+    try {
+      ed.InsertText("q\nr\ns");
+    } catch (const std::runtime_error&) {
+    }
+    ed.OnItemAction = nullptr;
+    if (!raised) break;
+    ++raisings;
+    EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+    EXPECT_EQ(ed.Data().UndoList->Count(), 0);
+    int markers = 0;
+    for (int i = 0; i < ed.Data().ItemCount(); ++i) markers += ed.Data().GetItemStyle(i) == rvsListMarker;
+    EXPECT_EQ(markers, 2);
+    // The list numbers on as before.
+    ed.Caret(3, 3);
+    ed.InsertText("\nthree");
+    const auto* third = dynamic_cast<TRVMarkerItemInfo*>(ed.Data().GetItem(4));
+    ASSERT_NE(third, nullptr) << ed.Dump().toStdString();
+    EXPECT_EQ(third->Counter, 3);
+  }
+  EXPECT_GT(raisings, 2);
+}
+
 // Undo and redo tell the item handler of the items each record of a step takes out or puts back. A handler raising
 // at any of those notices used to stop the step part-way: the records performed had handed their items over, so
 // neither the step nor its opposite could be replayed. The step is now performed to its end (the handler still
