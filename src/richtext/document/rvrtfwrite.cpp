@@ -246,6 +246,18 @@ void TRTFBodyWriter::Bidi(int styleNo, int paraNo, bool styleChanged) {
   FLastBidiPara = paraNo;
 }
 
+// Whether the line ending before itemNo holds nothing the reader takes for content (empty text, a list marker,
+// controls): the mark that closes such a line is read as an empty item in its place.
+bool LineBeforeShowsNothing(const TCustomRVData& data, int itemNo, int first) {
+  for (int i = itemNo - 1; i >= first; --i) {
+    const TCustomRVItemInfo* item = data.GetItem(i);
+    if (item->StyleNo >= 0 ? data.ItemLength(i) > 0 : item->StyleNo != rvsListMarker && item->StyleNo != rvsComponent)
+      return false;
+    if (!item->SameAsPrev()) return true;
+  }
+  return false;
+}
+
 void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, bool selectionOnly,
                            bool completeDocument) {
   const bool dupUnicode = (FOptions & rvrtfDuplicateUnicode) != 0;
@@ -290,7 +302,11 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
       if (!item->BR() && !(FData.State & rvstRTFSkipPar)) EndSuperscript();
       W("\r\n");
       const bool fullWidth = item->GetBoolValue(rvbpFullWidth);
-      if (fullWidth && item->PageBreakBefore()) {
+      // A full-width item's page break ends the paragraph before it, but after a line that shows nothing the
+      // mark closing that line would be read as an item taking the break: the mark goes first there.
+      const bool breakAfterMark = fullWidth && item->PageBreakBefore() && !item->BR() &&
+                                  !(FData.State & rvstRTFSkipPar) && LineBeforeShowsNothing(FData, i, first);
+      if (fullWidth && item->PageBreakBefore() && !breakAfterMark) {
         W("\\page ");
         // Two tables in a row would merge into one table on reading.
         if (i > first && item->StyleNo == rvsTable && FData.GetItem(i - 1)->StyleNo == rvsTable) W("\\par ");
@@ -305,7 +321,7 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
             FLastTextStyle = -1;
           }
         }
-        if (!fullWidth && item->PageBreakBefore()) W("\\page ");
+        if ((!fullWidth && item->PageBreakBefore()) || breakAfterMark) W("\\page ");
         const bool isMarker = item->StyleNo == rvsListMarker;
         const TRVListLevel* markerLevel =
             isMarker ? static_cast<TRVMarkerItemInfo*>(item)->GetLevelInfo(FStyle) : nullptr;

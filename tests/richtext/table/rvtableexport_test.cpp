@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <functional>
 #include <QDir>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include "../document/rvreadbackcheck.h"
@@ -423,6 +424,87 @@ TEST_F(TableExport, RTFOfAHiddenTableKeepsTheTextOfItsCells) {
   };
   EXPECT_EQ(texts(*tables[0]->Cells(0, 0)), QStringLiteral("o1/{in a|in b}/o2")) << rtf.constData();
   EXPECT_EQ(texts(*tables[0]->Cells(0, 1)), QStringLiteral("right side"));
+}
+
+// A page break before a table or a break line comes back on that item, whatever the line before it ends with:
+// an empty line or paragraph there keeps its place and takes no break.
+TEST_F(TableExport, RTFKeepsAPageBreakOnTheFullWidthItemAfterAnEmptyLine) {
+  const int listNo = v.StyleSheet->ListStyles().Count();
+  v.StyleSheet->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
+  const auto addEmpty = [this](TRVItemOptions start) {
+    v.AddNL(QString(), 0, 0);
+    v.RVData->GetItem(v.RVData->ItemCount() - 1)->ItemOptions |= start;
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Before;
+    QString Expected;
+    QString Read = {};  // what is read back, when RTF cannot carry the items themselves
+  } befores[] = {
+      {"text", [] {}, "¶x"},
+      {"an empty line", [&] { addEmpty(rvioBR); }, "¶x↵"},
+      {"an empty paragraph", [&] { addEmpty(0); }, "¶x¶"},
+      // A control writes nothing of its own: its line is an empty one.
+      {"a line of a control",
+       [&] {
+         auto* edit = new QLineEdit;
+         v.RVData->AddControlEx("c", edit, -1, rvvaBaseline);
+         TCustomRVItemInfo* control = v.RVData->GetItem(v.RVData->ItemCount() - 1);
+         control->ItemOptions = (control->ItemOptions & ~TRVItemOptions(rvioSameAsPrev)) | rvioBR;
+       },
+       "¶x↵<control>", "¶x↵"},
+      // A reader that adds no styles adds no lists either: the marker is left out.
+      {"an empty list item",
+       [&] {
+         v.SetListMarkerInfo(-1, listNo, 0, 1, 0, false);
+         v.AddNL(QString(), 0, -1);
+       },
+       "¶x¶<-11>", "¶x¶"},
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Add;
+    QString Expected;
+    QString Read = {};
+  } items[] = {
+      {"a table", [&] { Add(1, 1, {"c"}); }, "¶⇟<table>"},
+      // RTF writes a break line as an empty paragraph with a bottom border.
+      {"a break line", [&] { v.RVData->AddBreakEx(1, rvbsLine, clNone); }, "¶⇟<break>", "¶⇟"},
+  };
+  const auto outline = [](TCustomRVData& d) {
+    QString out;
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      const TCustomRVItemInfo* item = d.GetItem(i);
+      out += d.IsParaStart(i) ? u"¶" : item->BR() ? u"↵" : u"";
+      if (item->PageBreakBefore()) out += u'⇟';
+      const int style = item->StyleNo;
+      out += style >= 0            ? d.GetItemTextW(i)
+             : style == rvsBreak   ? QStringLiteral("<break>")
+             : style == rvsTable   ? QStringLiteral("<table>")
+             : style == rvsComponent ? QStringLiteral("<control>")
+                                   : QStringLiteral("<%1>").arg(style);
+    }
+    return out;
+  };
+  for (const auto& before : befores)
+    for (const auto& item : items) {
+      SCOPED_TRACE(std::string(item.Name) + " after " + before.Name);
+      v.RVData->Clear();
+      v.AddNL(QStringLiteral("x"), 0, 0);
+      before.Before();
+      item.Add();
+      v.RVData->GetItem(v.RVData->ItemCount() - 1)->SetPageBreakBefore(true);
+      v.AddNL(QStringLiteral("y"), 0, 0);
+      ASSERT_EQ(outline(*v.RVData), before.Expected + item.Expected + "¶y");
+      v.Format();
+      const QByteArray rtf = RTF();
+      std::unique_ptr<TRVStyle> style = MakeImportStyle();
+      TImportRVData data(style.get());
+      ASSERT_TRUE(ReadRTFInto(rtf, data));
+      const QString read = (before.Read.isEmpty() ? before.Expected : before.Read) +
+                           (item.Read.isEmpty() ? item.Expected : item.Read) + "¶y";
+      EXPECT_EQ(outline(data), read) << rtf.constData();
+    }
 }
 
 // Our own RTF marks each table's last row; a table that follows straight after it (no paragraph between) must
