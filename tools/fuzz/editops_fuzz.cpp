@@ -353,13 +353,20 @@ void CheckAfterOperation(TCustomDaruZadeEdit& root, TLog& log) {
   }
 }
 
-// Whether a text ends with a table and an empty paragraph (an empty text item) after it, or, with
-// orTableAlone, with the table itself.
-bool EndsWithTable(TCustomRVData& data, bool orTableAlone) {
+// Where a text ends with a table and an empty paragraph after it, the paragraph's first item, else -1. A
+// paragraph of controls is an empty one: RTF holds a control as nothing of its own.
+int EmptyParagraphAfterTableAtEnd(TCustomRVData& data) {
+  for (int i = data.ItemCount() - 1; i >= 1; --i) {
+    const int style = data.GetItemStyle(i);
+    if (style >= 0 ? !data.GetItemTextW(i).isEmpty() : style != rvsComponent) return -1;
+    if (data.IsParaStart(i)) return data.GetItemStyle(i - 1) == rvsTable ? i : -1;
+  }
+  return -1;
+}
+
+bool EndsWithTable(TCustomRVData& data) {
   const int n = data.ItemCount();
-  if (orTableAlone && n >= 1 && data.GetItemStyle(n - 1) == rvsTable) return true;
-  return n >= 2 && data.GetItemStyle(n - 2) == rvsTable && data.GetItemStyle(n - 1) >= 0 && data.IsParaStart(n - 1) &&
-         data.GetItemTextW(n - 1).isEmpty();
+  return (n >= 1 && data.GetItemStyle(n - 1) == rvsTable) || EmptyParagraphAfterTableAtEnd(data) >= 0;
 }
 
 // The k-th table and the k-th note of a document, null when it has fewer.
@@ -382,7 +389,8 @@ void CollectText(TCustomRVData& data, QString& out, bool paragraphs = false, TCu
                  int depth = 0) {
   if (depth > 8) return;
   int count = data.ItemCount();
-  if (paragraphs && model && EndsWithTable(*model, true) && EndsWithTable(data, false)) --count;
+  if (paragraphs && model && EndsWithTable(*model))
+    if (const int from = EmptyParagraphAfterTableAtEnd(data); from >= 0) count = from;
   int tables = 0, notes = 0;
   for (int i = 0; i < count; ++i) {
     TCustomRVItemInfo* item = data.GetItem(i);
