@@ -354,11 +354,12 @@ void CheckAfterOperation(TCustomDaruZadeEdit& root, TLog& log) {
 }
 
 // Where a text ends with a table and an empty paragraph after it, the paragraph's first item, else -1. A
-// paragraph of controls is an empty one: RTF holds a control as nothing of its own.
+// paragraph of controls or of a list marker is an empty one: RTF holds a control as nothing of its own, and
+// the read-back takes no lists.
 int EmptyParagraphAfterTableAtEnd(TCustomRVData& data) {
   for (int i = data.ItemCount() - 1; i >= 1; --i) {
     const int style = data.GetItemStyle(i);
-    if (style >= 0 ? !data.GetItemTextW(i).isEmpty() : style != rvsComponent) return -1;
+    if (style >= 0 ? !data.GetItemTextW(i).isEmpty() : style != rvsComponent && style != rvsListMarker) return -1;
     if (data.IsParaStart(i)) return data.GetItemStyle(i - 1) == rvsTable ? i : -1;
   }
   return -1;
