@@ -557,11 +557,13 @@ void TRVTableItemInfo::MergeCells(int topRow, int leftCol, int colSpan, int rowS
   if (ChangeInHolderCell([&] { MergeCells(topRow, leftCol, colSpan, rowSpan, allowMergeRC); })) return;
   // The open cell's items go back into it (and its typing into the undo list) before cells are drained.
   CloseInplace(true);
+  TRVTableCommandGuard guard(*this);
   BeginUndoGroupMode();
   {
     const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
     FRows->MergeCells(topRow, leftCol, colSpan, rowSpan, allowMergeRC, true);
   }
+  guard.Done();
   LaterSetBackLiveSpelling();
   Changed();
 }
@@ -599,6 +601,7 @@ namespace {
 // by what was added.
 void SplitRange(TRVTableItemInfo& table, int top, int left, int colSpan, int rowSpan, int count, bool vertically) {
   table.CloseInplace(true);
+  TRVTableCommandGuard guard(table);
   table.BeginUndoGroupMode();
   {
     const auto end = qScopeGuard([&table] { table.EndUndoGroupMode(); });
@@ -611,6 +614,7 @@ void SplitRange(TRVTableItemInfo& table, int top, int left, int colSpan, int row
       table.Select(top, left, rowSpan - 1 + added, colSpan - 1);
     }
   }
+  guard.Done();
   table.LaterSetBackLiveSpelling();
   table.Changed();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "richtext/table/rvtable.h"
+#include "richtext/table/rvtableundo.h"
 
 namespace tavrino::rv {
 
@@ -12,9 +13,13 @@ namespace {
 // when the grid change went through.
 template <class Op>
 void InTableGroup(TRVTableItemInfo& table, Op op) {
-  table.BeginUndoGroupMode();
-  const auto end = qScopeGuard([&table] { table.EndUndoGroupMode(); });
-  op();
+  TRVTableCommandGuard guard(table);
+  {
+    table.BeginUndoGroupMode();
+    const auto end = qScopeGuard([&table] { table.EndUndoGroupMode(); });
+    op();
+  }
+  guard.Done();
 }
 
 void BeepOf(const TRVTableRows& rows) {

@@ -5,6 +5,14 @@
 
 namespace tavrino::rv {
 
+TRVTableCommandGuard::TRVTableCommandGuard(TRVTableItemInfo& table) {
+  if (!(table.State() & rvtsInserted) || !table.IsInEditor()) return;
+  if (auto* data = dynamic_cast<TRVEditRVData*>(table.Rows().FMainRVData)) {
+    FRollback.emplace(*data);
+    FHeld.emplace(true);
+  }
+}
+
 TRVTableItemInfo& UndoTable(TDaruZadeRVData* rvData, int itemNo) {
   TRVEditRVData& data = UndoTarget(rvData);
   CheckUndoItem(data, itemNo);

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "richtext/base/rvgraphic.h"
@@ -56,6 +57,24 @@ T* AddTableUndoInfo(TCustomRVData* rvData, int itemNo, bool affectSize, bool aff
   ui->AffectWidth = affectWidth;
   return list->Add(std::move(ui));
 }
+
+// A table command recording into its editor's undo list is taken back whole when a handler raises while it runs
+// (TRVEditRollback). The grid changes and records in steps the item handler hears of between them: its error
+// waits until the command is through (Done), so that what is taken back is whole. A table in no editor has
+// nothing to take back.
+class TRVTableCommandGuard {
+ public:
+  explicit TRVTableCommandGuard(TRVTableItemInfo& table);
+  // The command is whole: an error a handler raised meanwhile is raised now, and the command taken back.
+  void Done() {
+    if (FHeld) FHeld->Rethrow();
+    if (FRollback) FRollback->Dismiss();
+  }
+
+ private:
+  std::optional<TRVEditRollback> FRollback;
+  std::optional<TRVUndoFreeErrors> FHeld;
+};
 
 // The table a record names; "Undo error" before anything changes when the item is missing or no table.
 TRVTableItemInfo& UndoTable(TDaruZadeRVData* rvData, int itemNo);

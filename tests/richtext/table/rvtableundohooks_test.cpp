@@ -423,5 +423,102 @@ TEST_F(RVTableHandlers, AnItemHandlerRaisingInUndoOrRedoOfATableChangeLeavesTheW
   }
 }
 
+// A table's own commands record into the document's undo list. An item or change handler raising while one runs
+// used to leave the grid half changed, its records partial. The command now ends at the caller with the document
+// as before: the same bytes, no undo step, the redo steps kept and the modified flag as it was. A command that
+// opens a cell editor when it is through reports an error raised while the cell's items move into the editor;
+// the command stays whole.
+TEST_F(RVTableHandlers, AHandlerRaisingInATableCommandTakesTheCommandBack) {
+  const struct {
+    const char* Name;
+    std::function<void(TRVTableItemInfo&)> Command;
+    std::function<void(TRVTableItemInfo&)> Prepare = {};
+  } rows[] = {
+      {"rows inserted", [](TRVTableItemInfo& t) { t.InsertRows(1, 1, 0, false); }},
+      {"a row deleted", [](TRVTableItemInfo& t) { t.DeleteRows(0, 1, false); }},
+      {"columns inserted", [](TRVTableItemInfo& t) { t.InsertCols(1, 1, 0, false); }},
+      {"a column deleted", [](TRVTableItemInfo& t) { t.DeleteCols(1, 1, false); }},
+      {"cells merged", [](TRVTableItemInfo& t) { t.MergeCells(0, 0, 2, 1, false); }},
+      {"a cell split",
+       [](TRVTableItemInfo& t) {
+         t.Select(0, 0, 0, 0);
+         t.SplitSelectedCellsVertically(2);
+       }},
+      {"a key typed in an open cell", [this](TRVTableItemInfo& t) { QTest::keyClicks(Editor(&t), "q"); },
+       [this](TRVTableItemInfo& t) {
+         auto* cell = OpenCell(&t, 1, 1);
+         ASSERT_NE(cell, nullptr);
+         cell->SetCurTextStyleNo(2);
+       }},
+  };
+  for (const bool change : {false, true}) {
+    for (const auto& row : rows) {
+      bool raised = true;
+      int raisings = 0;
+      for (int raiseAt = 1; raised; ++raiseAt) {
+        SCOPED_TRACE(testing::Message() << row.Name << (change ? ", change" : ", item") << ", notice " << raiseAt);
+        data.Clear();
+        TRVTableItemInfo* t = Insert(2, 2);
+        ed.Format();
+        // A step undone before, left to redo.
+        ed.Caret(0, 1);
+        ed.InsertText("!");
+        ed.Undo();
+        ed.Format();
+        if (row.Prepare) row.Prepare(*t);
+        const QByteArray before = ed.SaveRVF();
+        const int undo = data.UndoList->Count(), redo = data.RedoList->Count();
+        ed.Modified = false;
+        int notices = 0;
+        raised = false;
+        const auto raise = [&] {
+          if (++notices == raiseAt) {
+            raised = true;
+            throw std::runtime_error("handler failed");
+          }
+        };
+        if (change)
+          ed.OnChange = [&](TCustomDaruZadeEdit*) { raise(); };
+        else
+          ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
+                                TCustomRVData*) { raise(); };
+        const int beeps = Beeps;
+        bool thrown = false;
+        try {
+          row.Command(*t);
+          Settle();
+        } catch (const std::runtime_error&) {
+          thrown = true;
+        }
+        ed.OnItemAction = nullptr;
+        ed.OnChange = nullptr;
+        if (!raised) break;
+        ++raisings;
+        if (!thrown) {
+          // A key reports the error, as does the cell editor opening after a command: the change is taken back
+          // whole or (told once it was done) stays whole.
+          EXPECT_GT(Beeps, beeps);
+          data.DestroyInplaceEditor();
+          Settle();
+          if (data.UndoList->Count() == undo)
+            EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+          else
+            EXPECT_EQ(data.UndoList->Count(), undo + 1);
+          continue;
+        }
+        EXPECT_EQ(ed.SaveRVF(), before) << ed.Dump().toStdString();
+        data.DestroyInplaceEditor();
+        Settle();
+        EXPECT_EQ(data.UndoList->Count(), undo);
+        EXPECT_EQ(data.RedoList->Count(), redo);
+        EXPECT_FALSE(ed.Modified);
+      }
+      if (!change) {
+        EXPECT_GT(raisings, 0) << row.Name << " tells the handler of no item";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
