@@ -390,8 +390,9 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
 void TRVRTFReaderProperties::NewText(TRVRTFReader& reader, const TRVAnsiString& text, TRVRTFPosition position) {
   if (FSkipHiddenText && CharProps().Hidden) return;
   // The paragraph the cell's end closes after a nested table is RTF's own, unless it shows something: a
-  // bordered one is a line drawn there (a break line is written so).
-  if (text.isEmpty() && FCurrentRVData != FRVData && reader.EndingCell() && !ParaProps().HasBorder()) {
+  // bordered one is a line drawn there (a break line is written so), a list item its marker.
+  if (text.isEmpty() && FCurrentRVData != FRVData && reader.EndingCell() && !ParaProps().HasBorder() &&
+      !ParaIsListItem()) {
     const int count = FCurrentRVData->ItemCount();
     if (count > 0 && IsFullWidth(FCurrentRVData->GetItem(count - 1))) return;
   }

@@ -280,6 +280,8 @@ class TRVRTFReaderProperties {
   // Lists and list markers.
   // True when a marker now starts the paragraph.
   bool InsertMarkerIfNeeded(int paraNo);
+  // Whether the paragraph being read is a list item that gets a marker.
+  bool ParaIsListItem();
   bool InsertMarker(std::unique_ptr<TRVMarkerItemInfo> marker, int paraNo);
   void UpdateMarker();
   void UpdateListMarker97(TRVMarkerItemInfo& marker);

@@ -77,6 +77,14 @@ bool TRVRTFReaderProperties::InsertMarker(std::unique_ptr<TRVMarkerItemInfo> mar
   return !FAborted && FLastMarkerRVData == data && (data != FRVData || data->ItemCount() > count);
 }
 
+bool TRVRTFReaderProperties::ParaIsListItem() {
+  if (FIgnoreLists || FParaStyleMode != rvrsAddIfNeeded || !FReader) return false;
+  const TRVRTFParaProperties& props = ParaProps();
+  if (props.ListOverrideIndex >= 0 && props.ListOverrideIndex < FReader->ListOverrideTable().Count()) return true;
+  const TRVRTFMarkerProperties* old = props.FindMarkerProps();
+  return old && old->Level >= 1;
+}
+
 bool TRVRTFReaderProperties::InsertMarkerIfNeeded(int paraNo) {
   if (FParaStyleMode != rvrsAddIfNeeded || !FReader) return false;
   const TRVRTFParaProperties& props = ParaProps();

@@ -382,6 +382,60 @@ TEST_F(TableExport, RTFGivesBackTheLastItemsOfACell) {
   }
 }
 
+// Read with lists, a list item after a nested table at the end of a cell comes back, an empty one included:
+// its marker shows, so its paragraph is not the one RTF closes at the cell's end.
+TEST_F(TableExport, RTFGivesBackAListItemEndingACellAfterANestedTable) {
+  RVTableInitialize();
+  const int listNo = v.StyleSheet->ListStyles().Count();
+  v.StyleSheet->ListStyles().Add()->Levels.Add()->ListType = rvlstDecimal;
+  const struct {
+    const char* Name;
+    const char* ListItemText;  // null: no list item
+    QString Expected;
+  } cases[] = {
+      {"no list item", nullptr, "x|<table>"},
+      {"an empty list item", "", "x|<table>|<marker>|"},
+      {"a list item", "y", "x|<table>|<marker>|y"},
+  };
+  const auto items = [](TCustomRVData& d) {
+    QStringList out;
+    for (int i = 0; i < d.ItemCount(); ++i)
+      out << (d.GetItemStyle(i) >= 0                ? d.GetItemTextW(i)
+              : d.GetItemStyle(i) == rvsTable       ? QStringLiteral("<table>")
+              : d.GetItemStyle(i) == rvsListMarker  ? QStringLiteral("<marker>")
+                                                    : QStringLiteral("<%1>").arg(d.GetItemStyle(i)));
+    return out.join('|');
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    v.RVData->Clear();
+    v.AddNL(QStringLiteral("before"), 0, 0);
+    TRVTableCellData& cell = *Add(1, 1, {""})->Cells(0, 0);
+    cell.Clear();
+    cell.AddNL(QStringLiteral("x"), 0, 0);
+    cell.AddItem(QString(), std::make_unique<TRVTableItemInfo>(1, 1, &cell));
+    if (c.ListItemText) {
+      cell.SetListMarkerInfo(-1, listNo, 0, 1, 0, false);
+      cell.AddNL(QString::fromUtf8(c.ListItemText), 0, -1);
+    }
+    ASSERT_EQ(items(cell), c.Expected);
+    Finish();
+    const QByteArray rtf = RTF();
+    std::unique_ptr<TRVStyle> style = MakeImportStyle();
+    TImportRVData data(style.get());
+    TRVRTFReaderProperties props;
+    props.SetTextStyleMode(rvrsAddIfNeeded);
+    props.SetParaStyleMode(rvrsAddIfNeeded);
+    QBuffer in;
+    in.setData(rtf);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_EQ(props.ReadFromStream(in, &data, false), rtf_ec_OK);
+    const std::vector<TRVTableItemInfo*> tables = TablesOf(data);
+    ASSERT_FALSE(tables.empty());
+    EXPECT_EQ(items(*tables[0]->Cells(0, 0)), c.Expected) << rtf.constData();
+  }
+}
+
 // A hidden table, with a table nested in a cell, read back with its hidden text: every cell holds what it held.
 TEST_F(TableExport, RTFOfAHiddenTableKeepsTheTextOfItsCells) {
   TRVTableItemInfo* outer = Add(1, 2, {"", "right side"});
