@@ -61,19 +61,24 @@ struct TImportDoc : TCustomRVData {
   void SetFlags(TRVFlags value) override { Flags = value; }
 };
 
+// Reads the RTF into the document, adding the styles it needs to its style sheet.
+void Import(benchmark::State& state, const QByteArray& rtf, TImportDoc& data) {
+  TRVRTFReaderProperties props;
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  QBuffer buffer;
+  buffer.setData(rtf);
+  buffer.open(QIODevice::ReadOnly);
+  if (props.ReadFromStream(buffer, &data, false) != rtf_ec_OK) state.SkipWithError("the document did not read");
+}
+
 void BM_ImportRTFTablesAndLists(benchmark::State& state) {
   RVTableInitialize();
   const QByteArray rtf = TablesAndListsRTF(int(state.range(0)));
   for (auto _ : state) {
     TRVStyle style;
     TImportDoc data(&style);
-    TRVRTFReaderProperties props;
-    props.SetTextStyleMode(rvrsAddIfNeeded);
-    props.SetParaStyleMode(rvrsAddIfNeeded);
-    QBuffer buffer;
-    buffer.setData(rtf);
-    buffer.open(QIODevice::ReadOnly);
-    if (props.ReadFromStream(buffer, &data, false) != rtf_ec_OK) state.SkipWithError("the document did not read");
+    Import(state, rtf, data);
     int tables = 0, markers = 0;
     for (int i = 0; i < data.ItemCount(); ++i) {
       tables += data.GetItemStyle(i) == rvsTable;
@@ -102,12 +107,7 @@ void BM_ImportRTFWideRow(benchmark::State& state) {
   for (auto _ : state) {
     TRVStyle style;
     TImportDoc data(&style);
-    TRVRTFReaderProperties props;
-    props.SetTextStyleMode(rvrsAddIfNeeded);
-    QBuffer buffer;
-    buffer.setData(rtf);
-    buffer.open(QIODevice::ReadOnly);
-    if (props.ReadFromStream(buffer, &data, false) != rtf_ec_OK) state.SkipWithError("the document did not read");
+    Import(state, rtf, data);
     const auto* table = data.ItemCount() ? dynamic_cast<TRVTableItemInfo*>(data.GetItem(0)) : nullptr;
     state.counters["columns"] = table ? table->ColCount() : 0;
   }
