@@ -20,6 +20,18 @@ namespace tavrino::rv {
 
 bool TCustomDaruZadeEdit::CanDelete() { return GetTopLevelEditor()->EditData().CanDelete(); }
 
+void RunInsertionStep(TRVEditRVData& data, const std::function<void()>& body) {
+  // Closing the step comes after the guard took back what a raising handler left.
+  const auto close = RVFinally([&] {
+    data.SetUndoGroupMode(false);
+    data.UndoList->PopIfEmpty();
+  });
+  TRVEditRollback rollback(data);
+  data.BeginUndoSequence(rvutInsert, true);
+  data.SetUndoGroupMode(true);
+  body();
+}
+
 bool TCustomDaruZadeEdit::InsertBracketed(const std::function<bool()>& insert) {
   TRVEditRVData& data = EditData();
   if (data.FPartialSelectedItem || !data.CanDelete()) {
@@ -34,15 +46,7 @@ bool TCustomDaruZadeEdit::InsertBracketed(const std::function<bool()>& insert) {
   // A handler told of the redo steps' items going, once the deletion cleared them, raises at the end.
   TRVUndoFreeErrors freeErrors;
   bool changed = false;
-  {
-    // Closing the step comes after the guard took back what a raising handler left.
-    const auto close = RVFinally([&] {
-      data.SetUndoGroupMode(false);
-      data.UndoList->PopIfEmpty();
-    });
-    TRVEditRollback rollback(data);
-    data.BeginUndoSequence(rvutInsert, true);
-    data.SetUndoGroupMode(true);
+  RunInsertionStep(data, [&] {
     // Deleting the selection must not change the style of what is inserted after it.
     const int textStyle = data.FCurTextStyleNo;
     data.AssignCurTag();
@@ -51,7 +55,7 @@ bool TCustomDaruZadeEdit::InsertBracketed(const std::function<bool()>& insert) {
     data.SetCurTextStyleNo(textStyle);
     // Refused, it changed nothing (a deleted selection told of itself).
     changed = insert();
-  }
+  });
   if (changed) data.Change();
   data.Refresh();
   viewport()->update();

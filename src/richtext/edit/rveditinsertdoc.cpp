@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "richtext/base/rvfinally.h"
 #include "richtext/document/rvback.h"
 #include "richtext/document/rvcontrolitem.h"
 #include "richtext/document/rvitem.h"
@@ -314,19 +313,11 @@ bool InsertDocumentOverSelection(TCustomDaruZadeEdit& ed, TInsert&& insert) {
   // A handler told of the redo steps' items going, once the deletion cleared them, raises at the end.
   TRVUndoFreeErrors freeErrors;
   bool result = false;
-  {
-    const auto close = RVFinally([&] {
-      data.SetUndoGroupMode(false);
-      // A fragment refused at a protected caret recorded nothing: no undo step may stand for it.
-      data.UndoList->PopIfEmpty();
-    });
-    // A handler raising in the deletion or the insertion takes both back.
-    TRVEditRollback rollback(data);
-    data.BeginUndoSequence(rvutInsert, true);
-    data.SetUndoGroupMode(true);
+  // A fragment refused at a protected caret records nothing, and leaves no undo step.
+  RunInsertionStep(data, [&] {
     data.DeleteSelection_();
     result = insert(data);
-  }
+  });
   // The document's change notification: the lines changed, so Up and Down forget their column, and the tag
   // of the text before goes.
   data.Change();

@@ -587,4 +587,8 @@ class TRVEditRollback {
   std::vector<std::unique_ptr<TRVUndoInfos>> FRedo;
 };
 
+// Runs the deletion of a selection and what is inserted over it as one insertion step: a handler raising in
+// either takes both back, and a step that recorded nothing (a refused insertion) is not kept.
+void RunInsertionStep(TRVEditRVData& data, const std::function<void()>& body);
+
 }  // namespace tavrino::rv

@@ -446,10 +446,7 @@ TEST(RVEditHandlers, AnItemHandlerRaisingAnywhereInAnEditTakesTheWholeEditBack) 
         ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction action, TCustomRVItemInfo*, TRVRawByteString&,
                               TCustomRVData* rvData) {
           if (action == rviaDestroying && !rvData) return;
-          if (++notices == raiseAt) {
-            raised = true;
-            throw std::runtime_error("handler failed");
-          }
+          RaiseAtNotice(raiseAt, notices, raised);
         };
         try {
           row.Operation(ed);
@@ -490,10 +487,7 @@ TEST(RVEditHandlers, AnItemHandlerRaisingWhileLinesGoIntoAListTakesTheirNumbersB
     int notices = 0;
     raised = false;
     ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&, TCustomRVData*) {
-      if (++notices == raiseAt) {
-        raised = true;
-        throw std::runtime_error("handler failed");
-      }
+      RaiseAtNotice(raiseAt, notices, raised);
     };
     try {
       ed.InsertText("q\nr\ns");
@@ -599,10 +593,7 @@ TEST(RVEditHandlers, AnItemHandlerRaisingInUndoOrRedoLeavesTheWholeStepDone) {
         raised = false;
         ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
                               TCustomRVData*) {
-          if (++notices == raiseAt) {
-            raised = true;
-            throw std::runtime_error("handler failed");
-          }
+          RaiseAtNotice(raiseAt, notices, raised);
         };
         try {
           redo ? ed.Redo() : ed.Undo();

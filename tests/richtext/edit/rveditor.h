@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 #include "../layout/rvlayouthost.h"
 #include "richtext/base/rvcanvas.h"
@@ -12,6 +13,15 @@
 #include "richtext/style/rvstyle.h"
 
 namespace tavrino::rv::test {
+
+// A handler's body that raises at its raiseAt-th notice: an operation is taken through every point a handler
+// can fail at by raising at the first, the second, ... until a run raises nowhere.
+inline void RaiseAtNotice(int raiseAt, int& notices, bool& raised) {
+  if (++notices == raiseAt) {
+    raised = true;
+    throw std::runtime_error("handler failed");
+  }
+}
 
 // An editor shown off screen, 300 x 200, measuring with the fixed-metric style sheet (8 px a character,
 // margins 5) and set up as the application's editing panel sets its editor.

@@ -392,10 +392,7 @@ TEST_F(RVTableHandlers, AnItemHandlerRaisingInUndoOrRedoOfATableChangeLeavesTheW
         raised = false;
         ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
                               TCustomRVData*) {
-          if (++notices == raiseAt) {
-            raised = true;
-            throw std::runtime_error("handler failed");
-          }
+          RaiseAtNotice(raiseAt, notices, raised);
         };
         const int beeps = Beeps;
         bool thrown = false;
@@ -472,10 +469,7 @@ TEST_F(RVTableHandlers, AHandlerRaisingInATableCommandTakesTheCommandBack) {
         int notices = 0;
         raised = false;
         const auto raise = [&] {
-          if (++notices == raiseAt) {
-            raised = true;
-            throw std::runtime_error("handler failed");
-          }
+          RaiseAtNotice(raiseAt, notices, raised);
         };
         if (change)
           ed.OnChange = [&](TCustomDaruZadeEdit*) { raise(); };
