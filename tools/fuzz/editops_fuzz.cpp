@@ -370,6 +370,21 @@ bool EndsWithTable(TCustomRVData& data) {
   return (n >= 1 && data.GetItemStyle(n - 1) == rvsTable) || EmptyParagraphAfterTableAtEnd(data) >= 0;
 }
 
+// Two tables in a row, the second on a new page, are kept apart in RTF by a paragraph of their own that takes
+// the break (the writer's "\page \par" before the second table's rows, which other readers need so as not to
+// join them): read back, it stands between them. True for that paragraph where the text written had such tables.
+bool PageBreakParagraphBetweenTables(TCustomRVData& data, int i, TCustomRVData* model) {
+  if (!model || i < 1 || i + 1 >= data.ItemCount() || data.GetItemStyle(i) < 0 || !data.GetItemTextW(i).isEmpty() ||
+      !data.IsParaStart(i) || !data.GetItem(i)->PageBreakBefore() || data.GetItemStyle(i - 1) != rvsTable ||
+      data.GetItemStyle(i + 1) != rvsTable)
+    return false;
+  for (int k = 1; k < model->ItemCount(); ++k)
+    if (model->GetItemStyle(k - 1) == rvsTable && model->GetItemStyle(k) == rvsTable &&
+        model->GetItem(k)->PageBreakBefore())
+      return true;
+  return false;
+}
+
 // The k-th table and the k-th note of a document, null when it has fewer.
 template <class T>
 T* NthOf(TCustomRVData* data, int k) {
@@ -385,7 +400,7 @@ T* NthOf(TCustomRVData* data, int k) {
 // (the document's last \par, \cell, the note's end) closes a paragraph after the table's last row, so a
 // text that ends with a table and one that ends with it and an empty paragraph are the same RTF. Where the
 // text the RTF was written from (model; its tables and notes matched in order) ends so, an empty paragraph
-// after the table at the end is left out, and nothing else.
+// after the table at the end is left out, and so is a paragraph holding a page break between two tables.
 void CollectText(TCustomRVData& data, QString& out, bool paragraphs = false, TCustomRVData* model = nullptr,
                  int depth = 0) {
   if (depth > 8) return;
@@ -394,6 +409,7 @@ void CollectText(TCustomRVData& data, QString& out, bool paragraphs = false, TCu
     if (const int from = EmptyParagraphAfterTableAtEnd(data); from >= 0) count = from;
   int tables = 0, notes = 0;
   for (int i = 0; i < count; ++i) {
+    if (paragraphs && PageBreakParagraphBetweenTables(data, i, model)) continue;
     TCustomRVItemInfo* item = data.GetItem(i);
     if (paragraphs && data.IsParaStart(i)) out += u'¶';
     if (item->StyleNo >= 0) {
