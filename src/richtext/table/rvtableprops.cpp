@@ -577,16 +577,20 @@ void TRVTableItemInfo::MergeSelectedCells(bool allowMergeRC) {
 void TRVTableItemInfo::UnmergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool unmergeRows,
                                     bool unmergeCols) {
   if (ChangeInHolderCell([&] { UnmergeCells(topRow, leftCol, colSpan, rowSpan, unmergeRows, unmergeCols); })) return;
-  // The open cell is parked: it comes back with its caret on the cell that keeps its items.
+  // The open cell is parked: it comes back with its caret on the cell that keeps its items. A command taken
+  // back leaves it closed; its parked place is dropped, or a later key would open it.
   SaveInplace();
-  BeginUndoGroupMode();
-  const auto end = qScopeGuard([this] {
-    EndUndoGroupMode();
-    RestoreInplace();
-    LaterSetBackLiveSpelling();
-    Changed();
-  });
-  FRows->UnmergeRange(topRow, leftCol, rowSpan, colSpan, unmergeCols, unmergeRows);
+  const auto parked = qScopeGuard([this] { FStoredInplace.Stored = false; });
+  TRVTableCommandGuard guard(*this);
+  {
+    BeginUndoGroupMode();
+    const auto end = qScopeGuard([this] { EndUndoGroupMode(); });
+    FRows->UnmergeRange(topRow, leftCol, rowSpan, colSpan, unmergeCols, unmergeRows);
+  }
+  guard.Done();
+  RestoreInplace();
+  LaterSetBackLiveSpelling();
+  Changed();
 }
 
 void TRVTableItemInfo::UnmergeSelectedCells(bool unmergeRows, bool unmergeCols) {

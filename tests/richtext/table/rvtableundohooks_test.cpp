@@ -441,6 +441,29 @@ TEST_F(RVTableHandlers, AHandlerRaisingInATableCommandTakesTheCommandBack) {
          t.Select(0, 0, 0, 0);
          t.SplitSelectedCellsVertically(2);
        }},
+      {"cells unmerged into rows",
+       [](TRVTableItemInfo& t) {
+         t.Select(0, 0, 0, 0);
+         t.UnmergeSelectedCells(true, false);
+       },
+       [](TRVTableItemInfo& t) { t.MergeCells(0, 0, 1, 2, false); }},
+      {"cells unmerged into columns",
+       [](TRVTableItemInfo& t) {
+         t.Select(0, 0, 0, 0);
+         t.UnmergeSelectedCells(false, true);
+       },
+       [](TRVTableItemInfo& t) { t.MergeCells(0, 0, 2, 1, false); }},
+      {"cells unmerged both ways",
+       [](TRVTableItemInfo& t) {
+         t.Select(0, 0, 0, 0);
+         t.UnmergeSelectedCells(true, true);
+       },
+       [](TRVTableItemInfo& t) {
+         // Merging all of a 2x2 grid would take rows and columns away.
+         t.InsertRows(2, 1, -1, false);
+         t.InsertCols(2, 1, -1, false);
+         t.MergeCells(0, 0, 2, 2, false);
+       }},
       {"a key typed in an open cell", [this](TRVTableItemInfo& t) { QTest::keyClicks(Editor(&t), "q"); },
        [this](TRVTableItemInfo& t) {
          auto* cell = OpenCell(&t, 1, 1);
