@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <stdexcept>
@@ -515,7 +516,8 @@ TEST(RVEditHandlers, AnItemHandlerRaisingWhileLinesGoIntoAListTakesTheirNumbersB
 // at any of those notices used to stop the step part-way: the records performed had handed their items over, so
 // neither the step nor its opposite could be replayed. The step is now performed to its end (the handler still
 // hears of every item), moves to the other list, and then the error reaches the caller; undoing and redoing
-// everything afterwards still gives the first and the last document.
+// everything afterwards still gives the first and the last document. The control handler, told of a control
+// moving to or from the undo list, is held alike.
 TEST(RVEditHandlers, AnItemHandlerRaisingInUndoOrRedoLeavesTheWholeStepDone) {
   const auto paste = [](TEditor& e) {
     TEditor source;
@@ -553,8 +555,23 @@ TEST(RVEditHandlers, AnItemHandlerRaisingInUndoOrRedoLeavesTheWholeStepDone) {
          e.Caret(1, 3);
          e.InsertPicture("p", Picture(8, 8), rvvaBaseline);
        }},
+      {"a control",
+       [](TEditor& e) {
+         e.Caret(1, 3);
+         e.InsertControl("c", std::make_unique<QPushButton>("b"), rvvaBaseline);
+       }},
+      {"deleting a control",
+       [](TEditor& e) {
+         e.Caret(1, 3);
+         e.InsertControl("c", std::make_unique<QPushButton>("b"), rvvaBaseline);
+         e.ClearUndo();
+         e.Select(1, 2, 3, 1);
+         e.DeleteSelection();
+       }},
   };
   const auto build = [](TEditor& e, const std::function<void(TEditor&)>& edit) {
+    // A control's body holds its place on screen, which follows the painting, not the document.
+    e.RVFOptions &= ~TRVFOptions(rvfoSaveControlsBody);
     e.Data().AddNL("alpha beta", 0, 0);
     e.Data().AddNL("gamma", 1, 0);
     e.Data().AddNL("delta", 2, 1);
@@ -569,51 +586,59 @@ TEST(RVEditHandlers, AnItemHandlerRaisingInUndoOrRedoLeavesTheWholeStepDone) {
     return TState{e.SaveRVF(), e.Data().UndoList->Count(), e.Data().RedoList->Count()};
   };
   for (const auto& row : rows) {
-    for (const bool redo : {false, true}) {
-      // What one undo (or redo) gives, and the first and last documents.
-      TState expected, first, last;
-      {
-        TEditor ref;
-        build(ref, row.Edit);
-        last = state(ref);
-        if (redo) ref.Undo();
-        redo ? ref.Redo() : ref.Undo();
-        expected = state(ref);
-        while (!ref.Data().UndoList->Empty()) ref.Undo();
-        first = state(ref);
-      }
-      bool raised = true;
-      int raisings = 0;
-      for (int raiseAt = 1; raised; ++raiseAt) {
-        SCOPED_TRACE(testing::Message() << row.Name << (redo ? ", redo" : ", undo") << ", notice " << raiseAt);
-        TEditor ed;
-        build(ed, row.Edit);
-        if (redo) ed.Undo();
-        int notices = 0;
-        raised = false;
-        ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
-                              TCustomRVData*) {
-          RaiseAtNotice(raiseAt, notices, raised);
-        };
-        try {
-          redo ? ed.Redo() : ed.Undo();
-        } catch (const std::runtime_error&) {
-          EXPECT_TRUE(raised);
+    for (const bool control : {false, true}) {
+      if (control && !std::string(row.Name).ends_with("control")) continue;
+      for (const bool redo : {false, true}) {
+        // What one undo (or redo) gives, and the first and last documents.
+        TState expected, first, last;
+        {
+          TEditor ref;
+          build(ref, row.Edit);
+          last = state(ref);
+          if (redo) ref.Undo();
+          redo ? ref.Redo() : ref.Undo();
+          expected = state(ref);
+          while (!ref.Data().UndoList->Empty()) ref.Undo();
+          first = state(ref);
         }
-        ed.OnItemAction = nullptr;
-        if (!raised) break;
-        ++raisings;
-        const TState now = state(ed);
-        EXPECT_EQ(now.Rvf, expected.Rvf) << ed.Dump().toStdString();
-        EXPECT_EQ(now.Undo, expected.Undo);
-        EXPECT_EQ(now.Redo, expected.Redo);
-        EXPECT_TRUE(ed.Modified);
-        while (!ed.Data().UndoList->Empty()) ed.Undo();
-        EXPECT_EQ(ed.SaveRVF(), first.Rvf) << ed.Dump().toStdString();
-        while (!ed.Data().RedoList->Empty()) ed.Redo();
-        EXPECT_EQ(ed.SaveRVF(), last.Rvf) << ed.Dump().toStdString();
+        bool raised = true;
+        int raisings = 0;
+        for (int raiseAt = 1; raised; ++raiseAt) {
+          SCOPED_TRACE(testing::Message() << row.Name << (redo ? ", redo" : ", undo") << (control ? ", control" : "")
+                                          << ", notice " << raiseAt);
+          TEditor ed;
+          build(ed, row.Edit);
+          if (redo) ed.Undo();
+          int notices = 0;
+          raised = false;
+          if (control)
+            ed.OnControlAction = [&](TCustomDaruZade*, TRVControlAction, int, QObject*&) {
+              RaiseAtNotice(raiseAt, notices, raised);
+            };
+          else
+            ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
+                                  TCustomRVData*) { RaiseAtNotice(raiseAt, notices, raised); };
+          try {
+            redo ? ed.Redo() : ed.Undo();
+          } catch (const std::runtime_error&) {
+            EXPECT_TRUE(raised);
+          }
+          ed.OnItemAction = nullptr;
+          ed.OnControlAction = nullptr;
+          if (!raised) break;
+          ++raisings;
+          const TState now = state(ed);
+          EXPECT_EQ(now.Rvf, expected.Rvf) << ed.Dump().toStdString();
+          EXPECT_EQ(now.Undo, expected.Undo);
+          EXPECT_EQ(now.Redo, expected.Redo);
+          EXPECT_TRUE(ed.Modified);
+          while (!ed.Data().UndoList->Empty()) ed.Undo();
+          EXPECT_EQ(ed.SaveRVF(), first.Rvf) << ed.Dump().toStdString();
+          while (!ed.Data().RedoList->Empty()) ed.Redo();
+          EXPECT_EQ(ed.SaveRVF(), last.Rvf) << ed.Dump().toStdString();
+        }
+        EXPECT_GT(raisings, 0) << row.Name << " tells the handler of no " << (control ? "control" : "item");
       }
-      EXPECT_GT(raisings, 0) << row.Name << " tells the handler of no item";
     }
   }
 }

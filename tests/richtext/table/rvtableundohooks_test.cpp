@@ -471,14 +471,19 @@ TEST_F(RVTableHandlers, AHandlerRaisingInATableCommandTakesTheCommandBack) {
          cell->SetCurTextStyleNo(2);
        }},
   };
-  for (const bool change : {false, true}) {
+  // The handler raising: the item, the change, or the control one (a button in each cell of the first row).
+  enum THandler { hItem, hChange, hControl };
+  const char* const handlerNames[] = {"item", "change", "control"};
+  for (const THandler handler : {hItem, hChange, hControl}) {
     for (const auto& row : rows) {
       bool raised = true;
       int raisings = 0;
       for (int raiseAt = 1; raised; ++raiseAt) {
-        SCOPED_TRACE(testing::Message() << row.Name << (change ? ", change" : ", item") << ", notice " << raiseAt);
+        SCOPED_TRACE(testing::Message() << row.Name << ", " << handlerNames[handler] << ", notice " << raiseAt);
         data.Clear();
         TRVTableItemInfo* t = Insert(2, 2);
+        if (handler == hControl)
+          for (const int col : {0, 1}) t->Cells(0, col)->AddControlEx("b", new QPushButton("b"), -1, rvvaBaseline);
         ed.Format();
         // A step undone before, left to redo.
         ed.Caret(0, 1);
@@ -494,11 +499,13 @@ TEST_F(RVTableHandlers, AHandlerRaisingInATableCommandTakesTheCommandBack) {
         const auto raise = [&] {
           RaiseAtNotice(raiseAt, notices, raised);
         };
-        if (change)
+        if (handler == hChange)
           ed.OnChange = [&](TCustomDaruZadeEdit*) { raise(); };
-        else
+        else if (handler == hItem)
           ed.OnItemAction = [&](TCustomDaruZade*, TRVItemAction, TCustomRVItemInfo*, TRVRawByteString&,
                                 TCustomRVData*) { raise(); };
+        else
+          ed.OnControlAction = [&](TCustomDaruZade*, TRVControlAction, int, QObject*&) { raise(); };
         const int beeps = Beeps;
         bool thrown = false;
         try {
@@ -509,6 +516,7 @@ TEST_F(RVTableHandlers, AHandlerRaisingInATableCommandTakesTheCommandBack) {
         }
         ed.OnItemAction = nullptr;
         ed.OnChange = nullptr;
+        ed.OnControlAction = nullptr;
         if (!raised) break;
         ++raisings;
         if (!thrown) {
@@ -530,8 +538,11 @@ TEST_F(RVTableHandlers, AHandlerRaisingInATableCommandTakesTheCommandBack) {
         EXPECT_EQ(data.RedoList->Count(), redo);
         EXPECT_FALSE(ed.Modified);
       }
-      if (!change) {
+      if (handler == hItem) {
         EXPECT_GT(raisings, 0) << row.Name << " tells the handler of no item";
+      }
+      if (handler == hControl && std::string(row.Name).find("deleted") != std::string::npos) {
+        EXPECT_GT(raisings, 0) << row.Name << " tells the handler of no control";
       }
     }
   }
