@@ -177,47 +177,55 @@ void TRVUndoInfos::PerformUndo(TDaruZadeRVData* rvData, bool reformat) {
     if (laidOutBefore && info->RequiresFormat()) requiresFormat = wholeAfter = true;
     if (depth == 0) fullReformat = requiresFormat && (fullReformat || info->RequiresFullReformat2(&data));
   }
-  renumbering.reset();
-  if (data.ItemCount() > 0) {
-    data.AdjustInItemsRange(startNo);
-    data.AdjustInItemsRange(endNo);
-    data.ExpandToParaSection(startNo, endNo, startNo, endNo);
-    for (int i = startNo; i <= endNo; ++i) data.GetItem(i)->ClearLiveSpellingResult();
-    data.LaterSetBackLiveSpellingTo(startNo, 0, false);
-  }
-  if (reformat && requiresFormat && formatted) {
-    // Numbers renumbered inside a table of the range: its cells are laid out afresh, not kept as they were.
-    const bool noCaching = std::any_of(FItems.begin(), FItems.end(), [](const auto& info) {
-      const auto* range = dynamic_cast<const TRVUndoReformateRange*>(info.get());
-      return range && range->SubDocs;
-    });
-    if (wholeAfter || (fullReformat && data.CalculateMinDocWidthPlus(0, nullptr, nullptr) != data.DocumentWidth)) {
-      data.Format(noCaching);
-    } else if (noCaching) {
-      data.AdjustDrawItemsForFormatParas(firstDI, lastDI);
-      data.FormatParasExact(firstDI, lastDI, added, true);
-    } else {
-      data.FormatParas(firstDI, lastDI, added);
+  // The records are performed and the step spent whatever follows: an error laying it out or raised by a
+  // handler told of it (the caret, the styles) waits until the step has moved to the other list.
+  TRVUndoFreeErrors tailErrors;
+  try {
+    renumbering.reset();
+    if (data.ItemCount() > 0) {
+      data.AdjustInItemsRange(startNo);
+      data.AdjustInItemsRange(endNo);
+      data.ExpandToParaSection(startNo, endNo, startNo, endNo);
+      for (int i = startNo; i <= endNo; ++i) data.GetItem(i)->ClearLiveSpellingResult();
+      data.LaterSetBackLiveSpellingTo(startNo, 0, false);
     }
+    if (reformat && requiresFormat && formatted) {
+      // Numbers renumbered inside a table of the range: its cells are laid out afresh, not kept as they were.
+      const bool noCaching = std::any_of(FItems.begin(), FItems.end(), [](const auto& info) {
+        const auto* range = dynamic_cast<const TRVUndoReformateRange*>(info.get());
+        return range && range->SubDocs;
+      });
+      if (wholeAfter || (fullReformat && data.CalculateMinDocWidthPlus(0, nullptr, nullptr) != data.DocumentWidth)) {
+        data.Format(noCaching);
+      } else if (noCaching) {
+        data.AdjustDrawItemsForFormatParas(firstDI, lastDI);
+        data.FormatParasExact(firstDI, lastDI, added, true);
+      } else {
+        data.FormatParas(firstDI, lastDI, added);
+      }
+    }
+    // With a cell editor open the caret is the editor's.
+    if (reformat && formatted && !data.GetInplaceEditor()) {
+      const int caretItemNo = std::clamp(CaretItemNo, 0, std::max(0, data.ItemCount() - 1));
+      const int caretOffs = std::clamp(CaretOffs, data.GetOffsBeforeItem(caretItemNo),
+                                       data.GetOffsAfterItem(caretItemNo));
+      data.DoSetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
+    }
+    data.Invalidate();
+    // Only laid out again, the root keeps its selection, its scroll position and an open cell editor.
+    if (superFormat)
+      if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data.GetAbsoluteRootData()))
+        root->Format_(true, true, true, 0, nullptr, false, true, false, false, false);
+    data.DoAfterFormatAndCaretPositioning(true);
+    // A header or footer shown with the styles the step put back is laid out with them too, and its editor's
+    // controls hear of them.
+    if (changesStyles) data.RefreshStyleSharingDocuments(reformat);
+    // The controls that show the current styles must see the styles the step put back.
+    if (changesStyles) data.CallStyleChangeEvents();
+  } catch (...) {
+    TRVUndoFreeErrors::Note(std::current_exception());
   }
-  // With a cell editor open the caret is the editor's.
-  if (reformat && formatted && !data.GetInplaceEditor()) {
-    const int caretItemNo = std::clamp(CaretItemNo, 0, std::max(0, data.ItemCount() - 1));
-    const int caretOffs = std::clamp(CaretOffs, data.GetOffsBeforeItem(caretItemNo),
-                                     data.GetOffsAfterItem(caretItemNo));
-    data.DoSetSelectionBounds(caretItemNo, caretOffs, caretItemNo, caretOffs);
-  }
-  data.Invalidate();
-  // Only laid out again, the root keeps its selection, its scroll position and an open cell editor.
-  if (superFormat)
-    if (auto* root = dynamic_cast<TCustomRVFormattedData*>(data.GetAbsoluteRootData()))
-      root->Format_(true, true, true, 0, nullptr, false, true, false, false, false);
-  data.DoAfterFormatAndCaretPositioning(true);
-  // A header or footer shown with the styles the step put back is laid out with them too, and its editor's
-  // controls hear of them.
-  if (changesStyles) data.RefreshStyleSharingDocuments(reformat);
-  // The controls that show the current styles must see the styles the step put back.
-  if (changesStyles) data.CallStyleChangeEvents();
+  tailErrors.Rethrow();
 }
 
 // ---- lists

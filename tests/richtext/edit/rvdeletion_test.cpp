@@ -643,6 +643,61 @@ TEST(RVEditHandlers, AnItemHandlerRaisingInUndoOrRedoLeavesTheWholeStepDone) {
   }
 }
 
+// The caret and style handlers hear of an undo or redo step once it is performed: one raising there leaves the
+// step done and moved to the other list, so undoing and redoing everything still gives the first and the last
+// document.
+TEST(RVEditHandlers, ACaretOrStyleHandlerRaisingAfterUndoOrRedoLeavesTheStepInTheOtherList) {
+  const struct {
+    const char* Name;
+    std::function<void(TCustomDaruZadeEdit*)> TCustomDaruZadeEdit::* Handler;
+  } handlers[] = {
+      {"caret", &TCustomDaruZadeEdit::OnCaretMove},
+      {"text style", &TCustomDaruZadeEdit::OnCurTextStyleChanged},
+  };
+  for (const auto& handler : handlers) {
+    for (const bool redo : {false, true}) {
+      SCOPED_TRACE(testing::Message() << handler.Name << (redo ? ", redo" : ", undo"));
+      TEditor ed;
+      ed.Data().AddNL("alpha", 0, 0);
+      ed.Data().AddNL("beta", 1, 0);
+      ed.Format();
+      const QByteArray first = ed.SaveRVF();
+      ed.Select(0, 1, 1, 3);
+      ed.ApplyTextStyle(2);
+      ed.Caret(1, 2);
+      ed.InsertText("xy");
+      const QByteArray last = ed.SaveRVF();
+      if (redo) ed.Undo();
+      // At the end of "beta", in another text style than the step's caret.
+      const int end = ed.ItemCount() - 1;
+      ed.Caret(end, ed.Data().GetOffsAfterItem(end));
+      const int undo = ed.Data().UndoList->Count(), redoCount = ed.Data().RedoList->Count();
+      bool raised = false;
+      ed.*handler.Handler = [&](TCustomDaruZadeEdit*) {
+        raised = true;
+        throw std::runtime_error("handler failed");
+      };
+      ed.Modified = false;
+      bool thrown = false;
+      try {
+        redo ? ed.Redo() : ed.Undo();
+      } catch (const std::runtime_error&) {
+        thrown = true;
+      }
+      ed.*handler.Handler = nullptr;
+      EXPECT_TRUE(raised);
+      EXPECT_TRUE(thrown);
+      EXPECT_TRUE(ed.Modified);
+      EXPECT_EQ(ed.Data().UndoList->Count(), undo + (redo ? 1 : -1));
+      EXPECT_EQ(ed.Data().RedoList->Count(), redoCount + (redo ? -1 : 1));
+      while (!ed.Data().UndoList->Empty()) ed.Undo();
+      EXPECT_EQ(ed.SaveRVF(), first) << ed.Dump().toStdString();
+      while (!ed.Data().RedoList->Empty()) ed.Redo();
+      EXPECT_EQ(ed.SaveRVF(), last) << ed.Dump().toStdString();
+    }
+  }
+}
+
 // A change clears the redo steps, whose items tell the item handler they go: a handler raising there used to
 // end the program, as it raised out of the freeing of a step. The change stays and the error reaches the caller.
 TEST(RVEditHandlers, AnItemHandlerRaisingForAFreedRedoStepLeavesTheChangeAndReachesTheCaller) {
