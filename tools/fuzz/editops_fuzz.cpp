@@ -9,6 +9,7 @@
 // TAVRINO_FUZZ_DIFF_DIR set, the two documents of a failed comparison are written there as files.
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -155,6 +156,9 @@ class TFuzzEditor : public test::TEditor {
   }
 };
 
+struct TSetup;
+TSetup& Setup();
+
 struct TSetup {
   QTemporaryDir Pictures;
   TSetup() {
@@ -163,6 +167,8 @@ struct TSetup {
     RVNoteInitialize();
     RegisterRVControlClass({"TFuzzButton", &QPushButton::staticMetaObject,
                             [] { return std::make_unique<QPushButton>(); }, nullptr, nullptr});
+    // The set-up lives to the end of the process and is never destroyed, nor would its folder be.
+    std::atexit([] { QDir(Setup().Pictures.path()).removeRecursively(); });
   }
 };
 
@@ -948,8 +954,11 @@ void CheckFormats(TFuzzEditor& ed, TLog& log) {
     QByteArray html;
     QBuffer out(&html);
     out.open(QIODevice::WriteOnly);
-    if (!ed.SaveHTMLToStream(out, Setup().Pictures.path(), QStringLiteral("t"), QStringLiteral("img"), {}))
+    // The pictures' path is a prefix of their names: without its separator they would land beside the folder.
+    if (!ed.SaveHTMLToStream(out, Setup().Pictures.path() + u'/', QStringLiteral("t"), QStringLiteral("img"), {}))
       log.Fail("HTML export fails");
+    QDir pictures(Setup().Pictures.path());
+    for (const QString& name : pictures.entryList(QDir::Files)) pictures.remove(name);
   }
   TFuzzEditor back;
   QBuffer in(&rtf);
