@@ -14,7 +14,9 @@
 #include "controls/composite/calendar.h"
 #include "controls/composite/datetimeedit.h"
 #include "controls/widgets/colorbox.h"
+#include "controls/base/popupmenu.h"
 #include "controls/widgets/combobox.h"
+#include "controls/widgets/listview.h"
 #include "controls/widgets/popup.h"
 #include "testsupport.h"
 
@@ -156,6 +158,34 @@ TEST(PopupThroughTheWindow, PanelButtonsListsAndOutsideClicks) {
     SCOPED_TRACE(c.Name);
     EXPECT_TRUE(c.Run());
   }
+}
+
+// A right click on the list view shows its menu through the menu's own Popup: the list view is the menu's
+// popup component, and the menu's Alignment places it (its right edge at the click here).
+TEST(PopupThroughTheWindow, TheListViewsMenuKnowsItsControlAndItsAlignment) {
+  test::FocusWindow window;
+  auto* list = new TRzCustomListView(&window);
+  list->setGeometry(10, 10, 280, 150);
+  list->show();
+  TPopupMenu menu;
+  menu.addAction(QStringLiteral("Refresh"));
+  menu.SetAlignment(paRight);
+  list->SetPopupMenu(&menu);
+  QObject* component = nullptr;
+  int right = 0;
+  WhenShown([&] {
+    component = menu.PopupComponent();
+    right = menu.geometry().right() + 1;
+    menu.close();
+  });
+  const QPoint at(250, 100);
+  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, list->viewport()->mapTo(&window, at));
+  if (menu.isVisible()) {  // shown without its own loop
+    QCoreApplication::processEvents();
+    menu.close();
+  }
+  EXPECT_EQ(component, list);
+  EXPECT_EQ(right, list->viewport()->mapToGlobal(at).x());
 }
 
 }  // namespace
