@@ -11,6 +11,7 @@
 
 #include "../base/controlwindow.h"
 #include "controls/base/imagelist.h"
+#include "controls/composite/calendar.h"
 #include "controls/widgets/checklist.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
@@ -234,6 +235,24 @@ TEST(StaleFlags, AFlagOrCachedValueFollowsHoweverTheOperationEnds) {
          const int after = spinner->Value();
          TTimer::Advance(2000);
          EXPECT_EQ(spinner->Value(), after) << "no button is held: nothing repeats";
+       }},
+      {"calendar's year spinner: the release's step raising ends the press",
+       [](test::ControlWindow& w) {
+         auto* calendar = new TRzCalendar(&w);
+         calendar->setGeometry(10, 10, 200, 180);
+         calendar->SetDate(EncodeDate(2026, 3, 10));
+         w.Show();
+         calendar->ShowYearSpinner();
+         TRzSpinner* spinner = calendar->YearSpinner();
+         ASSERT_TRUE(spinner->isVisible());
+         calendar->OnViewDateChange = [](QObject*, TDateTime) { throw std::runtime_error("handler failed"); };
+         const QPoint plus(spinner->width() - 3, spinner->height() / 2);
+         Direct(spinner, Mouse(QEvent::MouseButtonPress, spinner, plus));
+         EXPECT_THROW(Direct(spinner, Mouse(QEvent::MouseButtonRelease, spinner, plus)), std::runtime_error);
+         calendar->OnViewDateChange = nullptr;
+         const TDateTime after = calendar->ViewDate();
+         TTimer::Advance(2000);
+         EXPECT_EQ(calendar->ViewDate(), after) << "no button is held: the year stays";
        }},
   };
   for (const auto& c : cases) {
