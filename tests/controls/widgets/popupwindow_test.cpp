@@ -13,6 +13,7 @@
 #include "../composite/datesettings.h"
 #include "controls/composite/calendar.h"
 #include "controls/composite/datetimeedit.h"
+#include "controls/composite/datetimepicker.h"
 #include "controls/widgets/colorbox.h"
 #include "controls/base/popupmenu.h"
 #include "controls/widgets/combobox.h"
@@ -95,6 +96,23 @@ TEST_F(DateDropDown, TheCalendarTakesClicksThroughItsWindow) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(edit->Date(), c.Expected);
   }
+}
+
+// The date-time picker's drop-down of months is a pop-up of its own: its Today button takes a click
+// through the drop-down's window.
+TEST_F(DateDropDown, ThePickersDropDownTakesClicksThroughItsWindow) {
+  auto* picker = new TRzDateTimePicker(&window);
+  picker->setGeometry(10, 40, 120, 21);
+  picker->show();
+  picker->SetDate(EncodeDate(2026, 3, 5));
+  picker->SetShowToday(true);
+  picker->DropDown();
+  ASSERT_NE(picker->DropDownWindow(), nullptr);
+  auto* today = picker->DropDownWindow()->findChild<QPushButton*>(QStringLiteral("today"));
+  ASSERT_NE(today, nullptr);
+  ClickThroughWindow(today, today->rect().center());
+  EXPECT_EQ(picker->Date(), EncodeDate(2026, 3, 10));
+  EXPECT_FALSE(picker->DroppedDown());
 }
 
 struct ClickCounter : QWidget {
