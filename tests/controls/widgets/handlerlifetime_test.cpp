@@ -15,6 +15,7 @@
 #include "../base/focuswindow.h"
 #include "controls/base/popupmenu.h"
 #include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
 #include "controls/widgets/checklist.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/controlbutton.h"
@@ -153,6 +154,29 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
          button->show();
          Send(dialog, Key(QEvent::KeyPress, Qt::Key_Escape));
          EXPECT_TRUE(dialog.isNull());
+       }},
+      {"check box: a click frees it",
+       [] {
+         Form f;
+         auto* box = new TRzCheckBox(f.Window);
+         box->setGeometry(0, 0, 80, 20);
+         box->show();
+         box->OnClick = f.Free;
+         Send(box, Mouse(QEvent::MouseButtonPress, box, {5, 5}));
+         Send(box, Mouse(QEvent::MouseButtonRelease, box, {5, 5}));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"check box: the space key's click frees it",
+       [] {
+         Form f;
+         auto* box = new TRzCheckBox(f.Window);
+         box->setGeometry(0, 0, 80, 20);
+         box->show();
+         box->setFocus();
+         box->OnClick = f.Free;
+         Send(box, Key(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" ")));
+         Send(box, Key(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" ")));
+         EXPECT_TRUE(f.Window.isNull());
        }},
       {"control button: OnClick frees it",
        [] {
