@@ -163,6 +163,9 @@ class ApplicationChild : public ::testing::Test {
     server = dir.filePath(QStringLiteral("instance.socket"));
     lock = config + QStringLiteral("/Mutex_Tavrino.lock");
     ini = config + QStringLiteral("/tavrino.ini");
+    runtime = dir.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
   void TearDown() override {
     if (app.state() != QProcess::NotRunning) {
@@ -179,19 +182,24 @@ class ApplicationChild : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
   }
-  // Starts the application and waits for the end of its start-up.
-  void Start() {
+  QProcessEnvironment Environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    app.setProcessEnvironment(env);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return env;
+  }
+  // Starts the application and waits for the end of its start-up; the messages shown until then are
+  // kept when asked.
+  void Start(bool keepMessages = false) {
+    app.setProcessEnvironment(Environment());
     // As a full disk would: a write past the limit fails instead of ending the process.
     app.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_IGN); });
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(kChild, {QStringLiteral("app"), server});
     ASSERT_TRUE(app.waitForStarted());
     ASSERT_EQ(NextLine(), QStringLiteral("ready"));
-    messages.clear();
+    if (!keepMessages) messages.clear();
   }
   // The next line of the child that is not a message; the messages are collected.
   QString NextLine() {
@@ -231,7 +239,7 @@ class ApplicationChild : public ::testing::Test {
     }
   }
   QTemporaryDir dir;
-  QString config, data, server, lock, ini;
+  QString config, data, server, lock, ini, runtime;
   QProcess app;
   QStringList messages;
 };
@@ -290,14 +298,46 @@ TEST_F(ApplicationChild, SavingWhenTheSettingsCannotBeWrittenStillWritesTheScree
   // An error that leaves a handler is shown, and the program goes on.
   Command("throw");
   ASSERT_EQ(NextLine(), QStringLiteral("done throw"));
-  // The close says the settings failure once more and ends normally.
+  // The close meets the same settings file: told once in the run, it ends normally without a word.
   Command("close");
   ASSERT_NO_FATAL_FAILURE(WaitForEnd());
-  ASSERT_EQ(messages.size(), 3) << messages.join(u'\n').toStdString();
+  ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
   EXPECT_EQ(messages[1], QStringLiteral("an error no handler caught"));
-  EXPECT_TRUE(messages[2].startsWith(QStringLiteral("设置无法保存"))) << messages[2].toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0);
+}
+
+// A settings folder that cannot be made (here a file stands in its place, which stops even the root
+// user): the failure is told once in the whole run, and the instance lock goes to the runtime folder,
+// so a second start still only asks the first to show itself.
+TEST_F(ApplicationChild, ASettingsFolderThatCannotBeWrittenIsToldOnceAndKeepsASecondStartOut) {
+  ASSERT_TRUE(QDir(config).removeRecursively());
+  QFile blocker(config);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  ASSERT_NO_FATAL_FAILURE(Start(true));
+  Command("save");
+  ASSERT_EQ(NextLine(), QStringLiteral("done save"));
+  Command("save");
+  ASSERT_EQ(NextLine(), QStringLiteral("done save"));
+
+  QProcess second;
+  second.setProcessEnvironment(Environment());
+  second.start(kChild, {QStringLiteral("app"), server});
+  ASSERT_TRUE(second.waitForStarted());
+  const bool ended = second.waitForFinished(30000);
+  if (!ended) {
+    second.kill();
+    second.waitForFinished();
+  }
+  EXPECT_TRUE(ended) << "a second copy runs";
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_FALSE(second.readAllStandardOutput().contains("ready"));
+
+  Command("close");
+  ASSERT_NO_FATAL_FAILURE(WaitForEnd());
+  EXPECT_EQ(app.exitCode(), 0);
+  EXPECT_EQ(messages.filter(QStringLiteral("设置无法保存")).size(), 1) << messages.join(u'\n').toStdString();
 }
 
 namespace {

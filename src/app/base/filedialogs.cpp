@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
 #include <QFontDialog>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/base/errors.h"
 #include "platform/system/filechooser.h"
@@ -26,6 +32,29 @@ QString QtFilter(const QString& Filter) {
     result << name + QStringLiteral(" (") + patterns + u')';
   }
   return result.join(QStringLiteral(";;"));
+}
+
+// Qt's own dialog gives its columns and side bar widths for short English words: sizes, types and dates,
+// "纯文本文档" or "Computer", came out cut. Each folder shown fits them to what they hold.
+void FitToContents(QFileDialog& Dialog) {
+  auto* view = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* sidebar = Dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* splitter = Dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+  auto* model = Dialog.findChild<QFileSystemModel*>();
+  if (!view || !model) return;  // the system's own dialog
+  Dialog.resize(std::max(Dialog.width(), 800), std::max(Dialog.height(), 460));
+  const auto fit = [view, sidebar, splitter] {
+    for (int column = 1; column < view->header()->count(); ++column) view->resizeColumnToContents(column);
+    if (!sidebar || !splitter || splitter->count() < 2) return;
+    const int wanted = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8;
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() < 2 || sizes[0] >= wanted) return;
+    sizes[1] = std::max(0, sizes[1] - (wanted - sizes[0]));
+    sizes[0] = wanted;
+    splitter->setSizes(sizes);
+  };
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, fit);
+  fit();
 }
 
 }  // namespace
@@ -67,6 +96,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* Owner, const TFileRequest& 
   } else {
     dialog->setFileMode(QFileDialog::ExistingFile);
   }
+  FitToContents(*dialog);
   return dialog;
 }
 

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QTextBoundaryFinder>
 
 namespace tavrino {
 
@@ -11,6 +12,20 @@ int TitleBarWidth(const QString& Title) {
   QFont font = QApplication::font("QMdiSubWindowTitleBar");
   font.setBold(true);
   return QFontMetrics(font).horizontalAdvance(Title) + kTitleBarButtons;
+}
+
+QString ElideUnbreakableRuns(const QString& Text, const QFontMetrics& Metrics, int Width) {
+  // The box wraps at the places a line may break; a run without one (a long name of the user's) would
+  // stretch it past the screen's edge, so it keeps its start and end around an ellipsis.
+  QString out;
+  QTextBoundaryFinder lines(QTextBoundaryFinder::Line, Text);
+  qsizetype start = 0;
+  for (qsizetype end = lines.toNextBoundary(); end > 0; end = lines.toNextBoundary()) {
+    const QString run = Text.mid(start, end - start);
+    out += Metrics.horizontalAdvance(run) > Width ? Metrics.elidedText(run, Qt::ElideMiddle, Width) : run;
+    start = end;
+  }
+  return out + Text.mid(start);
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const QString& Caption, const QString& Text) {
@@ -25,7 +40,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const
       buttons = QMessageBox::Yes | QMessageBox::No;
       break;
   }
-  auto box = std::make_unique<QMessageBox>(icon, Caption, Text, buttons, Owner);
+  auto box = std::make_unique<QMessageBox>(icon, Caption, QString(), buttons, Owner);
+  box->setText(ElideUnbreakableRuns(Text, QFontMetrics(box->font()), kMessageRunWidth));
   // The box sizes itself to its text alone; a short text left "Information" cut in the title bar.
   if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
     grid->addItem(new QSpacerItem(TitleBarWidth(Caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),

@@ -5,6 +5,7 @@
 #include "platform/system/messagebox.h"
 
 class QFont;
+class QFontMetrics;
 class QMessageBox;
 class QWidget;
 
@@ -17,6 +18,10 @@ void InstallMessageBoxes();
 inline constexpr int kTitleBarButtons = 110;
 // The width a window needs for the title bar to show Title whole.
 int TitleBarWidth(const QString& Title);
+
+// The widest a message box lets a run of text that cannot be broken be; a longer one is elided in its middle.
+inline constexpr int kMessageRunWidth = 400;
+QString ElideUnbreakableRuns(const QString& Text, const QFontMetrics& Metrics, int Width);
 
 // The box the program shows for a message; it is never narrower than its title needs.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* Owner, TMsgKind Kind, const QString& Caption, const QString& Text);

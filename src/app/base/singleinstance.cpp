@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <algorithm>
 #include <thread>
@@ -34,6 +35,7 @@ constexpr qint64 kMaxRequestBytes = 256;
 
 TSingleInstance::TSingleInstance(const QString& LockFile, const QString& ServerName)
     : FLockFileName(LockFile.isEmpty() ? AppFolders::ConfigDir() + QStringLiteral("/Mutex_Tavrino.lock") : LockFile),
+      FMayMoveLock(LockFile.isEmpty()),
       FServerName(ServerName.isEmpty() ? QStringLiteral("Mutex_Tavrino-%1").arg(::getuid()) : ServerName),
       FLock(std::make_unique<QLockFile>(FLockFileName)) {
   FLock->setStaleLockTime(0);  // a lock is stale only when its process is gone
@@ -43,8 +45,23 @@ TSingleInstance::~TSingleInstance() {
   if (FServer) FServer->close();
 }
 
+bool TSingleInstance::TryLock() {
+  if (FLock->tryLock(0)) return true;
+  if (FLock->error() == QLockFile::LockFailedError || !FMayMoveLock) return false;
+  // A settings folder that cannot be written takes no lock either: it goes where the user's runtime files
+  // go, which every start of ours finds alike.
+  FMayMoveLock = false;
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) return false;
+  DebugPrint("No instance lock in the settings folder; it goes to", runtime);
+  FLockFileName = runtime + QStringLiteral("/Mutex_Tavrino.lock");
+  FLock = std::make_unique<QLockFile>(FLockFileName);
+  FLock->setStaleLockTime(0);
+  return FLock->tryLock(0);
+}
+
 TSingleInstance::TStart TSingleInstance::Start(int AnswerMs, int HungMs) {
-  if (!FLock->tryLock(0) && FLock->error() == QLockFile::LockFailedError) {
+  if (!TryLock() && FLock->error() == QLockFile::LockFailedError) {
     const qint64 stamp = LockStamp();
     if (AskRunningInstance(AnswerMs)) return TStart::Raised;
     if (HolderRefreshes(stamp, HungMs)) {

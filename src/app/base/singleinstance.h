@@ -22,7 +22,8 @@ class TSingleInstance : public QObject {
   enum class TStart { First, Raised, Running };
   static constexpr int HeartbeatMs = 1000;
 
-  // Empty names: the lock in the settings folder and a socket named for the user.
+  // Empty names: the lock in the settings folder (in the user's runtime folder where that one cannot hold
+  // it) and a socket named for the user.
   explicit TSingleInstance(const QString& LockFile = {}, const QString& ServerName = {});
   ~TSingleInstance() override;
 
@@ -39,6 +40,7 @@ class TSingleInstance : public QObject {
   std::function<void()> OnShowRequest;
 
  private:
+  bool TryLock();
   bool AskRunningInstance(int AnswerMs);
   bool HolderRefreshes(qint64 Stamp, int HungMs);
   qint64 LockStamp() const;
@@ -47,6 +49,7 @@ class TSingleInstance : public QObject {
   void Heartbeat();
 
   QString FLockFileName;
+  bool FMayMoveLock;
   QString FServerName;
   std::unique_ptr<QLockFile> FLock;
   std::unique_ptr<QLocalServer> FServer;

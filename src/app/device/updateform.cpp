@@ -1,6 +1,7 @@
 #include "app/device/updateform.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include "platform/system/sysinfo.h"
 #include "protocol/connection/devicesearch.h"
 #include "protocol/connection/dm.h"
+#include "protocol/device/updatestream.h"
 
 namespace tavrino {
 namespace {
@@ -196,8 +198,13 @@ void TfmUpdateForm::FillCardIPList() {
 }
 
 void TfmUpdateForm::SpeedButton3Click() {
-  const QString file = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(), QStringLiteral("*.qvt (*.qvt)|*.qvt")});
-  if (!file.isEmpty()) Edit1->setText(file);
+  // Firmware files are kept together: the chooser opens where the last one was chosen, at first at home.
+  if (FChooserFolder.isEmpty()) FChooserFolder = QDir::homePath();
+  const QString file =
+      ChooseFile({TFileDialogKind::fdOpen, QString(), FChooserFolder, QStringLiteral("*.qvt (*.qvt)|*.qvt")});
+  if (file.isEmpty()) return;
+  FChooserFolder = QFileInfo(file).absolutePath();
+  Edit1->setText(file);
 }
 
 void TfmUpdateForm::Edit1Change() {
@@ -207,7 +214,8 @@ void TfmUpdateForm::Edit1Change() {
     Panel1->SetCaption(LangText(QStringLiteral("升级界面/升级Bin文件不存在")));
     return;
   }
-  if (file.fileName().startsWith(QStringLiteral("EX"), Qt::CaseInsensitive)) {
+  // The name the transfer reads the card model from: a name it would refuse is refused here.
+  if (TUpdateStream::CardStyleFromFileName(file.fileName())) {
     Panel1->SetCaption(LangText(QStringLiteral("升级界面/Bin文件已准备")));
     btnUpdate->setEnabled(true);
   } else {

@@ -77,6 +77,7 @@ class TfmUpdateForm : public QDialog {
   void RestoreControls();
 
   bool FUpdating = false;
+  QString FChooserFolder;  // where the file chooser opens
   TEventNotify* Event;
 };
 

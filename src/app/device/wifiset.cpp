@@ -164,7 +164,8 @@ void TfmSetWifi::ReadIni() {
     default: break;
   }
   RzCbCom->SetText(ini.ReadString(kSetting, QStringLiteral("Comm")));
-  RzCbRate->SetText(ini.ReadString(kSetting, QStringLiteral("BaudRate"), QStringLiteral("57600")));
+  // The rate the saved connection runs at, whatever text an older save left.
+  RzCbRate->SetText(QString::number(SavedBaudRate(ini)));
   edtNetIp->SetText(ini.ReadString(kSetting, QStringLiteral("NetPortIP")));
   // A stored card address is shown: the tick that shows it is on.
   if (!edtNetIp->Text().isEmpty()) chkSetIp->SetChecked(true);
@@ -191,6 +192,12 @@ bool TfmSetWifi::PortValid() const {
   return false;
 }
 
+bool TfmSetWifi::RateValid() const {
+  if (BaudRateOf(RzCbRate->Text())) return true;
+  TDM::Instance()->ShowErr(LangText(QStringLiteral("通讯设置界面/波特率无效")));
+  return false;
+}
+
 void TfmSetWifi::WriteIni() {
   IniFile& ini = Ini();
   if (rbAP->Checked() || rbSTA->Checked()) ini.WriteInteger(kSetting, QStringLiteral("WifiMode"), WifiMode());
@@ -208,15 +215,18 @@ bool TfmSetWifi::CardAddressValid(rz::TRzEdit* Edit) {
   return false;
 }
 
-void TfmSetWifi::ShowRefused(rz::TRzEdit* Field) {
-  if (Field == edtNetIp) {
+void TfmSetWifi::ShowRefused(QWidget* Field) {
+  if (Field == RzCbRate) {
+    // On the serial page, which is the one shown while serial is chosen.
+  } else if (Field == edtNetIp) {
     chkSetIp->SetChecked(true);
     chkSetIpClick();
   } else {
     // The WiFi address and port are laid out hidden; the one refused comes into sight to be mended.
     (Field == edtIP ? lblIP : lblPort)->show();
-    Field->setEnabled(true);
-    Field->SetColor(clWindow);
+    auto* edit = static_cast<rz::TRzEdit*>(Field);
+    edit->setEnabled(true);
+    edit->SetColor(clWindow);
   }
   Field->show();
   Field->setFocus();
@@ -225,7 +235,8 @@ void TfmSetWifi::ShowRefused(rz::TRzEdit* Field) {
 void TfmSetWifi::RzBtOKClick() {
   // A bad address or port would be stored silently and make every later send fail: nothing is stored.
   // Only what the chosen connection uses is checked (STA mode has no card address of its own).
-  rz::TRzEdit* refused = nullptr;
+  QWidget* refused = nullptr;
+  if (rbCom->Checked() && !RateValid()) refused = RzCbRate;
   if (rbNet->Checked() && !CardAddressValid(edtNetIp)) refused = edtNetIp;
   if (rbWifi->Checked()) {
     if (!rbSTA->Checked() && !CardAddressValid(edtIP))
@@ -238,7 +249,7 @@ void TfmSetWifi::RzBtOKClick() {
   if (rbCom->Checked()) {
     ini.WriteString(kSetting, QStringLiteral("ConnectType"), QStringLiteral("0"));
     ini.WriteString(kSetting, QStringLiteral("Comm"), RzCbCom->Text());
-    ini.WriteString(kSetting, QStringLiteral("BaudRate"), RzCbRate->Text());
+    ini.WriteString(kSetting, QStringLiteral("BaudRate"), QString::number(*BaudRateOf(RzCbRate->Text())));
   } else if (rbNet->Checked()) {
     ini.WriteString(kSetting, QStringLiteral("ConnectType"), QStringLiteral("4"));
     ini.WriteString(kSetting, QStringLiteral("NetPortIP"), edtNetIp->Text());

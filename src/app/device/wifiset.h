@@ -48,6 +48,8 @@ class TfmSetWifi : public QDialog {
   int WifiMode() const;
   // The port edit holds a port number; otherwise the user is told and false comes back.
   bool PortValid() const;
+  // The rate box holds a speed the serial line runs at; otherwise says so and answers false.
+  bool RateValid() const;
   // The edit holds (after trimming, written back) a card address other than the computer's own;
   // otherwise the user is told as the "Set IP" button tells and false comes back.
   bool CardAddressValid(rz::TRzEdit* Edit);
@@ -82,7 +84,7 @@ class TfmSetWifi : public QDialog {
   void FillPortList();
   void FormShow();
   // Brings a field Save refused into sight and gives it the focus.
-  void ShowRefused(rz::TRzEdit* Field);
+  void ShowRefused(QWidget* Field);
   void ShowSettingsPage(rz::TRzTabSheet* Page);
 
   TEventNotify* EventNotify1;

@@ -600,9 +600,13 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-QString TfmMain::StatusPaneCaption() const { return RzStatusPane1->Caption(); }
+QString TfmMain::StatusPaneCaption() const { return FStatusText; }
 
-void TfmMain::SetStatusPaneCaption(const QString& Text) { RzStatusPane1->SetCaption(Text); }
+void TfmMain::SetStatusPaneCaption(const QString& Text) {
+  // Long picture work shows its progress there: what is said meanwhile shows when it ends.
+  FStatusText = Text;
+  if (!FWorkShown) RzStatusPane1->SetCaption(Text);
+}
 
 void TfmMain::SetPagePane(const QString& Text) { stPage->setText(Text); }
 

@@ -164,6 +164,8 @@ class TfmMain : public QMainWindow {
   // Shows a version reply ("01 01 02 0A 01" or the text form starting with "45") in the status pane
   // and switches picture compression as the card asks.
   void DisplayVersionToStatusBar(const QString& V);
+  // Nothing has been heard from the card the link goes to: no version, no coded pictures, the plain effects.
+  void ShowNoCardHeard();
   // The status of the connection to the card, made anew from Text whenever the language changes.
   // Version: the text is a card's version, so a card answered on the connection in use.
   void ShowDeviceStatus(std::function<QString()> Text, bool Version = false);
@@ -260,6 +262,7 @@ class TfmMain : public QMainWindow {
   void RecordRecentFile(const QString& FileName, bool Open = true);
   // The one message for a settings file that cannot be written.
   void ShowSettingsFailure(const std::exception& Error);
+  bool FSettingsFailureShown = false;
   void RemoveUnclosedFile(const QString& FileName);
   // One item of "最近打开文件" per "ReOpen" entry whose file exists.
   void LoadRecentFiles();
@@ -871,7 +874,7 @@ class TfmMain : public QMainWindow {
   void ApplyGifThresholdsFor(rz::TTreeNode* Node);
   void ShowImageWorkProgress(int Percent);
   QString FPicRGBGUID, FGifRGBGUID;  // the areas the pending threshold changes belong to
-  QString FStatusBeforeWork;         // the status pane's text before long work began
+  QString FStatusText;               // what the status pane says when no long work shows its progress there
   bool FWorkShown = false;
   void BuildScreenControl();
   void BuildStatusBar();

@@ -78,7 +78,7 @@ bool TfmMain::UseSavedConnection() {
   switch (TLEDConnectType(type)) {
     case ctByCOMM:
       led.SetCOMName(ini.ReadString(kSetting, QStringLiteral("Comm")));
-      led.SetBoundRate(ini.ReadInteger(kSetting, QStringLiteral("BaudRate"), 0));
+      led.SetBoundRate(SavedBaudRate(ini));
       break;
     case ctByTCP:
     case ctByUDP:
@@ -220,7 +220,13 @@ void TfmMain::OnDeviceChange(QAction* Sender) {
       break;
     case ctByServer: break;
   }
-  DisplayVersionToStatusBar(list.Object(index).FVersion);
+  // A card whose version never came says nothing yet: the model, version and effects of the card shown
+  // before are not its own.
+  const QString version = list.Object(index).FVersion;
+  if (version.split(u' ', Qt::SkipEmptyParts).size() < 2)
+    ShowNoCardHeard();
+  else
+    DisplayVersionToStatusBar(version);
   for (QAction* item : miSelectDevice->actions()) SetMenuImage(item, item == Sender ? kImageTick : -1);
 }
 
@@ -274,10 +280,15 @@ void TfmMain::mniWifiClick() {
   // Commands go out only to a listed device; the network kinds list their address already.
   TLEDScreenMgr& led = TDM::Instance()->LED();
   if (led.ConnectType() == ctByCOMM) led.FDeviceList.Add(led.COMName());
-  // Pictures go coded only to a card that said it takes them: the card left behind said so, not this one.
-  led.SetCompress(false);
-  ShowDeviceStatus([] { return QStringLiteral(" "); });
+  ShowNoCardHeard();
   UpdateDeviceMenu();
+}
+
+void TfmMain::ShowNoCardHeard() {
+  // Pictures go coded only to a card that said it takes them, and its model decides the effects offered.
+  if (TDM* dm = TDM::Instance()) dm->LED().SetCompress(false);
+  ShowDeviceStatus([] { return QStringLiteral(" "); });
+  LoadAnimateTypes(QString());
 }
 
 void TfmMain::ShowDeviceStatus(std::function<QString()> Text, bool Version) {

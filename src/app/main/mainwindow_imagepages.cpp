@@ -420,8 +420,8 @@ void TfmMain::BuildImagePages() {
   FImageWork->OnProgress = [this](int Percent) { ShowImageWorkProgress(Percent); };
   FImageWork->OnIdle = [this] {
     if (!FWorkShown) return;
-    RzStatusPane1->SetCaption(FStatusBeforeWork);
     FWorkShown = false;
+    RzStatusPane1->SetCaption(FStatusText);
   };
 
   const auto guarded = [this](void (TfmMain::*Handler)()) {
@@ -480,7 +480,6 @@ void TfmMain::LoadImagePagesCaptions() {
 }
 
 void TfmMain::ShowImageWorkProgress(int Percent) {
-  if (!FWorkShown) FStatusBeforeWork = RzStatusPane1->Caption();
   FWorkShown = true;
   RzStatusPane1->SetCaption(LangText(QStringLiteral("主界面元素/正在处理")) + QStringLiteral(" %1%").arg(Percent));
 }

@@ -65,15 +65,18 @@ QString ValueProblemsText(const QString& FileName, const TDamagedArea& Owner) {
   QString lines;
   for (const TValueProblem& v : Owner.Values) {
     lines += u'\n';
+    // The field as the interface calls it, not by the file's key.
+    const QString field = FieldName(v.Key);
     switch (v.Rule) {
-      case TValueProblem::vrNotANumber: lines += text(u"数值_不是整数", {v.Key, v.Text, v.StandIn}); break;
-      case TValueProblem::vrNotABoolean: lines += text(u"数值_不是逻辑值", {v.Key, v.Text, v.StandIn}); break;
+      case TValueProblem::vrNotANumber: lines += text(u"数值_不是整数", {field, v.Text, v.StandIn}); break;
+      case TValueProblem::vrNotABoolean: lines += text(u"数值_不是逻辑值", {field, v.Text, v.StandIn}); break;
       case TValueProblem::vrOutside:
-        lines += text(u"数值_超出范围", {v.Key, v.Text, QString::number(v.Min), QString::number(v.Max), v.StandIn});
+        lines += text(u"数值_超出范围", {field, v.Text, QString::number(v.Min), QString::number(v.Max), v.StandIn});
         break;
       case TValueProblem::vrTooManyDots:
-        lines += text(u"数值_点数过多", {v.Key, v.Text, QString::number(v.Max), v.StandIn});
+        lines += text(u"数值_点数过多", {field, v.Text, QString::number(v.Max), v.StandIn});
         break;
+      case TValueProblem::vrMissing: lines += text(u"数值_缺少", {field, v.StandIn}); break;
     }
   }
   return text(u"数值不符", {FileName, owner, lines});
@@ -473,6 +476,9 @@ void TfmMain::RecordRecentFile(const QString& FileName, bool Open) {
 
 void TfmMain::ShowSettingsFailure(const std::exception& Error) {
   DebugPrint("Settings:", QString::fromUtf8(Error.what()));
+  // Once a run: every later save meets the same folder, and the message already says no change is kept.
+  if (FSettingsFailureShown) return;
+  FSettingsFailureShown = true;
   ShowError(LangText(QStringLiteral("提示框/设置无法保存"), {QString::fromUtf8(Error.what())}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -188,12 +189,13 @@ void TRzCalendar::SetIsPopup(bool value) {
   setFocusPolicy(value ? Qt::TabFocus : Qt::StrongFocus);
 }
 
+// Without captions of their own the buttons speak the application's language.
 QString TRzCalendar::TodayCaption() const {
-  return FCaptionTodayBtn.isEmpty() ? QStringLiteral("Today") : FCaptionTodayBtn;
+  return FCaptionTodayBtn.isEmpty() ? QCoreApplication::translate("TRzCalendar", "Today") : FCaptionTodayBtn;
 }
 
 QString TRzCalendar::ClearCaption() const {
-  return FCaptionClearBtn.isEmpty() ? QStringLiteral("Clear") : FCaptionClearBtn;
+  return FCaptionClearBtn.isEmpty() ? QCoreApplication::translate("TRzCalendar", "Clear") : FCaptionClearBtn;
 }
 
 // The buttons' accelerators work from anywhere in the window, as a button's do.
@@ -871,6 +873,10 @@ void TRzCalendar::changeEvent(QEvent* event) {
   TRzCustomPanel::changeEvent(event);
   if (event->type() == QEvent::FontChange) Measure();
   if (event->type() == QEvent::LayoutDirectionChange) update();
+  if (event->type() == QEvent::LanguageChange) {
+    Measure();
+    UpdateAccelerators();
+  }
 }
 
 void TRzCalendar::showEvent(QShowEvent* event) {

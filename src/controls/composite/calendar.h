@@ -144,6 +144,9 @@ class TRzCalendar : public TRzCustomPanel {
   virtual void SetCaptionClearBtn(const QString& value);
   const QString& CaptionTodayBtn() const { return FCaptionTodayBtn; }
   virtual void SetCaptionTodayBtn(const QString& value);
+  // What the buttons show: their own captions, or the default texts in the application's language.
+  QString TodayCaption() const;
+  QString ClearCaption() const;
   TRzCalendarColors& CalendarColors() { return FCalendarColors; }
   virtual void SetCalendarColors(const TRzCalendarColors& value) { FCalendarColors.Assign(value); }
   bool ThemeAware() const { return FThemeAware; }
@@ -223,8 +226,6 @@ class TRzCalendar : public TRzCustomPanel {
   bool InMonthShown(TDateTime date) const;
   bool HasElement(TRzCalendarElement e) const { return FElements & CalendarElement(e); }
   bool HasButtons() const { return HasElement(ceTodayButton) || HasElement(ceClearButton); }
-  QString TodayCaption() const;
-  QString ClearCaption() const;
   void UpdateAccelerators();
 
   int FFirstDay = 0;

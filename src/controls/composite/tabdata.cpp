@@ -25,14 +25,10 @@ TRzTabData* TRzTabDataList::Add(const QString& caption) {
 TRzTabData* TRzTabDataList::Insert(int index) {
   index = std::clamp(index, 0, Count());
   Items.insert(Items.begin() + index, std::make_unique<TRzTabData>());
-  ++FGeneration;
   return Items[size_t(index)].get();
 }
 
-void TRzTabDataList::Delete(int index) {
-  Items.erase(Items.begin() + index);
-  ++FGeneration;
-}
+void TRzTabDataList::Delete(int index) { Items.erase(Items.begin() + index); }
 
 int TRzTabDataList::Remove(TRzTabData* item) {
   const int index = IndexOf(item);
@@ -40,23 +36,16 @@ int TRzTabDataList::Remove(TRzTabData* item) {
   return index;
 }
 
-void TRzTabDataList::Clear() {
-  Items.clear();
-  ++FGeneration;
-}
+void TRzTabDataList::Clear() { Items.clear(); }
 
 void TRzTabDataList::Move(int curIndex, int newIndex) {
   if (curIndex == newIndex) return;
   std::unique_ptr<TRzTabData> item = std::move(Items[size_t(curIndex)]);
   Items.erase(Items.begin() + curIndex);
   Items.insert(Items.begin() + newIndex, std::move(item));
-  ++FGeneration;
 }
 
-void TRzTabDataList::Replace(int index, std::unique_ptr<TRzTabData> item) {
-  Items[size_t(index)] = std::move(item);
-  ++FGeneration;
-}
+void TRzTabDataList::Replace(int index, std::unique_ptr<TRzTabData> item) { Items[size_t(index)] = std::move(item); }
 
 int TRzTabDataList::IndexOf(const TRzTabData* item) const {
   for (size_t i = 0; i < Items.size(); ++i)

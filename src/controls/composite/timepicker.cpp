@@ -1,6 +1,7 @@
 #include "controls/composite/timepicker.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -71,7 +72,8 @@ void TRzTimePicker::SetIsPopup(bool value) {
 }
 
 QString TRzTimePicker::CaptionOrDefault(const QString& caption, const char* fallback) const {
-  return caption.isEmpty() ? QString::fromLatin1(fallback) : caption;
+  // Without a caption of its own the button speaks the application's language.
+  return caption.isEmpty() ? QCoreApplication::translate("TRzTimePicker", fallback) : caption;
 }
 
 void TRzTimePicker::Measure() {
@@ -562,7 +564,7 @@ void TRzTimePicker::focusOutEvent(QFocusEvent* event) {
 
 void TRzTimePicker::changeEvent(QEvent* event) {
   TRzCustomPanel::changeEvent(event);
-  if (event->type() == QEvent::FontChange) Measure();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) Measure();
 }
 
 }  // namespace tavrino::rz

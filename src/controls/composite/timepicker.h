@@ -65,6 +65,8 @@ class TRzTimePicker : public TRzCustomPanel {
   virtual void SetCaptionPM(const QString& value);
   const QString& CaptionSet() const { return FCaptionSet; }
   virtual void SetCaptionSet(const QString& value);
+  // What the Set button shows: its own caption, or the default text in the application's language.
+  QString SetCaption() const { return CaptionOrDefault(FCaptionSet, "Set"); }
   TColor ButtonColor() const { return FButtonColor; }
   virtual void SetButtonColor(TColor value);
   TColor ButtonFontColor() const { return FButtonFontColor; }

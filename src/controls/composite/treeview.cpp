@@ -17,7 +17,6 @@
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
-#include "controls/base/popupmenu.h"
 #include "controls/base/screenhelpers.h"
 #include "platform/base/gbk.h"
 #include "platform/base/safefile.h"
@@ -92,10 +91,8 @@ class TRzCustomTreeView::Delegate : public QStyledItemDelegate {
     TTreeNode* node = FTree->NodeOf(FTree->itemFromIndex(index));
     if (!edit || !node || !FTree->OnEdited) return QStyledItemDelegate::setModelData(editor, model, index);
     QString text = edit->text();
-    const TTreeNodeGuard edited(FTree, node);
     FTree->OnEdited(FTree, node, text);
-    // A handler that deleted the node leaves no label to store.
-    if (edited) model->setData(index, text, Qt::EditRole);
+    model->setData(index, text, Qt::EditRole);
   }
 
  private:
@@ -132,11 +129,8 @@ TRzCustomTreeView::TRzCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::itemCollapsed, this, &TRzCustomTreeView::NodeCollapsed);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-            // OnChange may delete either node, or free the tree. The node left may be on its way out already.
-            const QPointer<TRzCustomTreeView> alive(this);
-            const QPersistentModelIndex now(indexFromItem(current)), left(indexFromItem(previous));
             Change(NodeOf(current));
-            if (alive && FAutoExpand) SingleExpand(itemFromIndex(now), itemFromIndex(left));
+            if (FAutoExpand) SingleExpand(current, previous);
           });
 }
 
@@ -147,21 +141,6 @@ TRzCustomTreeView::~TRzCustomTreeView() {
 }
 
 void TRzCustomTreeView::ShapeChanged() { FItems.ShapeChanged(); }
-
-TTreeNodeGuard::TTreeNodeGuard(TRzCustomTreeView* tree, TTreeNode* node) : FTree(tree), FNode(node) {
-  if (tree) tree->FNodeGuards.push_back(this);
-}
-
-TTreeNodeGuard::~TTreeNodeGuard() {
-  if (!FTree) return;
-  auto& guards = FTree->FNodeGuards;
-  // Guards mostly end in the reverse order of their making.
-  for (auto it = guards.rbegin(); it != guards.rend(); ++it)
-    if (*it == this) {
-      guards.erase(std::next(it).base());
-      break;
-    }
-}
 
 // The selected node opens and the one left closes, unless the new one lies inside it.
 void TRzCustomTreeView::SingleExpand(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
@@ -659,8 +638,6 @@ void TRzCustomTreeView::Delete(TTreeNode* node) {
 void TRzCustomTreeView::DeleteNotify(TTreeNode* node) {
   if (FRClickNode == node) FRClickNode = nullptr;
   if (FRightPressNode == node) FRightPressNode = nullptr;
-  for (TTreeNodeGuard* guard : FNodeGuards)
-    if (guard->FNode == node) guard->FNode = nullptr;
   Delete(node);
 }
 
@@ -701,27 +678,8 @@ void TRzCustomTreeView::DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& 
   if (OnNodeContextMenu) OnNodeContextMenu(this, node, pos, menu);
 }
 
-// The menu pops up as the tree's own: it learns the tree as the control that showed it and places itself
-// by its alignment. It returns once the menu has closed; its commands may have freed the tree meanwhile.
 void TRzCustomTreeView::PopupAt(QMenu* menu, const QPoint& clientPos) {
-  const QPoint global = viewport()->mapToGlobal(clientPos);
-  if (auto* popup = qobject_cast<TPopupMenu*>(menu)) {
-    popup->SetPopupComponent(this);
-    popup->Popup(global.x(), global.y());
-  } else {
-    menu->exec(global);
-  }
-}
-
-// OnNodeContextMenu may free the tree, or the menu it was offered. Answers false when the tree is gone.
-bool TRzCustomTreeView::AskNodeMenu(TTreeNode* node, QPoint& pos, QMenu*& menu) {
-  const QPointer<TRzCustomTreeView> alive(this);
-  QMenu* const offered = menu;
-  const QPointer<QMenu> offeredAlive(offered);
-  DoNodeContextMenu(node, pos, menu);
-  if (!alive) return false;
-  if (menu && menu == offered && !offeredAlive) menu = nullptr;
-  return true;
+  menu->popup(viewport()->mapToGlobal(clientPos));
 }
 
 void TRzCustomTreeView::ShowContextMenuForSelection() {
@@ -736,7 +694,7 @@ void TRzCustomTreeView::ShowContextMenuForSelection() {
 void TRzCustomTreeView::ShowNodeContextMenu(TTreeNode* node, const QPoint& pos) {
   QMenu* menu = FPopupMenu;
   QPoint p = pos;
-  if (!AskNodeMenu(node, p, menu)) return;
+  DoNodeContextMenu(node, p, menu);
   if (menu != FPopupMenu) FMenuAlreadyHandled = true;
   if (menu) PopupAt(menu, p);
 }
@@ -748,11 +706,11 @@ bool TRzCustomTreeView::RightClick(QPoint pos) {
   if (!FRClickNode) FRClickNode = NodeOf(currentItem());
   if (!FRClickNode) return false;
   QMenu* menu = FPopupMenu;
-  if (!AskNodeMenu(FRClickNode, pos, menu)) return true;
+  DoNodeContextMenu(FRClickNode, pos, menu);
   // The menu holds the right click until it closes, as the platform's popup does: the command chosen in
   // it runs meanwhile, so that it finds the right-clicked node as the selected one.
   const QPointer<TRzCustomTreeView> alive(this);
-  if (menu) PopupAt(menu, pos);
+  if (menu) menu->exec(viewport()->mapToGlobal(pos));
   if (!alive) return true;
   FRClickNode = nullptr;
   FMenuAlreadyHandled = true;
@@ -798,10 +756,7 @@ void TRzCustomTreeView::mouseReleaseEvent(QMouseEvent* event) {
   if (!alive) return;  // a command of the menu closed the tree's window
   // Then the context-menu message, which acts only when no node is selected.
   if (!FMenuAlreadyHandled && !Selected()) ShowNodeContextMenu(nullptr, pos);
-  if (!alive) return;
-  // The mark only keeps this click's own context-menu message from offering a second menu: it ends with
-  // the click, with or without a PopupMenu, so a later click on the background is offered its menu.
-  FMenuAlreadyHandled = false;
+  if (FMenuAlreadyHandled && FPopupMenu) FMenuAlreadyHandled = false;
   event->accept();
 }
 

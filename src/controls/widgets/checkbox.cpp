@@ -62,10 +62,9 @@ void TRzCustomCheckBox::keyReleaseEvent(QKeyEvent* event) {
   TRzCustomGlyphButton::keyReleaseEvent(event);
   if (ReadOnly() || event->key() != Qt::Key_Space || event->isAutoRepeat()) return;
   FShowDownVersion = false;
-  event->accept();
-  const QPointer<TRzCustomCheckBox> alive(this);
   if (FKeyToggle) ClickCompleted();
-  if (alive) repaint();  // the click may free the box
+  repaint();
+  event->accept();
 }
 
 void TRzCustomCheckBox::focusOutEvent(QFocusEvent* event) {

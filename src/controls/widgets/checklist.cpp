@@ -57,11 +57,7 @@ TRzCheckList::TRzCheckList(QWidget* parent) : TRzCustomTabbedListBox(parent) {
   SetShowGroups(true);
 }
 
-TRzCheckList::~TRzCheckList() {
-  // Image lists freed with the list (its children) must not call back into it.
-  for (const QMetaObject::Connection& link : {FImagesLink, FImagesGone, FCustomGlyphImagesLink, FCustomGlyphImagesGone})
-    disconnect(link);
-}
+TRzCheckList::~TRzCheckList() = default;
 
 TPacket TRzCheckList::Packet(int index) const {
   TPacket p;
@@ -259,29 +255,18 @@ void TRzCheckList::SetCustomGlyphs(const QImage& value) {
 
 void TRzCheckList::SetCustomGlyphImages(TCustomImageList* value) {
   disconnect(FCustomGlyphImagesLink);
-  disconnect(FCustomGlyphImagesGone);
   FCustomGlyphImages = value;
-  if (value) {
-    const auto follow = [this] { SetUseCustomGlyphs(FCustomGlyphImages && FCustomGlyphImages->Count() > 0); };
-    FCustomGlyphImagesLink = connect(value, &TCustomImageList::Change, this, follow);
-    // A freed list is a removed one: the glyphs and the row height go back to the standard ones.
-    FCustomGlyphImagesGone = connect(value, &QObject::destroyed, this, follow);
-  }
+  if (value)
+    FCustomGlyphImagesLink = connect(value, &TCustomImageList::Change, this, [this] {
+      SetUseCustomGlyphs(FCustomGlyphImages && FCustomGlyphImages->Count() > 0);
+    });
   SetUseCustomGlyphs(value && value->Count() > 0);
 }
 
 void TRzCheckList::SetImages(TCustomImageList* value) {
   disconnect(FImagesLink);
-  disconnect(FImagesGone);
   FImages = value;
-  if (value) {
-    FImagesLink = connect(value, &TCustomImageList::Change, viewport(), [this] { viewport()->update(); });
-    // Freed, the images leave the indent they took.
-    FImagesGone = connect(value, &QObject::destroyed, this, [this] {
-      AdjustItemHeight();
-      viewport()->update();
-    });
-  }
+  if (value) FImagesLink = connect(value, &TCustomImageList::Change, viewport(), [this] { viewport()->update(); });
   AdjustItemHeight();
   viewport()->update();
 }
@@ -384,8 +369,6 @@ bool TRzCheckList::InGlyphCell(int index, QPoint pos) const {
 }
 
 void TRzCheckList::ToggleState() {
-  // The arm is spent by this toggle however it ends: refused, raising or not applying.
-  FChangingState = false;
   const int index = ItemIndex();
   if (index == -1 || !ItemEnabled(index) || IsGroupItem(index)) return;
   TCheckBoxState next;
@@ -394,15 +377,11 @@ void TRzCheckList::ToggleState() {
     case cbChecked: next = cbUnchecked; break;
     default: next = cbChecked; break;
   }
-  // OnChanging may free the list or change its items: the toggle goes to the item asked about, where it
-  // still is, and to nothing once it is gone.
-  const QPointer<TRzCheckList> alive(this);
-  QListWidgetItem* const asked = item(index);
-  if (!DoChanging(index, next) || !alive) return;
-  const int now = row(asked);
-  if (now < 0) return;
-  SetItemState(now, next);
-  DoChange(now, next);
+  const bool allowed = DoChanging(index, next);
+  FChangingState = false;
+  if (!allowed) return;
+  SetItemState(index, next);
+  DoChange(index, next);
 }
 
 bool TRzCheckList::DoChanging(int index, TCheckBoxState newState) {
@@ -445,11 +424,9 @@ void TRzCheckList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TRzCheckList::mouseReleaseEvent(QMouseEvent* event) {
-  const QPointer<TRzCheckList> alive(this);
   TRzCustomTabbedListBox::mouseReleaseEvent(event);
-  if (!alive || event->button() != Qt::LeftButton || !FChangingState) return;
-  // The release must land on the item the press armed; anywhere else it disarms.
-  FChangingState = false;
+  if (event->button() != Qt::LeftButton || !FChangingState) return;
+  // The release must land on the item the press armed.
   const QPoint pos = event->position().toPoint();
   if (ItemAtPos(pos, true) == FSelectedItem && ItemIndex() == FSelectedItem && viewport()->rect().contains(pos))
     ToggleState();

@@ -206,9 +206,8 @@ void TRzCustomButton::mouseReleaseEvent(QMouseEvent* event) {
   FPressWatch->Stop();
   FDragging = false;
   FShowDownVersion = false;
-  const QPointer<TRzCustomButton> alive(this);
   if (rect().contains(event->position().toPoint())) ClickCompleted();
-  if (alive) RefreshFace();  // the click may have freed the button
+  RefreshFace();
 }
 
 void TRzCustomButton::focusInEvent(QFocusEvent* event) {

@@ -311,9 +311,8 @@ void TRzCustomGlyphButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void TRzCustomGlyphButton::mouseReleaseEvent(QMouseEvent* event) {
-  const QPointer<TRzCustomGlyphButton> alive(this);  // the click may free the button
   TRzCustomButton::mouseReleaseEvent(event);
-  if (alive) FUsingMouse = false;
+  FUsingMouse = false;
 }
 
 void TRzCustomGlyphButton::changeEvent(QEvent* event) {

@@ -147,7 +147,7 @@ QString NewOverlapsText(const IFreeNode& Program, const std::vector<std::pair<in
 
 QString OverlapsText(const IFreeNode& Program, const QStringList& AreaNames) {
   const QString name = Program->HasAttribute(dockey::Name) ? Program->GetAttribute(dockey::Name) : QString();
-  return name + u':' + LangText(QStringLiteral("主界面元素/当前节目有相交区域")) +
+  return LangText(QStringLiteral("提示框/节目的问题"), {name, LangText(QStringLiteral("主界面元素/当前节目有相交区域"))}) +
          QStringLiteral(" (") + AreaNames.join(QStringLiteral(", ")) + u')';
 }
 

@@ -99,10 +99,21 @@ void VisitProgram(TProgramProps& p, TFieldVisitor& v) {
 
 // ---- values as the dialogs take them ----
 
+QString FieldName(const QString& key) {
+  const TDMServices* dm = TDMServices::Instance();
+  const IFreeNode names = dm && dm->Language ? dm->Language->SelectSingleNode(QStringLiteral("字段名称")) : IFreeNode();
+  for (int i = 0; names && i < names->ChildCount(); ++i) {
+    const IFreeNode entry = names->ChildNodes(i);
+    if (entry->HasAttribute(QStringLiteral("键")) && entry->GetAttribute(QStringLiteral("键")) == key) return entry->Text();
+  }
+  return key;
+}
+
 std::vector<TValueProblem> CheckScreenValues(const IFreeNode& root) {
   using docfields::ListRule;
   using docfields::SpinRule;
-  TScreenProps defaults;
+  // What stands in for a missing value is what the default screen holds.
+  TScreenProps defaults = DefaultScreenProps(true);
   docfields::TFieldChecker checker(root, [](const QString& key) -> docfields::TIntRule {
     if (key == dockey::ScreenWidth || key == dockey::ScreenHeight) return SpinRule(1, kMaxScreenSideDots);
     if (key == dockey::ScreenColorIndex) return ListRule(0, 2);

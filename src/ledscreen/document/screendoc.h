@@ -135,12 +135,15 @@ struct TValueProblem {
     vrNotABoolean,
     vrOutside,    // outside Min to Max
     vrTooManyDots,  // the screen's width times its height is above Max
+    vrMissing,      // not there at all
   };
   TRule Rule = vrNotANumber;
   QString Key, Text, StandIn;
   int Min = 0, Max = 0;
   bool operator==(const TValueProblem&) const = default;
 };
+// The name a document key goes by in the interface's language (the key itself where the language has none).
+QString FieldName(const QString& key);
 // The screen's and a program's own values checked as their dialogs take them.
 std::vector<TValueProblem> CheckScreenValues(const IFreeNode& root);
 std::vector<TValueProblem> CheckProgramValues(const IFreeNode& program);

@@ -569,6 +569,8 @@ std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root) {
   static const QString kPictureChildren[] = {dockey::Content, dockey::Background, dockey::ShowPic, dockey::ShowGif,
                                              dockey::ShowStream, dockey::WordGifShow};
   std::vector<TDamagedArea> damaged;
+  // A file of another kind is refused by its reader; nothing is filled in to make it look like a screen.
+  if (!root->HasAttribute(dockey::DeviceName)) return damaged;
   const QString screenName = NameOf(root, dockey::DeviceName);
   if (std::vector<TValueProblem> values = CheckScreenValues(root); !values.empty())
     damaged.push_back({screenName, QString(), std::move(values), TDamagedArea::doScreen, QString()});
@@ -578,6 +580,8 @@ std::vector<TDamagedArea> CheckScreenAreas(const IFreeNode& root) {
       root->HasAttribute(dockey::ScreenColorIndex) ? root->GetAttribute(dockey::ScreenColorIndex).trimmed().toInt(&ok) : 0;
   for (int p = 0; p < root->ChildCount(); ++p) {
     const IFreeNode program = root->ChildNodes(p);
+    // Text between the programs is no program.
+    if (program->NodeName() != dockey::Program) continue;
     const QString programName = NameOf(program, dockey::Name);
     if (std::vector<TValueProblem> values = CheckProgramValues(program); !values.empty())
       damaged.push_back({programName, QString(), std::move(values), TDamagedArea::doProgram, QString()});

@@ -129,20 +129,33 @@ inline TIntRule SpinRule(int min, int max) { return {true, min, max, true, min, 
 inline TIntRule ListRule(int min, int max) { return {true, min, max, false, std::nullopt, false}; }
 
 // Checks a read document's values as its dialogs take them. A number that does not read, a Boolean that is
-// none, or a number outside what the dialog allows goes into Problems with its key, and the document takes
-// the value the dialog would take instead. Missing attributes are left to the readers, which name them.
+// none, a number outside what the dialog allows, or an attribute every reader needs that is missing goes
+// into Problems with its key, and the document takes the value the dialog would take instead (for a
+// missing one, what a new screen, program or area holds). A program's or area's missing name or identity
+// is left to the opening, which keeps it as the tree shows it.
 class TFieldChecker final : public TFieldVisitor {
  public:
   using TRules = std::function<TIntRule(const QString& key)>;
   TFieldChecker(IFreeNode node, TRules rules) : FNode(std::move(node)), FRules(std::move(rules)) {}
   std::vector<TValueProblem> Problems;
 
-  void Text(const QString&, QString&, TMissing) override {}
+  void Text(const QString& key, QString& value, TMissing missing) override {
+    if (missing == TMissing::Fail && key != dockey::ID && key != dockey::Name)
+      StandInIfMissing(key, [&](TFieldWriter& w) { w.Text(key, value, missing); });
+  }
   void OptText(const QString&, QString&) override {}
-  void Int(const QString& key, int& value, TMissing) override { CheckInt(key, value); }
+  void Int(const QString& key, int& value, TMissing missing) override {
+    const TIntRule rule = FRules ? FRules(key) : TIntRule();
+    if (missing == TMissing::Fail && !rule.Skip) {
+      int standIn = rule.Ranged ? std::clamp(value, rule.Min, rule.Max) : value;
+      if (StandInIfMissing(key, [&](TFieldWriter& w) { w.Int(key, standIn, missing); })) return;
+    }
+    CheckInt(key, value);
+  }
   void OptInt(const QString& key, std::optional<int>& value) override { CheckInt(key, value.value_or(0)); }
   void Bool(const QString& key, bool& value, TBoolForm form, bool lenient) override {
-    if (lenient || !FNode->HasAttribute(key)) return;
+    if (lenient) return;
+    if (StandInIfMissing(key, [&](TFieldWriter& w) { w.Bool(key, value, form, lenient); })) return;
     const QString text = FNode->GetAttribute(key);
     try {
       TextToBool(text);
@@ -151,12 +164,29 @@ class TFieldChecker final : public TFieldVisitor {
     }
   }
   void OptBool(const QString&, std::optional<bool>&, TBoolForm) override {}
-  void Date(const QString&, QDate&) override {}
-  void Time(const QString&, QTime&, const QString&) override {}
-  void DateTime(const QString&, QDateTime&, TDateTimeForm) override {}
-  void Font(const QString&, TFont&) override {}
+  void Date(const QString& key, QDate& value) override {
+    StandInIfMissing(key, [&](TFieldWriter& w) { w.Date(key, value); });
+  }
+  void Time(const QString& key, QTime& value, const QString& format) override {
+    StandInIfMissing(key, [&](TFieldWriter& w) { w.Time(key, value, format); });
+  }
+  void DateTime(const QString& key, QDateTime& value, TDateTimeForm form) override {
+    StandInIfMissing(key, [&](TFieldWriter& w) { w.DateTime(key, value, form); });
+  }
+  void Font(const QString& key, TFont& value) override {
+    StandInIfMissing(key, [&](TFieldWriter& w) { w.Font(key, value); });
+  }
 
  private:
+  // A missing attribute gets its stand-in as the writer writes it; true when it was missing.
+  template <class TWrite>
+  bool StandInIfMissing(const QString& key, TWrite&& write) {
+    if (FNode->HasAttribute(key)) return false;
+    TFieldWriter writer(FNode);
+    write(writer);
+    Problems.push_back({TValueProblem::vrMissing, key, QString(), FNode->GetAttribute(key)});
+    return true;
+  }
   void CheckInt(const QString& key, int def) {
     const TIntRule rule = FRules ? FRules(key) : TIntRule();
     if (rule.Skip || !FNode->HasAttribute(key)) return;

@@ -22,10 +22,22 @@ namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 constexpr int kProbedPorts = 32;
+constexpr int kDefaultBaudRate = 57600;
 // A pass that found no usable address is tried again after this pause, until the pass limit.
 constexpr uint32_t kPassPauseMs = 100;
 
 }  // namespace
+
+std::optional<int> BaudRateOf(const QString& Text) {
+  bool ok = false;
+  const int rate = Text.trimmed().toInt(&ok);
+  if (!ok || rate <= 0 || !TComm::IsBaudRate(uint32_t(rate))) return std::nullopt;
+  return rate;
+}
+
+int SavedBaudRate(const IniFile& Ini) {
+  return BaudRateOf(Ini.ReadString(kSetting, QStringLiteral("BaudRate"))).value_or(kDefaultBaudRate);
+}
 
 int SerialPortNumber(const QString& Name, int Fallback) {
   static const QRegularExpression ttyS(QStringLiteral("^/dev/ttyS(\\d+)$"));
@@ -67,7 +79,7 @@ TDeviceSearch::TDeviceSearch(TDM& DM) : FDM(DM) {
 TLEDConnectType TDeviceSearch::LoadFromIni() {
   CommNames = ListPorts();
   CommIndex = CommNames.isEmpty() ? -1 : 0;
-  BaudRate = FDM.Ini().ReadString(kSetting, QStringLiteral("BaudRate"), QStringLiteral("57600"));
+  BaudRate = QString::number(SavedBaudRate(FDM.Ini()));
   int type = FDM.Ini().ReadInteger(kSetting, QStringLiteral("ConnectType"), 0);
   if (type < ctByCOMM || type > ctByUDP) type = ctByCOMM;
   ConnectType = TLEDConnectType(type);
@@ -76,7 +88,7 @@ TLEDConnectType TDeviceSearch::LoadFromIni() {
 }
 
 void TDeviceSearch::ReadSettings() {
-  BaudRate = FDM.Ini().ReadString(kSetting, QStringLiteral("BaudRate"), QStringLiteral("57600"));
+  BaudRate = QString::number(SavedBaudRate(FDM.Ini()));
   ListCommNames();
   // The ports the system does not list but this program knows to be there: the one saved in 通讯设置 and,
   // first, the one in use, which probing skips.
@@ -131,9 +143,7 @@ void TDeviceSearch::FindConnect() {
   Progress(20);
   if (OnStatusPane) OnStatusPane(FDM.Text(QStringLiteral("系统参数/正在获取设备信息")));
   if (FDM.LED().ConnectType() == ctByCOMM) {
-    bool ok = false;
-    const int rate = BaudRate.toInt(&ok);
-    FDM.LED().SetBoundRate(ok ? rate : 57600);
+    FDM.LED().SetBoundRate(BaudRateOf(BaudRate).value_or(kDefaultBaudRate));
   }
   Progress(30);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/system/inifile.h"
 #include "protocol/connection/ledscreenmgr.h"
 
 namespace tavrino {
@@ -18,6 +19,12 @@ int SerialPortNumber(const QString& Name, int Fallback = 1);
 QString SerialPortName(int Number);
 // True when the port opens for this program alone; it is closed again at once.
 bool ProbeSerialPort(const QString& Name);
+// A baud rate as typed or stored: a speed a serial line runs at, or none ("abc", "0", "12345").
+std::optional<int> BaudRateOf(const QString& Text);
+// The serial speed saved in the settings, as every reader of the key takes it: where none is stored, or
+// no rate, the line runs at 57600.
+int SavedBaudRate(const IniFile& Ini);
+
 // The computer's IPv4 addresses in the order the system lists them.
 QStringList LocalIPv4Addresses();
 

@@ -491,6 +491,11 @@ void TComm::SetTimeout(uint32_t& field, uint32_t v) {
 }
 
 void TComm::SetBaudRate(uint32_t v) { SetLineSetting(FBaudRate, v); }
+
+bool TComm::IsBaudRate(uint32_t v) {
+  speed_t code;
+  return SpeedCode(v, code);
+}
 void TComm::SetParityCheck(bool v) { SetLineSetting(FParityCheck, v); }
 void TComm::SetOutx_CtsFlow(bool v) { SetLineSetting(FOutx_CtsFlow, v); }
 void TComm::SetOutx_DsrFlow(bool v) { SetLineSetting(FOutx_DsrFlow, v); }

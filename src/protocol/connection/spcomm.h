@@ -110,6 +110,8 @@ class TComm {
   void SetCommName(const QString& v) { FCommName = v; }
   uint32_t BaudRate() const { return FBaudRate; }
   void SetBaudRate(uint32_t v);
+  // A speed the line can be set to; any other leaves the line at the speed it had.
+  static bool IsBaudRate(uint32_t v);
   bool ParityCheck() const { return FParityCheck; }
   void SetParityCheck(bool v);
   bool Outx_CtsFlow() const { return FOutx_CtsFlow; }

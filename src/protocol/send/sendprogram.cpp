@@ -54,7 +54,7 @@ QRect AreaRect(const IFreeNode& AArea) {
 }
 
 [[noreturn]] void FailProgram(const IFreeNode& AProgram, const QString& APath) {
-  throw EProtocolError(NodeName(AProgram) + u':' + LangText(APath));
+  throw EProtocolError(LangText(QStringLiteral("提示框/节目的问题"), {NodeName(AProgram), LangText(APath)}));
 }
 
 using TOutgoing = TProgramFrames::TFrame;

@@ -8,6 +8,7 @@
 #include "ledscreen/document/screendoc.h"
 #include "platform/base/safefile.h"
 #include "platform/system/dmservices.h"
+#include "platform/system/folders.h"
 #include "protocol/base/datetimeparse.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/content/itemsettings.h"
@@ -149,7 +150,9 @@ QString SaveToUDisk(TProgramSender& ASender, const IFreeNode& AScreen, const QSt
   const QString path = QDir(AFolder).filePath(QString::fromLatin1(kUDiskFileName));
   TSafeFileWriter file(path);
   WriteUDiskFrames(ASender, AScreen, file, AOptions);
-  if (!file.Commit()) throw EProtocolError(file.ErrorText() + u' ' + path);
+  // The system's reason alone would not say which file, nor what became of it.
+  if (!file.Commit())
+    throw EProtocolError(LangText(QStringLiteral("保存到U盘界面/写入失败"), {AppFolders::ToNativeSeparators(path), file.ErrorText()}));
   return path;
 }
 

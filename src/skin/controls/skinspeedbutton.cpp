@@ -168,9 +168,8 @@ void TbsSkinSpeedButton::SetDown(bool Value) {
 }
 
 void TbsSkinSpeedButton::ButtonClick() {
-  // A copy runs, so that a handler which frees the button does not free itself meanwhile.
-  if (const TNotifyEvent handler = OnClick)
-    handler(this);
+  if (OnClick)
+    OnClick(this);
   else if (FAction)
     FAction->trigger();
 }
@@ -530,9 +529,8 @@ void TbsSkinSpeedButton::MouseLeave() {
 
 void TbsSkinSpeedButton::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  const QPointer<TbsSkinSpeedButton> alive(this);  // every handler below may free the button
-  if (const TMouseEvent handler = OnMouseDown) handler(this, event->button(), event->modifiers(), p.x(), p.y());
-  if (!alive || event->button() != Qt::LeftButton || !isEnabled()) return;
+  if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+  if (event->button() != Qt::LeftButton || !isEnabled()) return;
   if (AnimationApplies()) StopAnimation();
   FMouseDown = true;
   FPressWatch->Start();
@@ -548,7 +546,7 @@ void TbsSkinSpeedButton::mousePressEvent(QMouseEvent* event) {
     } else if (FGroupIndex != 0) {
       ButtonClick();
     }
-    if (alive) FAllowAllUpCheck = false;
+    FAllowAllUpCheck = false;
   } else if (FGroupIndex != 0) {
     FAllowAllUpCheck = true;
   }
@@ -565,9 +563,8 @@ void TbsSkinSpeedButton::mouseMoveEvent(QMouseEvent* event) {
 
 void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  const QPointer<TbsSkinSpeedButton> alive(this);  // every handler below may free the button
-  if (const TMouseEvent handler = OnMouseUp) handler(this, event->button(), event->modifiers(), p.x(), p.y());
-  if (!alive || event->button() != Qt::LeftButton || !FMouseDown) return;
+  if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+  if (event->button() != Qt::LeftButton || !FMouseDown) return;
   FMouseDown = false;
   FPressWatch->Stop();
   // A button disabled while held has lost the mouse (see changeEvent): its release does not click.
@@ -593,7 +590,7 @@ void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
     SetDown(false);
     ButtonClick();
   }
-  if (alive && !over) TrackCursor(false);
+  if (!over) TrackCursor(false);
 }
 
 void TbsSkinSpeedButton::AbandonPress() {

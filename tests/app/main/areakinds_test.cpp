@@ -16,10 +16,12 @@
 #include "app/dialogs/myrichedit.h"
 #include "app/dialogs/fontpanel.h"
 #include "areapagesfixture.h"
+#include "controls/composite/calendar.h"
 #include "controls/composite/datetimeedit.h"
 #include "controls/composite/datetimeutils.h"
 #include "controls/composite/pagecontrol.h"
 #include "controls/composite/tabsheet.h"
+#include "controls/composite/timepicker.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/custombutton.h"
 #include "controls/widgets/checkbox.h"
@@ -1057,6 +1059,46 @@ TEST_F(AreaKinds, EveryKindPageSpeaksTheChosenLanguage) {
   EXPECT_EQ(window->RzButton2->Caption(), QStringLiteral("OK"));
   expectEnglish("continuous subtitle");
   SaveWindow(QStringLiteral("areapage_continuous_subtitle_english.png"));
+}
+
+// The countdown's drop-down calendar and clock name their buttons in the interface's language.
+TEST_F(AreaKinds, TheCountdownsDropDownsSpeakTheChosenLanguage) {
+  const struct {
+    const char* Language;
+    const char *Today, *Clear, *Set;
+  } cases[] = {{"Chinese", "今天", "清除", "确定"}, {"English", "Today", "Clear", "Set"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language);
+    if (QLatin1String(c.Language) == QLatin1String("English")) {
+      ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
+    }
+    Click(Node(apCountdown));
+    QString today, clear;
+    window->edtTargetDate->setFocus();
+    QMetaObject::invokeMethod(qApp, [&] {
+      rz::TRzCalendar* calendar = window->edtTargetDate->DropDownCalendarControl();
+      ASSERT_TRUE(calendar);
+      today = calendar->TodayCaption();
+      clear = calendar->ClearCaption();
+      window->edtTargetDate->DropDownPanel()->PopupWindow()->grab().save(
+          OutputPath(QStringLiteral("countdown_calendar_%1.png").arg(QLatin1String(c.Language))));
+      QTest::keyClick(calendar, Qt::Key_Escape);
+    }, Qt::QueuedConnection);
+    QTest::keyClick(window->edtTargetDate, Qt::Key_F4);
+    EXPECT_EQ(today, QString::fromUtf8(c.Today));
+    EXPECT_EQ(clear, QString::fromUtf8(c.Clear));
+    EXPECT_EQ(window->edtTargetDate->DropDownPanel(), nullptr);
+    QString set;
+    window->edtTargetTime->setFocus();
+    QMetaObject::invokeMethod(qApp, [&] {
+      rz::TRzTimePicker* clock = window->edtTargetTime->DropDownTimePickerControl();
+      ASSERT_TRUE(clock);
+      set = clock->SetCaption();
+      QTest::keyClick(clock, Qt::Key_Escape);
+    }, Qt::QueuedConnection);
+    QTest::keyClick(window->edtTargetTime, Qt::Key_F4);
+    EXPECT_EQ(set, QString::fromUtf8(c.Set));
+  }
 }
 
 // The pages offer no italic for these fonts, but a screen file may hold one: the design screen spaces

@@ -4,9 +4,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeView>
 
 #include "app/base/filedialogs.h"
 #include "app/base/messageboxes.h"
@@ -539,4 +545,66 @@ TEST_F(CaptionFit, EveryCaptionOfEveryFormFitsInBothLanguages) {
 }
 
 }  // namespace
+// A message naming something of the user's that no line break can split (a screen named by a long run of
+// letters) stays inside the screen: the run keeps its start and end around an ellipsis. Text a line may
+// break in, Chinese or a path, is shown whole.
+TEST(MessageBoxFit, ARunNoLineCanBreakIsElidedAndTheBoxStaysNarrow) {
+  const QString latin = QStringLiteral("Hall") + QString(192, u'W') + QStringLiteral("East");
+  const QString chinese = QString(200, u'屏');
+  const QString path = QStringLiteral("/home/user/screens/") + QString(10, u'a') + QStringLiteral("/b.led");
+  const struct {
+    const char* Name;
+    QString Named;
+    bool Whole;
+  } cases[] = {{"latin name", latin, false}, {"chinese name", chinese, true}, {"path", path, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString text = QStringLiteral("显示屏“%1”已修改，关闭前要保存吗？").arg(c.Named);
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, TMsgKind::mkQuestion, QStringLiteral("提示"), text);
+    box->show();
+    QCoreApplication::processEvents();
+    box->grab().save(OutputPath(QStringLiteral("msgbox_long_%1.png").arg(QString::fromLatin1(c.Name).replace(u' ', u'_'))));
+    EXPECT_LE(box->width(), 720);
+    if (c.Whole) {
+      EXPECT_EQ(box->text(), text);
+    } else {
+      EXPECT_TRUE(box->text().contains(QStringLiteral("“HallWWW"))) << box->text().toStdString();
+      EXPECT_TRUE(box->text().contains(QStringLiteral("WWWEast”"))) << box->text().toStdString();
+      EXPECT_TRUE(box->text().contains(QChar(0x2026)));
+      EXPECT_TRUE(box->text().endsWith(QStringLiteral("关闭前要保存吗？")));
+    }
+    box->hide();
+  }
+}
+
+// The file dialogs' columns and side bar are as wide as what they show: sizes, types and dates whole,
+// and the side bar's places.
+TEST(FileDialogFit, ColumnsAndSideBarShowWhatTheyHold) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const auto& [name, bytes] : {std::pair{"说明文档.txt", 356400}, std::pair{"EX1A_test.qvt", 1200}}) {
+    QFile file(folder.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes, 'a'));
+  }
+  const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, {TFileDialogKind::fdOpen, QString(), folder.path(), QString()});
+  auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  ASSERT_TRUE(view && sidebar && model);
+  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+  dialog->setViewMode(QFileDialog::Detail);
+  dialog->show();
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+  QCoreApplication::processEvents();
+  dialog->grab().save(OutputPath(QStringLiteral("filedialog_columns.png")));
+  ASSERT_EQ(model->rowCount(view->rootIndex()), 2);
+  for (int column = 1; column < view->header()->count(); ++column) {
+    if (view->isColumnHidden(column)) continue;
+    EXPECT_GE(view->columnWidth(column), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column))
+        << "column " << column;
+  }
+  EXPECT_GE(sidebar->viewport()->width(), sidebar->sizeHintForColumn(0));
+}
+
 }  // namespace tavrino::test

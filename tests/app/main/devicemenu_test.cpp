@@ -245,6 +245,32 @@ TEST_F(DeviceMenu, SwitchingCardsTakesTheCodingFlagOfTheCardSwitchedTo) {
   EXPECT_TRUE(LED().Compress());
 }
 
+// A card listed without a version (its answer to the version query never came) says nothing of itself:
+// the status bar, the coding flag and the effects offered are not those of the card chosen before.
+TEST_F(DeviceMenu, ACardChosenWithoutAVersionKeepsNothingOfTheCardBefore) {
+  LED().SetConnectType(ctByUDP);
+  LED().ClearDevicesList();
+  LED().FDeviceList.Add(QStringLiteral("127.0.0.1")).FVersion = QStringLiteral("10 01 02 03 01");
+  LED().FDeviceList.Add(QStringLiteral("127.0.0.2"));
+  window->UpdateDeviceMenu();
+  window->LoadAnimateTypes(QString());
+  const int plainEffects = window->edtAnimateStyle->Count();
+  ASSERT_EQ(window->miSelectDevice->actions().size(), 2);
+  window->miSelectDevice->actions().at(0)->trigger();
+  ASSERT_EQ(window->StatusPaneCaption(), VersionText("10", "1.2.3"));
+  ASSERT_EQ(window->CardModel(), QStringLiteral("10"));
+  ASSERT_NE(window->edtAnimateStyle->Count(), plainEffects);
+  ASSERT_TRUE(LED().Compress());
+
+  window->miSelectDevice->actions().at(1)->trigger();
+  EXPECT_EQ(LED().ClientSocket().Host(), QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(window->StatusPaneCaption(), QStringLiteral(" "));
+  EXPECT_EQ(window->CardModel(), QString());
+  EXPECT_EQ(window->edtAnimateStyle->Count(), plainEffects);
+  EXPECT_FALSE(LED().Compress());
+  EXPECT_EQ(MenuItems(), (QStringList{QStringLiteral("127.0.0.1/-1"), QStringLiteral("127.0.0.2/11")}));
+}
+
 TEST_F(DeviceMenu, OneCardLeavesTheDeviceMenuHidden) {
   TCardSim a;
   ASSERT_TRUE(a.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));

@@ -244,6 +244,39 @@ TEST_F(ImagePages, ALargePictureOpensOffTheMainThreadAndIsStoredAsBefore) {
   SaveWindow(QStringLiteral("picturepage_large.png"));
 }
 
+// The status bar shows the work's progress while it runs; what it was told meanwhile (a card answered, the
+// language changed) is what it shows when the work ends, not the text it had when the work began.
+TEST_F(ImagePages, WhatTheStatusBarIsToldDuringLongWorkShowsWhenItEnds) {
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  const QString file = Temp(QStringLiteral("art.png"));
+  ASSERT_TRUE(Artwork(400, 300).save(file, "PNG"));
+  const auto version = [this] {
+    return dm->Text(QStringLiteral("系统参数/型号")) + QStringLiteral(":EX-01 ") + dm->Text(QStringLiteral("系统参数/版本")) +
+           QStringLiteral(":V 1.2.3");
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Meanwhile;
+  } cases[] = {
+      {"a card answers", [&] { window->DisplayVersionToStatusBar(QStringLiteral("01 01 02 03 01")); }},
+      {"the language changes", [&] { ChooseEnglish(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Click(node);
+    NextFiles() = {file};
+    QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(held.size(), 1u);
+    const QString working = window->RzStatusPane1->Caption();
+    ASSERT_TRUE(working.endsWith(QStringLiteral(" 0%")));
+    c.Meanwhile();
+    EXPECT_TRUE(window->RzStatusPane1->Caption().endsWith(QStringLiteral(" 0%")));
+    Finish();
+    EXPECT_EQ(window->RzStatusPane1->Caption(), version());
+    EXPECT_EQ(window->StatusPaneCaption(), version());
+  }
+}
+
 // A picture's stored text is decoded off the main thread, once: the open leaves the picture it read for the
 // area, so showing the area again and moving its thresholds need no decoding; a picture not known yet is
 // decoded for the preview while the window answers. Every reduction runs off the main thread and equals

@@ -575,7 +575,11 @@ TEST_F(SaveToUDisk, AFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
   ::chmod(Usb.constData(), 0755);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
-  EXPECT_TRUE(Messages()[0].Text.contains(UsbFile())) << Messages()[0].Text.toStdString();
+  // Said in the interface's language with the file's name, the system's reason after it.
+  const QString said = Text("保存到U盘界面/写入失败");
+  const QString head = said.left(said.indexOf(QStringLiteral("%2"))).replace(QStringLiteral("%1"), UsbFile());
+  EXPECT_TRUE(Messages()[0].Text.startsWith(head)) << Messages()[0].Text.toStdString();
+  EXPECT_GT(Messages()[0].Text.size(), head.size());
   EXPECT_EQ(LED().ToStream, nullptr);
 }
 

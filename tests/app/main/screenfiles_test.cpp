@@ -24,6 +24,7 @@
 #include "mainwindowfixture.h"
 #include "platform/system/folders.h"
 #include "platform/system/inifile.h"
+#include "protocol/send/sendprogram.h"
 
 namespace tavrino::test {
 namespace {
@@ -607,14 +608,22 @@ TEST_F(ScreenFiles, AHandEditedFileNamesEachValueItsDialogWouldNotTakeAndOpens) 
                                  : LangText(QStringLiteral("提示框/数值_区域"),
                                             {node->GetAttribute(dockey::Name), program->GetAttribute(dockey::Name)});
       const QString text = QString::fromUtf8(c.Text), standIn = QString::fromUtf8(c.StandIn);
+      // The field by the name the interface gives it: in English not by the file's Chinese key.
+      const QString field = FieldName(c.Key);
+      if (english) {
+        EXPECT_NE(field, c.Key);
+      }
       const QString line =
-          c.Rule == ruNumber    ? LangText(QStringLiteral("提示框/数值_不是整数"), {c.Key, text, standIn})
-          : c.Rule == ruBoolean ? LangText(QStringLiteral("提示框/数值_不是逻辑值"), {c.Key, text, standIn})
+          c.Rule == ruNumber    ? LangText(QStringLiteral("提示框/数值_不是整数"), {field, text, standIn})
+          : c.Rule == ruBoolean ? LangText(QStringLiteral("提示框/数值_不是逻辑值"), {field, text, standIn})
                                 : LangText(QStringLiteral("提示框/数值_超出范围"),
-                                           {c.Key, text, QString::number(c.Min), QString::number(c.Max), standIn});
+                                           {field, text, QString::number(c.Min), QString::number(c.Max), standIn});
       bool named = false;
       for (const auto& m : Messages()) named |= m.Text.contains(owner) && m.Text.contains(line) && m.Text.contains(file);
       EXPECT_TRUE(named) << line.toStdString();
+      if (english) {
+        for (const auto& m : Messages()) EXPECT_FALSE(m.Text.contains(c.Key)) << m.Text.toStdString();
+      }
       EXPECT_EQ(node->GetAttribute(c.Key), standIn);
     }
     // Every page opens without another word and shows what stood in.
@@ -650,6 +659,70 @@ TEST_F(ScreenFiles, AHandEditedFileNamesEachValueItsDialogWouldNotTakeAndOpens) 
     EXPECT_EQ(ChildElements(ChildElements(Root(screen))[0])[1]->GetAttribute(dockey::AnimateSpeed), QStringLiteral("15"));
     Design(screen)->close();
     // Gone, as the event loop leaves it, before the language changes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A hand edit that took keys out: the opening names each missing one with what stands in (what a new
+// screen or area holds), in the interface's language, and the program then goes to the card as shown.
+TEST_F(ScreenFiles, AHandEditedFileWithoutKeysNamesThemAndTheProgramIsSent) {
+  // A new screen with a text area, saved as the application writes it.
+  rz::TTreeNode* made = NewScreen(QStringLiteral("键屏"), 32, 16);
+  window->rztbProgramClick();
+  window->rztbText->Click();
+  window->S2->trigger();
+  const QString saved = window->ScreenDataOf(made)->FileName();
+  NextAnswer = false;
+  Design(made)->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const struct {
+    bool Screen;  // else the text area
+    QString Key;
+    const char* StandIn;
+  } cases[] = {
+      {true, dockey::ScreenWidth, "32"},
+      {true, dockey::ScreenHeight, "16"},
+      {false, dockey::Width, "64"},
+      {false, dockey::Height, "16"},
+  };
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "English" : "Chinese");
+    if (english) ChooseEnglish();
+    const QString file = FolderName + (english ? QStringLiteral("/keys-en.led") : QStringLiteral("/keys.led"));
+    {
+      IFreeNode root = LoadScreenDocument(saved);
+      const IFreeNode area = ChildElements(ChildElements(root)[0])[0];
+      for (const auto& c : cases) (c.Screen ? root : area)->OleNode().remove_attribute(c.Key.toUtf8().constData());
+      root->SaveToFile(file);
+    }
+    Messages().clear();
+    OpenThroughMenu(file);
+    rz::TTreeNode* screen = TopNode(Tree().topLevelItemCount() - 1);
+    const IFreeNode root = Root(screen);
+    const IFreeNode program = ChildElements(root)[0];
+    const IFreeNode area = ChildElements(program)[0];
+    ASSERT_EQ(Messages().size(), 2u);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Key.toStdString());
+      const QString line = LangText(QStringLiteral("提示框/数值_缺少"), {FieldName(c.Key), QString::fromUtf8(c.StandIn)});
+      EXPECT_TRUE(Messages()[c.Screen ? 0 : 1].Text.contains(line)) << Messages()[c.Screen ? 0 : 1].Text.toStdString();
+      if (english) {
+        EXPECT_FALSE(Messages()[c.Screen ? 0 : 1].Text.contains(c.Key));
+      }
+      EXPECT_EQ((c.Screen ? root : area)->GetAttribute(c.Key), QString::fromUtf8(c.StandIn));
+    }
+    // The screen page shows the size that stood in, and the program's frames are built as for the send.
+    Click(screen);
+    EXPECT_EQ(window->lbScreenWidth->text(), QStringLiteral("32"));
+    TLEDScreenMgr mgr;
+    TProgramSender sender(mgr);
+    try {
+      sender.PrepareProgram(GetScreenType(root), 0, 5, program);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the send refuses: " << e.what();
+    }
+    NextAnswer = false;
+    Design(screen)->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

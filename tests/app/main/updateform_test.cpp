@@ -106,6 +106,10 @@ TEST_F(UpdateForm, TheFileNameDecidesWhetherTheUpgradeMayRun) {
   } cases[] = {{"EX1A_test.qvt", true, "升级界面/Bin文件已准备", true},
                {"ex1a_x.qvt", true, "升级界面/Bin文件已准备", true},
                {"fooEX1A.qvt", true, "升级界面/错误的升级", false},
+               // Names the transfer would refuse: no model between "EX" and "_", or no "_".
+               {"EX_test.qvt", true, "升级界面/错误的升级", false},
+               {"EXzz_test.qvt", true, "升级界面/错误的升级", false},
+               {"EX1A.qvt", true, "升级界面/错误的升级", false},
                {"EX1A_missing.qvt", false, "升级界面/升级Bin文件不存在", false}};
   Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
     for (const auto& c : cases) {
@@ -120,6 +124,24 @@ TEST_F(UpdateForm, TheFileNameDecidesWhetherTheUpgradeMayRun) {
     Click(d.SpeedButton3);
     EXPECT_TRUE(d.Edit1->text().endsWith(QStringLiteral("EX1A_missing.qvt")));
   });
+}
+
+// The chooser opens at home the first time, then where the last file was chosen, also after a cancel
+// and when the dialog is shown again.
+TEST_F(UpdateForm, TheFileChooserOpensWhereTheLastFileWasChosen) {
+  const QString file = MakeFile(QStringLiteral("EX1A_test.qvt"), 10);
+  test::FileRequests().clear();
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) {
+    test::NextFiles() = {file};
+    Click(d.SpeedButton3);
+    test::NextFiles().clear();
+    Click(d.SpeedButton3);
+  });
+  Open(QStringLiteral("wq4715"), [&](TfmUpdateForm& d) { Click(d.SpeedButton3); });
+  ASSERT_EQ(test::FileRequests().size(), 3u);
+  EXPECT_EQ(QDir(test::FileRequests()[0].Folder), QDir::home());
+  EXPECT_EQ(QDir(test::FileRequests()[1].Folder), QDir(folder));
+  EXPECT_EQ(QDir(test::FileRequests()[2].Folder), QDir(folder));
 }
 
 TEST_F(UpdateForm, MissingNumberedPortsFollowTheListedOnes) {

@@ -328,6 +328,72 @@ TEST_F(SetWifi, APortThatIsNoNumberStoresAndSendsNothing) {
   EXPECT_TRUE(sim.Received().isEmpty());
 }
 
+// A rate is a speed the serial line runs at: anything else is refused as the address and port are, and
+// the saved connection, the device search and the dialog read the stored key alike.
+TEST_F(SetWifi, ARateThatIsNoRateIsRefusedAndEveryReaderTakesTheSavedRateAlike) {
+  const QByteArray before = IniBytes();
+  test::WhenModal([&](QDialog& shown) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbCom);
+    for (const char* bad : {"abc", "0", "-9600", "12345", "", "9600x"}) {
+      SCOPED_TRACE(bad);
+      test::Messages().clear();
+      d.RzCbRate->SetText(QLatin1String(bad));
+      Click(d.RzBtOK);
+      EXPECT_TRUE(shown.isVisible());
+      ASSERT_EQ(test::Messages().size(), 1u);
+      EXPECT_EQ(test::Messages()[0].Kind, TMsgKind::mkError);
+      EXPECT_EQ(test::Messages()[0].Text, Text("通讯设置界面/波特率无效"));
+      EXPECT_TRUE(d.RzCbRate->isVisible());
+      EXPECT_TRUE(d.RzCbRate->hasFocus());
+    }
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(IniBytes(), before);
+
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    Click(d.rbCom);
+    d.RzCbRate->SetText(QStringLiteral(" 115200 "));
+    Click(d.RzBtOK);
+  });
+  window->mniWifi->trigger();
+  EXPECT_EQ(Setting("BaudRate"), QStringLiteral("115200"));
+
+  // What older saves or hand edits left.
+  const struct {
+    const char* Stored;  // nullptr: no key
+    int Rate;
+  } stored[] = {{"9600", 9600}, {"abc", 57600}, {nullptr, 57600}, {"12345", 57600}, {"0", 57600}};
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "no key");
+    Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("0"));
+    if (c.Stored)
+      Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("BaudRate"), QLatin1String(c.Stored));
+    else
+      Ini().DeleteKey(QStringLiteral("Setting"), QStringLiteral("BaudRate"));
+    int connectedAt = -1;
+    window->ConnectCard = [&](const QString&) {
+      connectedAt = LED().BoundRate();
+      return false;
+    };
+    LED().SetBoundRate(300);
+    window->ConnectFromIni();
+    EXPECT_EQ(connectedAt, c.Rate);
+    LED().SetBoundRate(300);
+    LED().SetConnectType(ctByCOMM);
+    window->DeviceSearch().ReadSettings();
+    window->DeviceSearch().FindConnect();
+    EXPECT_EQ(LED().BoundRate(), c.Rate);
+    test::WhenModal([&](QDialog&) {
+      EXPECT_EQ(Dialog().RzCbRate->Text(), QString::number(c.Rate));
+      Click(Dialog().RzBtCancel);
+    });
+    window->mniWifi->trigger();
+  }
+}
+
 TEST_F(SetWifi, SetIPRefusesBadAndOwnAddressesAndSendsAGoodOne) {
   TCardSim sim;
   test::OpenOnSim(LED(), sim, ctByUDP);

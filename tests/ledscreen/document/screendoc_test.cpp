@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "ledscreen/document/areabounds.h"
 #include "ledscreen/document/screendoc_areas.h"
 #include "platform/system/dmservices.h"
 #include "testsupport.h"
@@ -233,6 +234,18 @@ TEST_F(ScreenDoc, DefaultScreen) {
   EXPECT_TRUE(AttributeNames(created).join(u',').contains(
       QStringLiteral("屏高点数,数据极性,OE极性,扫描类型,数据极性INDEX,OE极性INDEX,RGB类型INDEX,扫描类型INDEX,")));
   EXPECT_EQ(ScreenTypeOf(CreateDefaultScreen(true)), 1);
+}
+
+// A program's name leads a message about it, after a colon as the language writes one: English puts a
+// space after it.
+TEST_F(ScreenDoc, AProgramsNameLeadsItsMessageAfterTheLanguagesColon) {
+  IFreeNode root = CreateScreenDocument();
+  IFreeNode program = root->AddChild(dockey::Program);
+  program->SetAttribute(dockey::Name, QStringLiteral("Program2"));
+  const QStringList areas{QStringLiteral("Subtitle1"), QStringLiteral("Clock1")};
+  EXPECT_EQ(OverlapsText(program, areas), QStringLiteral("Program2:当前节目有相交区域 (Subtitle1, Clock1)"));
+  dm.LoadLanguage(QStringLiteral("Language\\English.xml"));
+  EXPECT_EQ(OverlapsText(program, areas), QStringLiteral("Program2: Areas of this program overlap (Subtitle1, Clock1)"));
 }
 
 TEST_F(ScreenDoc, BrightnessModeIsTheLiteralWordInEveryLanguage) {
