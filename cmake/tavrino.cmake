@@ -30,8 +30,9 @@ endfunction()
 
 # One test executable per library under tests/; every *_test.cpp in the folder and its subfolders.
 # A layered library also gets a test that fails on an include of a higher layer.
+# CASES_PER_SHARD: how many of its cases one process runs (fewer for a program of slow cases).
 function(tavrino_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "DEPS" ${ARGN})
   get_property(_layers GLOBAL PROPERTY TAVRINO_LAYERS_${name})
   if(_layers)
     string(REPLACE ";" "," _layer_list "${_layers}")
@@ -49,16 +50,17 @@ function(tavrino_tests name)
   # anonymous namespace would then warn in every test defined after the namespace closes.
   target_compile_options(${name}_tests PRIVATE ${TAVRINO_WARNINGS} -Wno-unused-parameter -Wno-subobject-linkage)
   tavrino_automoc_follows_sources(${name}_tests)
-  tavrino_test_suites(${name}_tests ${name})
+  tavrino_test_suites(${name}_tests ${name} "${ARG_CASES_PER_SHARD}")
   tavrino_unity(${name}_tests)
 endfunction()
 
-# A test program runs as one process under CTest, and each of its GoogleTest suites shows as a test named
-# <lib>.<Suite>. The list is written when the program links, so new suites need no CMake.
-function(tavrino_test_suites target lib)
+# A test program runs as several processes (shards) under CTest, and each of its GoogleTest suites shows as a
+# test named <lib>.<Suite>. The list is written when the program links, so new suites need no CMake.
+function(tavrino_test_suites target lib cases_per_shard)
   set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D LIB=${lib} -D OUT=${_list}
+            -D CASES_PER_SHARD=${cases_per_shard}
             -D RESULTS=${CMAKE_BINARY_DIR}/test-results/${target} -P ${TAVRINO_CMAKE_DIR}/gtest_suites.cmake
     VERBATIM)
   set(_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")

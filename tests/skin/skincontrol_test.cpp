@@ -140,6 +140,44 @@ TEST(SkinControl, EmptySkinsAreTakenAtTheNextPaintAndFreedSkinsLetGo) {
   EXPECT_EQ(control.FIndex, -1);
 }
 
+TEST(SkinControl, ARecordThatCannotGiveAFaceCountsAsNone) {
+  // The control keeps its size and paints the plain face, not nothing over what was there.
+  struct Case {
+    const char* name;
+    bool otherClass;
+    int pictureIndex;
+    bool forced;
+  } cases[] = {
+      {"picture index past the list, fixed size", false, 3, false},
+      {"no picture, forced background", false, -1, true},
+      {"a record of another class", true, 0, false},
+  };
+  for (const Case& c : cases) {
+    auto data = MemorySkin(QImage(30, 20, QImage::Format_RGB32));
+    if (c.otherClass) {
+      auto& r = AddRecord<TbsDataSkinControl>(*data, QStringLiteral("c"));
+      r.PictureIndex = 0;
+      r.SkinRect = {0, 0, 30, 20};
+    } else {
+      AddCustom(*data, QStringLiteral("c"), {{0, 0, 30, 20}, {4, 4}, {26, 4}, {4, 16}, c.forced ? TPoint{26, 16} : TPoint{}})
+          .PictureIndex = c.pictureIndex;
+    }
+    QWidget form;
+    TbsSkinCustomControl control(&form);
+    control.FForceBackground = c.forced;
+    control.SetBounds(0, 0, 100, 60);
+    control.SetSkinDataName(QStringLiteral("c"));
+    control.SetSkinData(data.get());
+    EXPECT_EQ(control.FIndex, -1) << c.name;
+    EXPECT_EQ(control.size(), QSize(100, 60)) << c.name;
+    QImage face(100, 60, QImage::Format_RGB32);
+    face.fill(Qt::magenta);
+    control.render(&face);
+    for (QPoint p : {QPoint(0, 0), QPoint(50, 30), QPoint(99, 59)})
+      EXPECT_EQ(PixelAt(face, p.x(), p.y()), Rgb(clBtnFace)) << c.name;
+  }
+}
+
 TEST(SkinControl, ControlsFollowTheSkinNoticesTheirFormReceives) {
   auto data = MemorySkin(QImage(30, 20, QImage::Format_RGB32));
   AddCustom(*data, QStringLiteral("c"), {{0, 0, 30, 20}, {}, {}, {}, {}});
@@ -185,6 +223,16 @@ TEST(SkinControl, TheMaskShapesTheWindowAndItsRemovalUnshapesIt) {
 
   record.MaskPictureIndex = -1;
   control.ChangeSkinData();
+  EXPECT_FALSE(control.WindowRegion().has_value());
+  EXPECT_TRUE(control.mask().isEmpty());
+
+  // A record without a skin rectangle has nothing to shape by: the old shape goes too.
+  record.MaskPictureIndex = 1;
+  control.ChangeSkinData();
+  ASSERT_TRUE(control.WindowRegion().has_value());
+  record.SkinRect = {0, 0, 0, 20};
+  control.ChangeSkinData();
+  EXPECT_EQ(control.ResizeMode, -1);
   EXPECT_FALSE(control.WindowRegion().has_value());
   EXPECT_TRUE(control.mask().isEmpty());
 }

@@ -79,6 +79,46 @@ TEST(SkinPanel, TheCaptionBandTakesTheClientTopAndCentresItsText) {
 
   f.Panel->SetRibbonStyle(true);
   EXPECT_EQ(f.Panel->GetSkinClientRect(), (TRect{1, 1, 149, 127}));
+  EXPECT_EQ(child->geometry(), QRect(1, 1, 148, 30));  // the band went to the bottom, the child up
+}
+
+TEST(SkinPanel, ARightAlignedCaptionMakesRoomForItsImage) {
+  // The same right-aligned caption without and with an image-list image: the text keeps its place
+  // and stays whole, the image goes in front of it.
+  rz::TCustomImageList images(16, 16);
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  images.AddMasked(image, clWhite);
+  struct TText {
+    int Left = 1000, Pixels = 0, ImageRight = -1;
+  };
+  auto caption = [&](bool withImage) {
+    TPanelForm f;
+    f.Panel->SetCaption(QStringLiteral("Right aligned words"));
+    f.Panel->SetCaptionMode(true);
+    f.Panel->SetDefaultAlignment(taRightJustify);
+    if (withImage) {
+      f.Panel->SetCaptionImageList(&images);
+      f.Panel->SetCaptionImageIndex(0);
+    }
+    const QImage face = Render(f.Panel);
+    TText t;
+    for (int y = 2; y < 20; ++y)
+      for (int x = 2; x < 148; ++x) {
+        if (PixelAt(face, x, y) == Rgb(clWindowText)) {
+          t.Left = std::min(t.Left, x);
+          ++t.Pixels;
+        }
+        if (PixelAt(face, x, y) == 0xFF0000) t.ImageRight = std::max(t.ImageRight, x);
+      }
+    return t;
+  };
+  const TText plain = caption(false), withImage = caption(true);
+  ASSERT_GT(plain.Pixels, 0);
+  EXPECT_EQ(withImage.Left, plain.Left);
+  EXPECT_EQ(withImage.Pixels, plain.Pixels);
+  EXPECT_GE(withImage.ImageRight, 0);
+  EXPECT_LT(withImage.ImageRight, withImage.Left);
 }
 
 TEST(SkinPanel, RollingUpKeepsTheCaptionBandAndRollingDownRestores) {

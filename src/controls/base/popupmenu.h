@@ -10,6 +10,8 @@ enum TPopupAlignment : uint8_t { paLeft, paRight, paCenter };
 // right or centre there) and returns when it has closed.
 class TPopupMenu : public QMenu {
   Q_OBJECT
+  // By name too, for the controls of libraries below this one.
+  Q_PROPERTY(QObject* PopupComponent READ PopupComponent WRITE SetPopupComponent)
  public:
   explicit TPopupMenu(QWidget* parent = nullptr) : QMenu(parent) {}
 

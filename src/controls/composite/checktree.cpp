@@ -116,31 +116,39 @@ void TRzCheckTree::DoCascadeComplete(TTreeNode* node) {
   if (OnCascadeComplete) OnCascadeComplete(this, node);
 }
 
+// The handlers may delete any node or free the tree: every step after one goes on only with what is
+// still there.
 void TRzCheckTree::SetNodeState(TTreeNode* node, TRzCheckState newState) {
-  if (newState == node->StateIndex() || !DoStateChanging(node, newState)) return;
+  if (newState == node->StateIndex()) return;
+  const TTreeNodeGuard guard(this, node);
+  if (!DoStateChanging(node, newState) || !guard) return;
   node->SetStateIndex(newState);
   if (!FSilentStateChanges) DoStateChange(node, newState);
 }
 
 // Down through the subtree and up through the ancestors, from the node's state as it now stands.
 void TRzCheckTree::Cascade(TTreeNode* node) {
+  const TTreeNodeGuard guard(this, node);
   const bool checked = node->StateIndex() == csChecked;
   SetChildrenStates(node, checked);
-  RecalcParentStates(node, checked);
+  if (guard) RecalcParentStates(node, checked);
 }
 
 void TRzCheckTree::ChangeNodeCheckState(TTreeNode* node, TRzCheckState newState) {
   FChangingState = false;
+  const TTreeNodeGuard guard(this, node);
   if (newState != node->StateIndex()) SetNodeState(node, newState);
-  if (FCascadeChecks) Cascade(node);
+  if (guard && FCascadeChecks) Cascade(node);
 }
 
+// A node deleted by a handler of its own cascade has no cascade to complete.
 void TRzCheckTree::ToggleCheckState(TTreeNode* node) {
   FChangingState = false;
   if (node->StateIndex() == csUnknown) return;
+  const TTreeNodeGuard guard(this, node);
   SetNodeState(node, node->StateIndex() == csChecked ? csUnchecked : csChecked);
-  if (FCascadeChecks) Cascade(node);
-  DoCascadeComplete(node);
+  if (guard && FCascadeChecks) Cascade(node);
+  if (guard) DoCascadeComplete(node);
 }
 
 void TRzCheckTree::ForceCheckState(TTreeNode* node, TRzCheckState newState) {
@@ -157,25 +165,34 @@ void TRzCheckTree::UpdateCascadingStates(TTreeNode* node) {
   if (FCascadeChecks && (node->StateIndex() == csChecked || node->StateIndex() == csUnchecked)) Cascade(node);
 }
 
+std::vector<std::unique_ptr<TTreeNodeGuard>> TRzCheckTree::GuardChildren(TTreeNode* node) {
+  std::vector<std::unique_ptr<TTreeNodeGuard>> children;
+  children.reserve(size_t(node->Count()));
+  for (int i = 0; i < node->Count(); ++i) children.push_back(std::make_unique<TTreeNodeGuard>(this, node->Item(i)));
+  return children;
+}
+
 void TRzCheckTree::UpdateChildrenCascadingStates(TTreeNode* parentNode) {
   if (!parentNode || !FCascadeChecks) return;
   if (!parentNode->Count()) {
     UpdateCascadingStates(parentNode);
     return;
   }
-  for (int i = 0; i < parentNode->Count(); ++i) {
-    TTreeNode* child = parentNode->Item(i);
-    if (child->Count())
-      UpdateChildrenCascadingStates(child);
+  // The children as they were: one deleted meanwhile is passed over, none is visited twice.
+  for (const auto& child : GuardChildren(parentNode)) {
+    if (!*child) continue;
+    if (child->get()->Count())
+      UpdateChildrenCascadingStates(child->get());
     else
-      UpdateCascadingStates(child);
+      UpdateCascadingStates(child->get());
   }
 }
 
 void TRzCheckTree::UpdateStateFromChildren(TTreeNode* parentNode, TTreeNode* deletedNode) {
   if (!FCascadeChecks) return;
+  const TTreeNodeGuard guard(this, parentNode);
   SetNodeState(parentNode, parentNode->Count() ? Aggregate(parentNode, deletedNode) : csUnchecked);
-  UpdateCascadingStates(parentNode);
+  if (guard) UpdateCascadingStates(parentNode);
 }
 
 // Unknown and never-set children are not counted: all of them give unchecked, with checked ones checked.
@@ -195,28 +212,36 @@ TRzCheckState TRzCheckTree::Aggregate(TTreeNode* parent, TTreeNode* except) {
   return checked ? csChecked : csUnchecked;
 }
 
+// The children as they were when the step began: one deleted by a handler is passed over, and none is
+// skipped or visited twice because the others moved up.
 void TRzCheckTree::SetSubtreeStates(TTreeNode* node, TRzCheckState state) {
-  for (int i = 0; i < node->Count(); ++i) {
-    TTreeNode* child = node->Item(i);
-    SetNodeState(child, state);
-    SetSubtreeStates(child, state);
+  for (const auto& child : GuardChildren(node)) {
+    if (!*child) continue;
+    SetNodeState(child->get(), state);
+    if (*child) SetSubtreeStates(child->get(), state);
   }
 }
 
 void TRzCheckTree::SetChildrenStates(TTreeNode* node, bool checked) {
+  const QPointer<TRzCheckTree> alive(this);
   SetSubtreeStates(node, checked ? csChecked : csUnchecked);
-  if (OnUpdateChildren) OnUpdateChildren(this);
+  if (alive && OnUpdateChildren) OnUpdateChildren(this);
 }
 
 void TRzCheckTree::RecalcParentStates(TTreeNode* node, bool) {
-  for (TTreeNode* parent = node->Parent(); parent; parent = parent->Parent()) SetNodeState(parent, Aggregate(parent, nullptr));
+  for (TTreeNode* parent = node->Parent(); parent; parent = parent->Parent()) {
+    const TTreeNodeGuard guard(this, parent);
+    SetNodeState(parent, Aggregate(parent, nullptr));
+    if (!guard) return;
+  }
 }
 
 // Only a parent that outlives the deletion is recomputed: the parents inside a deleted subtree, and the
 // nodes of a cleared tree, go with it.
 void TRzCheckTree::Delete(TTreeNode* node) {
+  const QPointer<TRzCheckTree> alive(this);
   if (node->Parent() && FCascadeChecks && node == DeletionRoot()) UpdateStateFromChildren(node->Parent(), node);
-  TRzCustomTreeView::Delete(node);
+  if (alive) TRzCustomTreeView::Delete(node);
 }
 
 void TRzCheckTree::BeforePaint() {
@@ -279,8 +304,11 @@ void TRzCheckTree::mouseReleaseEvent(QMouseEvent* event) {
     TTreeNode* node = Selected();
     // A press is pending until its own release only: a later click elsewhere toggles nothing.
     FChangingState = false;
-    if (node && node->AbsoluteIndex() == FSelectedItem && viewport()->rect().contains(event->position().toPoint()))
+    if (node && node->AbsoluteIndex() == FSelectedItem && viewport()->rect().contains(event->position().toPoint())) {
+      const QPointer<TRzCheckTree> alive(this);
       ToggleCheckState(node);
+      if (!alive) return;
+    }
   }
   TRzCustomTreeView::mouseReleaseEvent(event);
 }
@@ -296,7 +324,11 @@ void TRzCheckTree::keyPressEvent(QKeyEvent* event) {
 
 void TRzCheckTree::keyReleaseEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !IsEditing())
-    if (TTreeNode* node = Selected()) ToggleCheckState(node);
+    if (TTreeNode* node = Selected()) {
+      const QPointer<TRzCheckTree> alive(this);
+      ToggleCheckState(node);
+      if (!alive) return;
+    }
   TRzCustomTreeView::keyReleaseEvent(event);
 }
 

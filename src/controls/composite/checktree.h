@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "controls/composite/treeview.h"
 
@@ -90,6 +91,7 @@ class TRzCheckTree : public TRzCustomTreeView {
   // A left press in the selected node's check cell waits for its release.
   void RecordCheckPress(QMouseEvent* event);
   void SetSubtreeStates(TTreeNode* node, TRzCheckState state);
+  std::vector<std::unique_ptr<TTreeNodeGuard>> GuardChildren(TTreeNode* node);
 
   int FSelectedItem = -1;
   int FBmpWidth = 20;

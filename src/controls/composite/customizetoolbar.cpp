@@ -342,12 +342,15 @@ bool TRzFrmCustomizeToolbar::eventFilter(QObject* watched, QEvent* event) {
 
 void InstallToolbarCustomizeDialog(std::function<TRzCustomizeCaptions(const TRzToolbar&)> captions) {
   TRzToolbar::SetCustomizeDialog([captions](TRzToolbar& toolbar, bool showTextOptions) {
-    TRzFrmCustomizeToolbar dialog(toolbar.window());
-    dialog.CompOwner = toolbar.parentWidget();
-    dialog.Toolbar = &toolbar;
-    dialog.Reposition();
-    dialog.UpdateControls(captions ? captions(toolbar) : TRzCustomizeCaptions(), showTextOptions);
-    dialog.exec();
+    // The window may be freed while the dialog shows, and its children with it: the dialog is one of
+    // them, freed here only when it is still there.
+    const QPointer<TRzFrmCustomizeToolbar> dialog = new TRzFrmCustomizeToolbar(toolbar.window());
+    dialog->CompOwner = toolbar.parentWidget();
+    dialog->Toolbar = &toolbar;
+    dialog->Reposition();
+    dialog->UpdateControls(captions ? captions(toolbar) : TRzCustomizeCaptions(), showTextOptions);
+    dialog->exec();
+    delete dialog.data();
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include "controls/composite/datetimeparse.h"
 #include "controls/widgets/popup.h"
@@ -251,17 +253,22 @@ void TRzDateTimeEdit::focusOutEvent(QFocusEvent* event) {
   TRzCustomEdit::focusOutEvent(event);
   const bool leaves = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
   if (!leaves || FValidating) return;
+  // The message box runs a loop of its own, in which the edit may be freed.
+  const QPointer<TRzDateTimeEdit> alive(this);
   FValidating = true;
+  const auto validated = qScopeGuard([this, alive] {
+    if (alive) FValidating = false;
+  });
   try {
     ReformatDateTime();
   } catch (...) {
     // A date beyond the limits, or anything else reading the text raised: the user must mend it here.
     ShowMessage(TMsgKind::mkError, QCoreApplication::applicationName(),
                 ControlMessage(TControlMessage::DateBeyondRange));
+    if (!alive) return;
     FRefocusing = true;
     QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
   }
-  FValidating = false;
 }
 
 void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {

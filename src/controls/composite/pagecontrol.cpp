@@ -167,10 +167,18 @@ void TRzPageControl::MakeControlVisible(QWidget* control) {
   if (index != ActivePageIndex()) SetActivePageIndex(index);
 }
 
+// The handler may free the control or add, remove and move pages: the page asked about is the one
+// shown, and a change to a page that is gone is no change.
 void TRzPageControl::DoChanging(int newIndex, bool& allowChange) {
+  const QPointer<TRzTabSheet> target = PageForTab(newIndex);
+  const QPointer<TRzPageControl> alive(this);
   if (!FInitActivePage) TRzCustomTabControl::DoChanging(newIndex, allowChange);
-  if (allowChange) ChangeActivePage(PageForTab(newIndex));
+  if (!alive) return;
+  if (!target || target->PageControl() != this || !target->TabVisible()) allowChange = false;
+  if (allowChange) ChangeActivePage(target);
 }
+
+int TRzPageControl::TabAfterChanging(const TRzTabData*) const { return FActivePage ? FActivePage->TabIndex() : -1; }
 
 void TRzPageControl::Change() {
   if (!FInitActivePage) TRzCustomTabControl::Change();

@@ -44,6 +44,7 @@ class TRzPageControl : public TRzCustomTabControl {
   void Loaded() override;
   void Recalculate() override;
   void DoChanging(int newIndex, bool& allowChange) override;
+  int TabAfterChanging(const TRzTabData* tab) const override;
   void Change() override;
   void PageChange() override;
   void RemoveActiveTab() override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "controls/base/colormath.h"
 #include "controls/base/gradient.h"
@@ -98,8 +99,10 @@ void TRzTabButton::mouseReleaseEvent(QMouseEvent* event) {
   FPressed = false;
   if (FDown) {
     FDown = false;
+    // Closing a tab may free the tab control, and this button with it.
+    const QPointer<TRzTabButton> alive(this);
     Clicked();
-    update();
+    if (alive) update();
   }
 }
 

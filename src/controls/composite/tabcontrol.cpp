@@ -2,6 +2,8 @@
 #include "controls/composite/tabcontrol.h"
 
 #include <QEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QVariant>
 
 #include "controls/base/childalign.h"
@@ -418,17 +420,32 @@ void TRzCustomTabControl::CloseActiveTab() {
 
 int TRzCustomTabControl::TabIndex() const { return d->TabIndex; }
 
+int TRzCustomTabControl::TabAfterChanging(const TRzTabData* tab) const { return d->FTabDataList.IndexOf(tab); }
+
 void TRzCustomTabControl::SetTabIndex(int value) {
   if (Loading || TabIndexLocked()) {
     d->TabIndex = value;
     return;
   }
+  // The handlers may free the control.
+  const QPointer<TRzCustomTabControl> alive(this);
   if (value < 0 || value >= d->TabCount()) {
     d->TabIndex = -1;
     InvalidateTabs();
   } else {
     const int old = d->TabIndex;
-    const bool allowed = value == old || d->FChangingDone || CanChange(value);
+    bool allowed = value == old || d->FChangingDone;
+    if (!allowed) {
+      const TRzTabData* target = d->Tab(value);
+      const uint32_t generation = d->FTabDataList.Generation();
+      allowed = CanChange(value);
+      if (!alive) return;
+      // OnChanging added, removed or moved tabs: the tab asked for is found again, or the change ends.
+      if (d->FTabDataList.Generation() != generation) {
+        value = TabAfterChanging(target);
+        allowed = allowed && d->ValidIndex(value);
+      }
+    }
     bool scrolled = false;
     if (allowed) {
       d->TabIndex = value;
@@ -453,7 +470,9 @@ void TRzCustomTabControl::SetTabIndex(int value) {
     }
     if (changed) {
       Change();
+      if (!alive) return;
       PageChange();
+      if (!alive) return;
     }
   }
   if (d->ShowCloseButton && d->FCloseButton) d->FCloseButton->update();
@@ -484,16 +503,32 @@ void TRzCustomTabControl::UpdateLayout() {
 
   // A current tab that became hidden or disabled passes to the next selectable one, else the one before.
   int index = first == -1 || d->TabIndex < 0 ? -1 : d->TabIndex;
+  const QPointer<TRzCustomTabControl> alive(this);
   if (index >= 0) {
-    while (index < d->TabCount() && !CanChange(index)) ++index;
+    while (index < d->TabCount() && !CanChange(index)) {
+      if (!alive) return;
+      ++index;
+    }
+    if (!alive) return;
     if (index >= d->TabCount()) {
       index = d->TabIndex == d->TabCount() ? d->TabIndex - 1 : d->TabIndex;
-      while (index >= 0 && !CanChange(index)) --index;
+      while (index >= 0 && !CanChange(index)) {
+        if (!alive) return;
+        --index;
+      }
+      if (!alive) return;
     }
   }
-  if (index != d->TabIndex) d->FChangingDone = true;
-  if (index != -1) SetTabIndex(index);
-  d->FChangingDone = false;
+  if (index != -1) {
+    // OnChanging was asked by the CanChange calls above. The flag ends with this assignment however it
+    // ends, so a handler that raises cannot leave later assignments unasked.
+    d->FChangingDone = index != d->TabIndex;
+    const auto done = qScopeGuard([this, alive] {
+      if (alive) d->FChangingDone = false;
+    });
+    SetTabIndex(index);
+  }
+  if (!alive) return;
   // No selectable tab left: the current one stays, hidden, and takes its glyph with it.
   UpdateActiveTabCloseButton();
 

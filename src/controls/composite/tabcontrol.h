@@ -258,6 +258,9 @@ class TRzCustomTabControl : public QWidget, public IParentColorClient {
   virtual void RemoveActiveTab() {}
   virtual void MoveActiveTab(int) {}
   virtual bool TabIndexLocked() { return false; }
+  // The index of the tab an OnChanging handler was asked about, after the handler changed the tabs;
+  // -1 when it is gone.
+  virtual int TabAfterChanging(const TRzTabData* tab) const;
   virtual void SetCalcNeeded(bool value);
   virtual void SetShowCard(bool value);
   virtual void SetRowExtent(int value);

@@ -25,10 +25,14 @@ TRzTabData* TRzTabDataList::Add(const QString& caption) {
 TRzTabData* TRzTabDataList::Insert(int index) {
   index = std::clamp(index, 0, Count());
   Items.insert(Items.begin() + index, std::make_unique<TRzTabData>());
+  ++FGeneration;
   return Items[size_t(index)].get();
 }
 
-void TRzTabDataList::Delete(int index) { Items.erase(Items.begin() + index); }
+void TRzTabDataList::Delete(int index) {
+  Items.erase(Items.begin() + index);
+  ++FGeneration;
+}
 
 int TRzTabDataList::Remove(TRzTabData* item) {
   const int index = IndexOf(item);
@@ -36,16 +40,23 @@ int TRzTabDataList::Remove(TRzTabData* item) {
   return index;
 }
 
-void TRzTabDataList::Clear() { Items.clear(); }
+void TRzTabDataList::Clear() {
+  Items.clear();
+  ++FGeneration;
+}
 
 void TRzTabDataList::Move(int curIndex, int newIndex) {
   if (curIndex == newIndex) return;
   std::unique_ptr<TRzTabData> item = std::move(Items[size_t(curIndex)]);
   Items.erase(Items.begin() + curIndex);
   Items.insert(Items.begin() + newIndex, std::move(item));
+  ++FGeneration;
 }
 
-void TRzTabDataList::Replace(int index, std::unique_ptr<TRzTabData> item) { Items[size_t(index)] = std::move(item); }
+void TRzTabDataList::Replace(int index, std::unique_ptr<TRzTabData> item) {
+  Items[size_t(index)] = std::move(item);
+  ++FGeneration;
+}
 
 int TRzTabDataList::IndexOf(const TRzTabData* item) const {
   for (size_t i = 0; i < Items.size(); ++i)

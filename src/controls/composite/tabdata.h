@@ -68,10 +68,13 @@ class TRzTabDataList {
   TRzTabData* operator[](int index) const { return Item(index); }
   // Clears the list and appends a copy of every tab of Source.
   void Assign(const TRzTabDataList& source);
+  // Counts the changes of the list's membership and order, so a caller sees whether a handler changed it.
+  uint32_t Generation() const { return FGeneration; }
   virtual ~TRzTabDataList() = default;
 
  private:
   std::vector<std::unique_ptr<TRzTabData>> Items;
+  uint32_t FGeneration = 0;
 };
 
 // The tab faces: the bar of the current tab with htsTabBar, and the gradient of unselected tabs.

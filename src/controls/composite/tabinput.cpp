@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QShortcutEvent>
 #include <QToolTip>
 
@@ -43,6 +45,8 @@ int TRzCustomTabControl::TabAtPos(int x, int y) {
 
 void TRzCustomTabControl::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
+  // A drag whose release never came (the pointer grabbed elsewhere) ends before a new press starts.
+  if (d->FDragging) CancelDrag();
   if (!isEnabled()) return;
   const QPoint pos = event->position().toPoint();
   const int i = TabAtPos(pos.x(), pos.y());
@@ -54,8 +58,9 @@ void TRzCustomTabControl::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (!hasFocus()) return;
   }
+  const QPointer<TRzCustomTabControl> alive(this);
   SetTabIndex(i);
-  if (d->TabIndex == i) DoTabClick();
+  if (alive && d->TabIndex == i) DoTabClick();
 }
 
 void TRzCustomTabControl::mouseMoveEvent(QMouseEvent* event) {
@@ -90,9 +95,12 @@ void TRzCustomTabControl::mouseMoveEvent(QMouseEvent* event) {
   // A drop moves the current tab: a tab the press did not make current (OnChanging refused) stays put.
   if (!d->FDragging && d->AllowTabDragging && d->ValidIndex(d->FRawDragTabIndex) &&
       d->Tab(d->FRawDragTabIndex)->Enabled && d->FRawDragTabIndex == d->TabIndex &&
-      (pos - d->FDragStart).manhattanLength() >= QApplication::startDragDistance() &&
-      DoTabDragging(d->FRawDragTabIndex))
-    d->FDragging = true;
+      (pos - d->FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+    const QPointer<TRzCustomTabControl> alive(this);
+    const bool allowed = DoTabDragging(d->FRawDragTabIndex);
+    if (!alive) return;
+    d->FDragging = allowed;
+  }
   if (d->FDragging) {
     bool accept = true;
     if (rect().contains(pos))
@@ -167,18 +175,26 @@ void TRzCustomTabControl::keyPressEvent(QKeyEvent* event) {
     const bool fromStart = (key == Qt::Key_Home) != (left != reverse);
     int i = fromStart ? 0 : count - 1;
     const int step = fromStart ? 1 : -1;
-    while (i >= 0 && i < count && i != d->TabIndex && !CanChange(i)) i += step;
+    const QPointer<TRzCustomTabControl> alive(this);
+    while (i >= 0 && i < count && i != d->TabIndex && !CanChange(i)) {
+      if (!alive) return;
+      i += step;
+    }
+    if (!alive) return;
     result = i >= 0 && i < count ? i : d->TabIndex;
   } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
     const bool nextKeys = left ? (key == Qt::Key_Left || key == Qt::Key_Up) : (key == Qt::Key_Right || key == Qt::Key_Down);
     const int step = nextKeys != reverse ? 1 : -1;
     int i = d->TabIndex;
+    const QPointer<TRzCustomTabControl> alive(this);
     for (int tried = 0; tried < count; ++tried) {
       i = i + step;
       if (i >= count) i = 0;
       if (i < 0) i = count - 1;
       if (i == d->TabIndex) break;
-      if (CanChange(i)) {
+      const bool can = CanChange(i);
+      if (!alive) return;
+      if (can) {
         result = i;
         break;
       }
@@ -188,10 +204,17 @@ void TRzCustomTabControl::keyPressEvent(QKeyEvent* event) {
   }
   event->accept();
   if (result != d->TabIndex) {
-    d->FChangingDone = true;
-    SetTabIndex(result);
-    d->FChangingDone = false;
-    DoTabClick();
+    // OnChanging was asked by the search. The flag ends with this assignment however it ends, and the
+    // handlers may free the control.
+    const QPointer<TRzCustomTabControl> alive(this);
+    {
+      d->FChangingDone = true;
+      const auto done = qScopeGuard([this, alive] {
+        if (alive) d->FChangingDone = false;
+      });
+      SetTabIndex(result);
+    }
+    if (alive) DoTabClick();
   }
 }
 
@@ -214,6 +237,8 @@ void TRzCustomTabControl::UpdateAccelerators() {
 }
 
 bool TRzCustomTabControl::event(QEvent* event) {
+  // Hidden, the control is given no release: a drag under way ends here.
+  if (event->type() == QEvent::Hide && d->FDragging) CancelDrag();
   if (event->type() == QEvent::Shortcut) {
     const QKeySequence seq = static_cast<QShortcutEvent*>(event)->key();
     const QString text = seq.toString();
@@ -224,8 +249,9 @@ bool TRzCustomTabControl::event(QEvent* event) {
         if (CaptionAccelerator(tab->Caption).toUpper() != key || !tab->Enabled || !tab->Visible) continue;
         setFocus(Qt::ShortcutFocusReason);
         if (hasFocus()) {
+          const QPointer<TRzCustomTabControl> alive(this);
           SetTabIndex(i);
-          if (d->TabIndex == i) DoTabClick();
+          if (alive && d->TabIndex == i) DoTabClick();
         }
         return true;
       }

@@ -1,6 +1,7 @@
 #include "controls/composite/tabscroller.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 
 #include "controls/base/colormath.h"
@@ -126,9 +127,21 @@ void TRzTabScroller::mouseReleaseEvent(QMouseEvent* event) {
   FPressed = false;
   if (FDown) {
     FDown = false;
+    const QPointer<TRzTabScroller> alive(this);
     Fire();
+    if (alive) update();
+  }
+}
+
+// Hidden or disabled, the scroller is given no release: a held half lets go here, so the repeat stops.
+bool TRzTabScroller::event(QEvent* event) {
+  const bool lost = event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !isEnabled());
+  if (lost && FPressed) {
+    if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+    FPressed = FDown = false;
     update();
   }
+  return TRzTabButton::event(event);
 }
 
 }  // namespace tavrino::rz

@@ -36,6 +36,7 @@ class TRzTabScroller : public TRzTabButton {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   TRzTabScrollerBtn HalfAt(QPoint p) const;

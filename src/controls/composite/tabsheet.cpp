@@ -113,6 +113,15 @@ void TRzTabSheet::SetColor(TColor value) {
 
 void TRzTabSheet::SetVisible(bool) { throw ERzTabControlError(TControlMessage::PageVisible); }
 
+// The page control shows and hides its pages through the plain widget call; this is everyone else.
+void TRzTabSheet::setVisible(bool visible) {
+  if (!FPageControl) {
+    QWidget::setVisible(visible);
+    return;
+  }
+  if (visible && FPageControl->ActivePage() != this) FPageControl->SetActivePage(this);
+}
+
 void TRzTabSheet::AssignTo(TRzTabData& tab) const {
   tab.Caption = FCaption;
   tab.Color = FColor;

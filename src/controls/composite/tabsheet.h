@@ -43,9 +43,13 @@ class TRzTabSheet : public QWidget {
   virtual void SetTabEnabled(bool value);
   bool TabVisible() const { return FTabVisible; }
   virtual void SetTabVisible(bool value);
-  // Pages are shown and hidden by their page control only: setting this always fails.
-  virtual bool Visible() const { return isVisible(); }
+  // The page's own flag: whether it is shown within its page control, wherever the control itself is.
+  // Pages are shown and hidden by their page control only: setting it always fails.
+  virtual bool Visible() const { return !isHidden(); }
   virtual void SetVisible(bool value);
+  // Shown (show()) as a page of a page control, the page becomes its active page; the active page stays
+  // shown, so exactly one page shows.
+  void setVisible(bool visible) override;
 
   void* Data = nullptr;
   TRzPaintBackgroundEvent OnPaintBackground;

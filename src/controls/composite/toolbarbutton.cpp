@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 
 #include "controls/base/actions.h"
@@ -53,18 +54,27 @@ void TRzToolbarButton::SetShowCaption(bool value) {
   CaptionChanged();
 }
 
+// While the hot glyph shows, the program's glyph waits in FStdGlyph: what is set goes there, and shows
+// when the pointer leaves.
 void TRzToolbarButton::SetGlyph(const QImage& value) {
-  FGlyph = value;
-  if (FGlyph.height() != 0 && FGlyph.width() % FGlyph.height() == 0) {
-    const int n = FGlyph.width() / FGlyph.height();
-    FNumGlyphs = n >= 1 && n <= 4 ? n : 1;
+  QImage& glyph = FStdNumGlyphs != 0 ? FStdGlyph : FGlyph;
+  int& numGlyphs = FStdNumGlyphs != 0 ? FStdNumGlyphs : FNumGlyphs;
+  glyph = value;
+  if (value.height() != 0 && value.width() % value.height() == 0) {
+    const int n = value.width() / value.height();
+    numGlyphs = n >= 1 && n <= 4 ? n : 1;
   }
   update();
 }
 
 void TRzToolbarButton::SetNumGlyphs(int value) {
-  FNumGlyphs = std::clamp(value, 1, 4);
+  (FStdNumGlyphs != 0 ? FStdNumGlyphs : FNumGlyphs) = std::clamp(value, 1, 4);
   update();
+}
+
+void TRzToolbarButton::SetUseHotGlyph(bool value) {
+  FUseHotGlyph = value;
+  if (!value) RestoreStdGlyph();
 }
 
 void TRzToolbarButton::SetHotGlyph(const QImage& value) {
@@ -78,12 +88,24 @@ void TRzToolbarButton::HotGlyphChanged() {
     const int n = FHotGlyph.width() / FHotGlyph.height();
     SetHotNumGlyphs(n >= 1 && n <= 4 ? n : 1);
   }
+  if (FStdNumGlyphs != 0) ShowGlyph(FHotGlyph, FHotNumGlyphs);
   update();
 }
 
 void TRzToolbarButton::SetHotNumGlyphs(int value) {
   FHotNumGlyphs = value;
+  if (FStdNumGlyphs != 0) FNumGlyphs = value;
   update();
+}
+
+// The program's glyph comes back from wherever the hot one ends: leaving, disabling, hiding, or the hot
+// glyph switched off.
+void TRzToolbarButton::RestoreStdGlyph() {
+  FChangingGlyph = false;
+  if (FStdNumGlyphs == 0) return;
+  ShowGlyph(FStdGlyph, FStdNumGlyphs);
+  FStdGlyph = QImage();
+  FStdNumGlyphs = 0;
 }
 
 void TRzToolbarButton::SetFlat(bool value) {
@@ -152,7 +174,8 @@ void TRzToolbarButton::enterEvent(QEnterEvent* event) {
   if (FUseHotGlyph && isEnabled()) {
     if (FChangingGlyph) {
       FChangingGlyph = false;
-    } else {
+    } else if (FStdNumGlyphs == 0) {
+      // Saved once only: a second enter would save the hot glyph as the program's.
       FChangingGlyph = true;
       FStdGlyph = FGlyph;
       FStdNumGlyphs = FNumGlyphs;
@@ -165,10 +188,7 @@ void TRzToolbarButton::enterEvent(QEnterEvent* event) {
 void TRzToolbarButton::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   FMouseOverControl = false;
-  if (FUseHotGlyph && isEnabled()) {
-    if (FStdNumGlyphs != 0) ShowGlyph(FStdGlyph, FStdNumGlyphs);
-    FChangingGlyph = false;
-  }
+  RestoreStdGlyph();
   update();
 }
 
@@ -179,6 +199,8 @@ bool TRzToolbarButton::event(QEvent* event) {
     FPressed = false;
     update();
   }
+  // Nor a leave: the hot glyph goes now.
+  if (lost) RestoreStdGlyph();
   return QWidget::event(event);
 }
 
@@ -194,7 +216,10 @@ void TRzToolbarButton::mouseReleaseEvent(QMouseEvent* event) {
   FPressed = false;
   if (rect().contains(event->position().toPoint())) {
     if (FGroupIndex > 0) SetDown(!FDown);
+    // OnClick may free the button.
+    const QPointer<TRzToolbarButton> alive(this);
     Click();
+    if (!alive) return;
   }
   update();
 }

@@ -29,6 +29,7 @@ class TRzToolbarButton : public QWidget {
   virtual void SetShowCaption(bool value);
   // The caption kept while ShowCaption is off.
   QString SaveCaption() const { return FSaveCaption; }
+  // The glyph shown: the hot glyph while the pointer is over the button.
   const QImage& Glyph() const { return FGlyph; }
   void SetGlyph(const QImage& value);
   int NumGlyphs() const { return FNumGlyphs; }
@@ -39,7 +40,7 @@ class TRzToolbarButton : public QWidget {
   int HotNumGlyphs() const { return FHotNumGlyphs; }
   virtual void SetHotNumGlyphs(int value);
   bool UseHotGlyph() const { return FUseHotGlyph; }
-  void SetUseHotGlyph(bool value) { FUseHotGlyph = value; }
+  void SetUseHotGlyph(bool value);
   bool IgnoreActionCaption() const { return FIgnoreActionCaption; }
   void SetIgnoreActionCaption(bool value) { FIgnoreActionCaption = value; }
   bool Flat() const { return FFlat; }
@@ -71,6 +72,7 @@ class TRzToolbarButton : public QWidget {
 
  private:
   void ShowGlyph(const QImage& glyph, int numGlyphs);
+  void RestoreStdGlyph();
   // The accelerator follows the text shown.
   void CaptionChanged();
 

@@ -197,7 +197,7 @@ void TRzTrackBar::SetPosition(int value) {
 void TRzTrackBar::SetMax(int value) {
   FMax = value;
   if (FMin >= FMax) FMax = FMin + 1;
-  if (FMax < FPosition) SetPosition(FMax);
+  if (FMax < FPosition) FollowRange(FMax);
   ComputeThumbRect();
   Stale();
 }
@@ -205,9 +205,20 @@ void TRzTrackBar::SetMax(int value) {
 void TRzTrackBar::SetMin(int value) {
   FMin = value;
   if (FMin >= FMax) FMin = FMax - 1;
-  if (FPosition < FMin) SetPosition(FMin);
+  if (FPosition < FMin) FollowRange(FMin);
   ComputeThumbRect();
   Stale();
+}
+
+// The position follows a new range to its edge. OnChanging is asked as for any move, but its refusal
+// cannot keep a position the range no longer holds (the thumb would sit past the track).
+void TRzTrackBar::FollowRange(int edge) {
+  SetPosition(edge);
+  if (FPosition >= FMin && FPosition <= FMax) return;
+  FPosition = edge;
+  ComputeThumbRect();
+  update();
+  DoChange();
 }
 
 void TRzTrackBar::SetThumbStyle(TThumbStyle value) {

@@ -129,6 +129,7 @@ class TRzTrackBar : public QWidget, public IParentColorClient {
   void changeEvent(QEvent* event) override;
 
  private:
+  void FollowRange(int edge);
   void LoadThumbBitmaps();
   void EnsureBackground();
   void Stale();

@@ -17,6 +17,7 @@
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/imagelist.h"
+#include "controls/base/popupmenu.h"
 #include "controls/base/screenhelpers.h"
 #include "platform/base/gbk.h"
 #include "platform/base/safefile.h"
@@ -91,8 +92,10 @@ class TRzCustomTreeView::Delegate : public QStyledItemDelegate {
     TTreeNode* node = FTree->NodeOf(FTree->itemFromIndex(index));
     if (!edit || !node || !FTree->OnEdited) return QStyledItemDelegate::setModelData(editor, model, index);
     QString text = edit->text();
+    const TTreeNodeGuard edited(FTree, node);
     FTree->OnEdited(FTree, node, text);
-    model->setData(index, text, Qt::EditRole);
+    // A handler that deleted the node leaves no label to store.
+    if (edited) model->setData(index, text, Qt::EditRole);
   }
 
  private:
@@ -129,8 +132,11 @@ TRzCustomTreeView::TRzCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::itemCollapsed, this, &TRzCustomTreeView::NodeCollapsed);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            // OnChange may delete either node, or free the tree. The node left may be on its way out already.
+            const QPointer<TRzCustomTreeView> alive(this);
+            const QPersistentModelIndex now(indexFromItem(current)), left(indexFromItem(previous));
             Change(NodeOf(current));
-            if (FAutoExpand) SingleExpand(current, previous);
+            if (alive && FAutoExpand) SingleExpand(itemFromIndex(now), itemFromIndex(left));
           });
 }
 
@@ -141,6 +147,21 @@ TRzCustomTreeView::~TRzCustomTreeView() {
 }
 
 void TRzCustomTreeView::ShapeChanged() { FItems.ShapeChanged(); }
+
+TTreeNodeGuard::TTreeNodeGuard(TRzCustomTreeView* tree, TTreeNode* node) : FTree(tree), FNode(node) {
+  if (tree) tree->FNodeGuards.push_back(this);
+}
+
+TTreeNodeGuard::~TTreeNodeGuard() {
+  if (!FTree) return;
+  auto& guards = FTree->FNodeGuards;
+  // Guards mostly end in the reverse order of their making.
+  for (auto it = guards.rbegin(); it != guards.rend(); ++it)
+    if (*it == this) {
+      guards.erase(std::next(it).base());
+      break;
+    }
+}
 
 // The selected node opens and the one left closes, unless the new one lies inside it.
 void TRzCustomTreeView::SingleExpand(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
@@ -638,6 +659,8 @@ void TRzCustomTreeView::Delete(TTreeNode* node) {
 void TRzCustomTreeView::DeleteNotify(TTreeNode* node) {
   if (FRClickNode == node) FRClickNode = nullptr;
   if (FRightPressNode == node) FRightPressNode = nullptr;
+  for (TTreeNodeGuard* guard : FNodeGuards)
+    if (guard->FNode == node) guard->FNode = nullptr;
   Delete(node);
 }
 
@@ -678,8 +701,27 @@ void TRzCustomTreeView::DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& 
   if (OnNodeContextMenu) OnNodeContextMenu(this, node, pos, menu);
 }
 
+// The menu pops up as the tree's own: it learns the tree as the control that showed it and places itself
+// by its alignment. It returns once the menu has closed; its commands may have freed the tree meanwhile.
 void TRzCustomTreeView::PopupAt(QMenu* menu, const QPoint& clientPos) {
-  menu->popup(viewport()->mapToGlobal(clientPos));
+  const QPoint global = viewport()->mapToGlobal(clientPos);
+  if (auto* popup = qobject_cast<TPopupMenu*>(menu)) {
+    popup->SetPopupComponent(this);
+    popup->Popup(global.x(), global.y());
+  } else {
+    menu->exec(global);
+  }
+}
+
+// OnNodeContextMenu may free the tree, or the menu it was offered. Answers false when the tree is gone.
+bool TRzCustomTreeView::AskNodeMenu(TTreeNode* node, QPoint& pos, QMenu*& menu) {
+  const QPointer<TRzCustomTreeView> alive(this);
+  QMenu* const offered = menu;
+  const QPointer<QMenu> offeredAlive(offered);
+  DoNodeContextMenu(node, pos, menu);
+  if (!alive) return false;
+  if (menu && menu == offered && !offeredAlive) menu = nullptr;
+  return true;
 }
 
 void TRzCustomTreeView::ShowContextMenuForSelection() {
@@ -694,7 +736,7 @@ void TRzCustomTreeView::ShowContextMenuForSelection() {
 void TRzCustomTreeView::ShowNodeContextMenu(TTreeNode* node, const QPoint& pos) {
   QMenu* menu = FPopupMenu;
   QPoint p = pos;
-  DoNodeContextMenu(node, p, menu);
+  if (!AskNodeMenu(node, p, menu)) return;
   if (menu != FPopupMenu) FMenuAlreadyHandled = true;
   if (menu) PopupAt(menu, p);
 }
@@ -706,11 +748,11 @@ bool TRzCustomTreeView::RightClick(QPoint pos) {
   if (!FRClickNode) FRClickNode = NodeOf(currentItem());
   if (!FRClickNode) return false;
   QMenu* menu = FPopupMenu;
-  DoNodeContextMenu(FRClickNode, pos, menu);
+  if (!AskNodeMenu(FRClickNode, pos, menu)) return true;
   // The menu holds the right click until it closes, as the platform's popup does: the command chosen in
   // it runs meanwhile, so that it finds the right-clicked node as the selected one.
   const QPointer<TRzCustomTreeView> alive(this);
-  if (menu) menu->exec(viewport()->mapToGlobal(pos));
+  if (menu) PopupAt(menu, pos);
   if (!alive) return true;
   FRClickNode = nullptr;
   FMenuAlreadyHandled = true;
@@ -756,7 +798,10 @@ void TRzCustomTreeView::mouseReleaseEvent(QMouseEvent* event) {
   if (!alive) return;  // a command of the menu closed the tree's window
   // Then the context-menu message, which acts only when no node is selected.
   if (!FMenuAlreadyHandled && !Selected()) ShowNodeContextMenu(nullptr, pos);
-  if (FMenuAlreadyHandled && FPopupMenu) FMenuAlreadyHandled = false;
+  if (!alive) return;
+  // The mark only keeps this click's own context-menu message from offering a second menu: it ends with
+  // the click, with or without a PopupMenu, so a later click on the background is offered its menu.
+  FMenuAlreadyHandled = false;
   event->accept();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "controls/base/controlerrors.h"
 #include "controls/base/controltypes.h"
@@ -19,6 +21,27 @@ class QMenu;
 namespace tavrino::rz {
 
 class TCustomImageList;
+class TRzCustomTreeView;
+
+// Follows one node of a tree across a handler call, a menu or a nested loop: empty once the node was
+// deleted through the tree's nodes, or the tree itself was freed.
+class TTreeNodeGuard {
+ public:
+  TTreeNodeGuard(TRzCustomTreeView* tree, TTreeNode* node);
+  ~TTreeNodeGuard();
+  TTreeNodeGuard(const TTreeNodeGuard&) = delete;
+  TTreeNodeGuard& operator=(const TTreeNodeGuard&) = delete;
+
+  TTreeNode* get() const { return FTree ? FNode : nullptr; }
+  explicit operator bool() const { return get() != nullptr; }
+  // Whether the tree still exists, whatever became of the node.
+  bool TreeAlive() const { return !FTree.isNull(); }
+
+ private:
+  friend class TRzCustomTreeView;
+  QPointer<TRzCustomTreeView> FTree;
+  TTreeNode* FNode;
+};
 
 // A tree text line more than one level below the line before it.
 class ETreeViewError : public EControlError {
@@ -251,6 +274,7 @@ class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
 
   friend class TTreeNode;
   friend class TTreeNodes;
+  friend class TTreeNodeGuard;
   class Delegate;
 
   void ApplyColor();
@@ -269,6 +293,7 @@ class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
   void NodeCollapsed(QTreeWidgetItem* item);
   void DeleteNotify(TTreeNode* node);
   bool RightClick(QPoint pos);
+  bool AskNodeMenu(TTreeNode* node, QPoint& pos, QMenu*& menu);
 
   int FrameHotStyleProperty() const { return FFrame.FrameHotStyle(); }
   void SetFrameHotStyleProperty(int v) { SetFrameHotStyle(TFrameStyle(v)); }
@@ -296,6 +321,7 @@ class TRzCustomTreeView : public QTreeWidget, public IParentColorClient {
   bool FSettingExpansion = false;
   TTreeNode* FDeletionRoot = nullptr;
   int FWheelRemainder = 0;
+  std::vector<TTreeNodeGuard*> FNodeGuards;
 };
 
 }  // namespace tavrino::rz

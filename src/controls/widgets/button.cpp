@@ -189,11 +189,15 @@ void TRzButton::GroupButtonDown(int groupIndex, TRzButton* sender) {
 }
 
 void TRzButton::Click() {
-  QDialog* dialog = qobject_cast<QDialog*>(window());
-  if (dialog) dialog->setResult(FModalResult);
+  // The handler may free the button, or the dialog holding it.
+  const QPointer<QDialog> dialog = qobject_cast<QDialog*>(window());
+  const QPointer<TRzButton> alive(this);
+  int modalResult = FModalResult;
+  if (dialog) dialog->setResult(modalResult);
   TRzCustomButton::Click();
+  if (alive) modalResult = FModalResult;
   // The handler may have taken the result back, as it would set the form's ModalResult to none.
-  if (dialog && FModalResult != 0 && dialog->result() != 0 && dialog->isModal() && dialog->isVisible())
+  if (dialog && modalResult != 0 && dialog->result() != 0 && dialog->isModal() && dialog->isVisible())
     dialog->done(dialog->result());
 }
 
@@ -203,7 +207,9 @@ void TRzButton::ClickCompleted() {
   else
     RefreshFace();
   FClicking = true;
-  Finally done{[this] { FClicking = false; }};
+  Finally done{[alive = QPointer<TRzButton>(this)] {
+    if (alive) alive->FClicking = false;
+  }};
   Click();
 }
 
@@ -213,7 +219,9 @@ bool TRzButton::DialogKey(int key, Qt::KeyboardModifiers modifiers) {
   if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   if (!isVisible() || !isEnabled()) return false;
   if (!FDropDownOnEnter) FKeyWasPressed = true;
-  Finally done{[this] { FKeyWasPressed = false; }};
+  Finally done{[alive = QPointer<TRzButton>(this)] {
+    if (alive) alive->FKeyWasPressed = false;
+  }};
   Click();
   return true;
 }
@@ -234,7 +242,9 @@ void TRzButton::keyPressEvent(QKeyEvent* event) {
 void TRzButton::keyReleaseEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
     FShowDownVersion = false;
+    const QPointer<TRzButton> alive(this);
     if (FKeyToggle) ClickCompleted();
+    if (!alive) return;  // freed by the click
     RefreshFace();
     event->accept();
     return;

@@ -62,9 +62,10 @@ void TRzCustomCheckBox::keyReleaseEvent(QKeyEvent* event) {
   TRzCustomGlyphButton::keyReleaseEvent(event);
   if (ReadOnly() || event->key() != Qt::Key_Space || event->isAutoRepeat()) return;
   FShowDownVersion = false;
-  if (FKeyToggle) ClickCompleted();
-  repaint();
   event->accept();
+  const QPointer<TRzCustomCheckBox> alive(this);
+  if (FKeyToggle) ClickCompleted();
+  if (alive) repaint();  // the click may free the box
 }
 
 void TRzCustomCheckBox::focusOutEvent(QFocusEvent* event) {

@@ -57,7 +57,11 @@ TRzCheckList::TRzCheckList(QWidget* parent) : TRzCustomTabbedListBox(parent) {
   SetShowGroups(true);
 }
 
-TRzCheckList::~TRzCheckList() = default;
+TRzCheckList::~TRzCheckList() {
+  // Image lists freed with the list (its children) must not call back into it.
+  for (const QMetaObject::Connection& link : {FImagesLink, FImagesGone, FCustomGlyphImagesLink, FCustomGlyphImagesGone})
+    disconnect(link);
+}
 
 TPacket TRzCheckList::Packet(int index) const {
   TPacket p;
@@ -255,18 +259,29 @@ void TRzCheckList::SetCustomGlyphs(const QImage& value) {
 
 void TRzCheckList::SetCustomGlyphImages(TCustomImageList* value) {
   disconnect(FCustomGlyphImagesLink);
+  disconnect(FCustomGlyphImagesGone);
   FCustomGlyphImages = value;
-  if (value)
-    FCustomGlyphImagesLink = connect(value, &TCustomImageList::Change, this, [this] {
-      SetUseCustomGlyphs(FCustomGlyphImages && FCustomGlyphImages->Count() > 0);
-    });
+  if (value) {
+    const auto follow = [this] { SetUseCustomGlyphs(FCustomGlyphImages && FCustomGlyphImages->Count() > 0); };
+    FCustomGlyphImagesLink = connect(value, &TCustomImageList::Change, this, follow);
+    // A freed list is a removed one: the glyphs and the row height go back to the standard ones.
+    FCustomGlyphImagesGone = connect(value, &QObject::destroyed, this, follow);
+  }
   SetUseCustomGlyphs(value && value->Count() > 0);
 }
 
 void TRzCheckList::SetImages(TCustomImageList* value) {
   disconnect(FImagesLink);
+  disconnect(FImagesGone);
   FImages = value;
-  if (value) FImagesLink = connect(value, &TCustomImageList::Change, viewport(), [this] { viewport()->update(); });
+  if (value) {
+    FImagesLink = connect(value, &TCustomImageList::Change, viewport(), [this] { viewport()->update(); });
+    // Freed, the images leave the indent they took.
+    FImagesGone = connect(value, &QObject::destroyed, this, [this] {
+      AdjustItemHeight();
+      viewport()->update();
+    });
+  }
   AdjustItemHeight();
   viewport()->update();
 }
@@ -369,6 +384,8 @@ bool TRzCheckList::InGlyphCell(int index, QPoint pos) const {
 }
 
 void TRzCheckList::ToggleState() {
+  // The arm is spent by this toggle however it ends: refused, raising or not applying.
+  FChangingState = false;
   const int index = ItemIndex();
   if (index == -1 || !ItemEnabled(index) || IsGroupItem(index)) return;
   TCheckBoxState next;
@@ -377,11 +394,15 @@ void TRzCheckList::ToggleState() {
     case cbChecked: next = cbUnchecked; break;
     default: next = cbChecked; break;
   }
-  const bool allowed = DoChanging(index, next);
-  FChangingState = false;
-  if (!allowed) return;
-  SetItemState(index, next);
-  DoChange(index, next);
+  // OnChanging may free the list or change its items: the toggle goes to the item asked about, where it
+  // still is, and to nothing once it is gone.
+  const QPointer<TRzCheckList> alive(this);
+  QListWidgetItem* const asked = item(index);
+  if (!DoChanging(index, next) || !alive) return;
+  const int now = row(asked);
+  if (now < 0) return;
+  SetItemState(now, next);
+  DoChange(now, next);
 }
 
 bool TRzCheckList::DoChanging(int index, TCheckBoxState newState) {
@@ -424,9 +445,11 @@ void TRzCheckList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TRzCheckList::mouseReleaseEvent(QMouseEvent* event) {
+  const QPointer<TRzCheckList> alive(this);
   TRzCustomTabbedListBox::mouseReleaseEvent(event);
-  if (event->button() != Qt::LeftButton || !FChangingState) return;
-  // The release must land on the item the press armed.
+  if (!alive || event->button() != Qt::LeftButton || !FChangingState) return;
+  // The release must land on the item the press armed; anywhere else it disarms.
+  FChangingState = false;
   const QPoint pos = event->position().toPoint();
   if (ItemAtPos(pos, true) == FSelectedItem && ItemIndex() == FSelectedItem && viewport()->rect().contains(pos))
     ToggleState();

@@ -147,7 +147,7 @@ class TRzCheckList : public TRzCustomTabbedListBox {
   TColor FItemFocusColor = clWindow;
   TColor FItemFrameColor = clBtnShadow;
   QPointer<TCustomImageList> FImages;
-  QMetaObject::Connection FImagesLink, FCustomGlyphImagesLink;
+  QMetaObject::Connection FImagesLink, FCustomGlyphImagesLink, FImagesGone, FCustomGlyphImagesGone;
   int FSelectedItem = -1;
   bool FToggleOnItemClick = false;
   bool FChangingState = false;

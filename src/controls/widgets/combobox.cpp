@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyleOptionComboBox>
 #include <algorithm>
+#include <utility>
 
 #include "controls/base/beep.h"
 #include "controls/base/borders.h"
@@ -165,6 +167,7 @@ struct TRzCustomComboBox::Private {
   int MaxLength = 0;
   int ItemHeight = 16;
   bool CommitPending = false;  // the list is closing on a chosen item
+  bool Hiding = false;         // inside Qt's hidePopup
   bool KeyPressDone = false;   // the key press event already ran for the key being completed
   // A completion is putting an item's text into the edit: the search string stays what was typed.
   bool Completing = false;
@@ -601,7 +604,9 @@ void TRzCustomComboBox::UserSelected(int index) {
 }
 
 void TRzCustomComboBox::DropDown() {
+  const QPointer<TRzCustomComboBox> alive(this);
   if (OnDropDown) OnDropDown(this);
+  if (!alive) return;  // freed by the handler
   if (d->FDropDownWidth > 0) {
     FActualDropDownWidth = d->FDropDownWidth;
     return;
@@ -615,14 +620,18 @@ void TRzCustomComboBox::DropDown() {
 }
 
 void TRzCustomComboBox::CloseUp() {
+  // The handler may free the box.
+  const QPointer<TRzCustomComboBox> alive(this);
   if (OnCloseUp) OnCloseUp(this);
-  update();
+  if (alive) update();
 }
 
 void TRzCustomComboBox::showPopup() {
   if (d->FReadOnly || FDroppedDown) return;
   d->CommitPending = false;
+  const QPointer<TRzCustomComboBox> alive(this);
   DropDown();
+  if (!alive) return;
   QComboBox::showPopup();
   FDroppedDown = true;
   // No list to show (an empty one): the drop-down ends at once, as a cancelled one does.
@@ -640,7 +649,12 @@ void TRzCustomComboBox::showPopup() {
 }
 
 void TRzCustomComboBox::hidePopup() {
-  QComboBox::hidePopup();
+  {
+    // The list's hiding would end the drop-down inside Qt's own hidePopup, whose code goes on with the box
+    // after a handler may have freed it: it ends here, after that.
+    const QScopedValueRollback hiding(d->Hiding, true);
+    QComboBox::hidePopup();
+  }
   d->PopupClosed(this);
 }
 
@@ -649,14 +663,16 @@ void TRzCustomComboBox::hidePopup() {
 void TRzCustomComboBox::Private::PopupClosed(TRzCustomComboBox* combo) {
   if (!combo->FDroppedDown) return;
   combo->FDroppedDown = false;
-  if (CommitPending) {
+  const bool commit = std::exchange(CommitPending, false);
+  // Either handler may free the box, and this with it.
+  const QPointer<TRzCustomComboBox> alive(combo);
+  if (commit) {
     FTyping = true;
     combo->SelEndOk();
   } else {
     combo->SelEndCancel();
   }
-  CommitPending = false;
-  combo->CloseUp();
+  if (alive) combo->CloseUp();
 }
 
 // Painting.
@@ -950,11 +966,17 @@ void TRzCustomComboBox::ListKeyPress(QKeyEvent* event, QChar ch) {
   }
   if (code >= 32 && code <= 255) {
     d->FKeyCount = 1;
+    // The search lapses after the interval also when a handler of the step raised or freed the box.
+    const QPointer<TRzCustomComboBox> alive(this);
+    const auto rearm = qScopeGuard([&alive] {
+      if (!alive) return;
+      Private& p = *alive->d;
+      p.FTimer.SetEnabled(false);
+      p.FTimer.SetInterval(IncrementalSearchResetInterval);
+      p.FTimer.SetEnabled(true);
+      p.FKeyCount = 0;
+    });
     SelectSearchItem(d->FSearchString + ch, k);
-    d->FTimer.SetEnabled(false);
-    d->FTimer.SetInterval(IncrementalSearchResetInterval);
-    d->FTimer.SetEnabled(true);
-    d->FKeyCount = 0;
     event->accept();
     return;
   }
@@ -1368,7 +1390,7 @@ bool TRzCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
     // Tells a choice from a cancel before the list closes.
     switch (event->type()) {
       case QEvent::Hide:
-        if (watched == list->parentWidget()) d->PopupClosed(this);
+        if (watched == list->parentWidget() && !d->Hiding) d->PopupClosed(this);
         break;
       case QEvent::MouseButtonPress: d->CommitPending = false; break;
       case QEvent::MouseButtonRelease:

@@ -94,8 +94,9 @@ void TRzControlButton::mousePressEvent(QMouseEvent* event) {
   if (OnMouseDown) {
     bool abort = false;
     const QPoint p = event->position().toPoint();
+    const QPointer<TRzControlButton> alive(this);
     OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y(), abort);
-    if (abort) return;
+    if (abort || !alive) return;
   }
   FCaptured = true;
   if (event->button() == Qt::LeftButton && isEnabled() &&
@@ -121,10 +122,11 @@ void TRzControlButton::TimerExpired() {
   FRepeatTimer->SetInterval(FDelay);
   // A pop-up opened meanwhile holds the mouse now, not the button.
   if (FDown && FCaptured && !PopupHoldsTheMouse(this)) {
+    const QPointer<TRzControlButton> alive(this);
     try {
       Click();
     } catch (...) {
-      FRepeatTimer->SetEnabled(false);
+      if (alive) FRepeatTimer->SetEnabled(false);
       throw;
     }
   }
@@ -141,7 +143,9 @@ void TRzControlButton::mouseReleaseEvent(QMouseEvent* event) {
     FMouseOverButton = false;
     repaint();
     if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
+    const QPointer<TRzControlButton> alive(this);
     if (inside) Click();
+    if (!alive) return;  // freed by the click
     UpdateControlHover();
   }
   if (FRepeatTimer) FRepeatTimer->SetEnabled(false);

@@ -206,8 +206,9 @@ void TRzCustomButton::mouseReleaseEvent(QMouseEvent* event) {
   FPressWatch->Stop();
   FDragging = false;
   FShowDownVersion = false;
+  const QPointer<TRzCustomButton> alive(this);
   if (rect().contains(event->position().toPoint())) ClickCompleted();
-  RefreshFace();
+  if (alive) RefreshFace();  // the click may have freed the button
 }
 
 void TRzCustomButton::focusInEvent(QFocusEvent* event) {

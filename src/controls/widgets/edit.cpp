@@ -426,7 +426,10 @@ void TRzCustomEdit::focusOutEvent(QFocusEvent* event) {
       ValidateEdit();
     } catch (const EDBEditError& error) {
       // The text stays as typed and the focus comes back.
+      // The message box runs its own loop, where the edit may be freed.
+      const QPointer<TRzCustomEdit> alive(this);
       ShowMessage(TMsgKind::mkError, QCoreApplication::applicationName(), error.Message());
+      if (!alive) return;
       d->Refocusing = true;
       QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
@@ -450,6 +453,9 @@ void TRzCustomEdit::leaveEvent(QEvent* event) {
 void TRzCustomEdit::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
   switch (event->type()) {
+    case QEvent::ParentChange:
+      ParentColorChanged();  // moved to another parent: its colour, not the old one's
+      break;
     case QEvent::EnabledChange:
       UpdateColors();
       update();

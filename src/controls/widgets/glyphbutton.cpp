@@ -311,8 +311,9 @@ void TRzCustomGlyphButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void TRzCustomGlyphButton::mouseReleaseEvent(QMouseEvent* event) {
+  const QPointer<TRzCustomGlyphButton> alive(this);  // the click may free the button
   TRzCustomButton::mouseReleaseEvent(event);
-  FUsingMouse = false;
+  if (alive) FUsingMouse = false;
 }
 
 void TRzCustomGlyphButton::changeEvent(QEvent* event) {

@@ -42,6 +42,9 @@ TRzCustomImageComboBox::TRzCustomImageComboBox(QWidget* parent) : TRzCustomCombo
 }
 
 TRzCustomImageComboBox::~TRzCustomImageComboBox() {
+  // An image list freed with the box (its child) must not call back into it.
+  disconnect(FImagesLink);
+  disconnect(FImagesGone);
   // The entries still listed are deleted with the control, each told of as Delete tells of it, so that
   // what a handler keeps for an item (its Data) is let go of too.
   for (int i = count() - 1; i >= 0; --i)
@@ -122,8 +125,17 @@ int TRzCustomImageComboBox::IndexOfData(const void* data) const {
 
 void TRzCustomImageComboBox::SetImages(TCustomImageList* value) {
   disconnect(FImagesLink);
+  disconnect(FImagesGone);
   FImages = value;
-  if (value) FImagesLink = connect(value, &TCustomImageList::Change, this, [this] { update(); });
+  if (value) {
+    // The items are as tall as the images: they follow a changed or freed list.
+    const auto follow = [this] {
+      AdjustItemHeight();
+      update();
+    };
+    FImagesLink = connect(value, &TCustomImageList::Change, this, follow);
+    FImagesGone = connect(value, &QObject::destroyed, this, follow);
+  }
   update();
   AdjustItemHeight();
 }

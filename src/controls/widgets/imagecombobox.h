@@ -88,7 +88,7 @@ class TRzCustomImageComboBox : public TRzCustomComboBox {
 
   bool FAutoSizeHeight = true;
   QPointer<TCustomImageList> FImages;
-  QMetaObject::Connection FImagesLink;
+  QMetaObject::Connection FImagesLink, FImagesGone;
   int FItemIndent = 12;
   bool FInSetFont = false;
   bool FFreeObjOnDelete = false;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QScreen>
 #include <algorithm>
@@ -55,6 +57,21 @@ int CompareText(const QString& a, const QString& b) { return QString::localeAwar
 }  // namespace
 
 struct TRzCustomListBox::SearchTimer : TTimer {};
+
+namespace {
+// The user's own selection for the length of one event: cleared however the event ends, unless OnClick
+// freed the box meanwhile.
+struct UserSelecting {
+  QPointer<TRzCustomListBox> Box;
+  bool* Flag;
+  UserSelecting(TRzCustomListBox* box, bool* flag, bool value) : Box(box), Flag(flag) { *Flag = value; }
+  UserSelecting(const UserSelecting&) = delete;
+  UserSelecting& operator=(const UserSelecting&) = delete;
+  ~UserSelecting() {
+    if (Box) *Flag = false;
+  }
+};
+}  // namespace
 
 // Paints every row through the list box's owner-draw dispatch.
 class ListItemDelegate : public QAbstractItemDelegate {
@@ -621,11 +638,16 @@ void TRzCustomListBox::CharPressed(const QString& typed) {
   if (ch.unicode() < 32) return;
   FKeyCount = 1;
   s += typed;
+  // The search lapses after the interval also when a handler of the step raised or freed the box.
+  const QPointer<TRzCustomListBox> alive(this);
+  const auto rearm = qScopeGuard([&alive] {
+    if (!alive) return;
+    alive->FTimer->SetEnabled(false);
+    alive->FTimer->SetInterval(IncrementalSearchResetInterval);
+    alive->FTimer->SetEnabled(true);
+    alive->FKeyCount = 0;
+  });
   SearchStep(s, ch);
-  FTimer->SetEnabled(false);
-  FTimer->SetInterval(IncrementalSearchResetInterval);
-  FTimer->SetEnabled(true);
-  FKeyCount = 0;
 }
 
 void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
@@ -667,9 +689,8 @@ void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  FUserSelecting = true;
+  UserSelecting user(this, &FUserSelecting, true);
   QListWidget::keyPressEvent(event);
-  FUserSelecting = false;
 }
 
 void TRzCustomListBox::inputMethodEvent(QInputMethodEvent* event) {
@@ -733,15 +754,16 @@ void TRzCustomListBox::mousePressEvent(QMouseEvent* event) {
     return;
   }
   FSearchString.clear();
-  FUserSelecting = true;
+  UserSelecting user(this, &FUserSelecting, true);
   QListWidget::mousePressEvent(event);
-  FUserSelecting = false;
 }
 
 void TRzCustomListBox::mouseMoveEvent(QMouseEvent* event) {
-  FUserSelecting = event->buttons() != Qt::NoButton;
-  QListWidget::mouseMoveEvent(event);
-  FUserSelecting = false;
+  {
+    UserSelecting user(this, &FUserSelecting, event->buttons() != Qt::NoButton);
+    QListWidget::mouseMoveEvent(event);
+    if (!user.Box) return;  // freed by OnClick
+  }
   if (FShowItemHints) UpdateItemHint(event->position().toPoint());
 }
 

@@ -19,6 +19,7 @@
 
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
+#include "controls/base/popupmenu.h"
 #include "platform/graphics/canvas.h"
 
 namespace tavrino::rz {
@@ -954,13 +955,15 @@ void TRzCustomListView::mousePressEvent(QMouseEvent* event) {
 
 void TRzCustomListView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
+  // The menu's loop or a handler may free the list view.
+  const QPointer<TRzCustomListView> alive(this);
   if (event->reason() == QContextMenuEvent::Mouse) {
     const bool onItem = GetItemAt(event->pos().x(), event->pos().y()) != nullptr;
     ShowContextMenu(event->pos(), onItem);
   } else {
     ShowContextMenu(QPoint(0, 0), false);
   }
-  FRightClicked = false;
+  if (alive) FRightClicked = false;
 }
 
 void TRzCustomListView::keyPressEvent(QKeyEvent* event) {
@@ -986,10 +989,11 @@ void TRzCustomListView::keyPressEvent(QKeyEvent* event) {
 void TRzCustomListView::ShowContextMenu(QPoint pos, bool rightClickOnItem) {
   TListItem* focused = ItemFocused();
   auto defaultPopup = [&] {
-    bool handled = false;
-    if (OnContextPopup) OnContextPopup(this, pos, handled);
-    if (!handled && FPopupMenu) FPopupMenu->popup(viewport()->mapToGlobal(pos));
     FMenuAlreadyHandled = true;
+    bool handled = false;
+    const QPointer<TRzCustomListView> alive(this);
+    if (OnContextPopup) OnContextPopup(this, pos, handled);
+    if (alive && !handled && FPopupMenu) PopupMenuAt(FPopupMenu, pos);
   };
   if (!focused || rightClickOnItem) {
     if (rightClickOnItem)
@@ -1009,9 +1013,22 @@ void TRzCustomListView::ShowContextMenu(QPoint pos, bool rightClickOnItem) {
 
 void TRzCustomListView::ShowItemContextMenu(QPoint pos) {
   QMenu* menu = FPopupMenu;
-  DoItemContextMenu(ItemFocused(), pos, menu);
   FMenuAlreadyHandled = true;
-  if (menu) menu->popup(viewport()->mapToGlobal(pos));
+  const QPointer<TRzCustomListView> alive(this);
+  DoItemContextMenu(ItemFocused(), pos, menu);
+  if (alive && menu) PopupMenuAt(menu, pos);
+}
+
+// The class library's menu shows through its own Popup (its Alignment, the list view as its popup
+// component) and returns when it has closed; any other menu just pops up.
+void TRzCustomListView::PopupMenuAt(QMenu* menu, QPoint pos) {
+  const QPoint at = viewport()->mapToGlobal(pos);
+  if (auto* popup = qobject_cast<TPopupMenu*>(menu)) {
+    popup->SetPopupComponent(this);
+    popup->Popup(at.x(), at.y());
+  } else {
+    menu->popup(at);
+  }
 }
 
 void TRzCustomListView::DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <QHeaderView>
 #include <QIcon>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QTreeWidget>
 #include <array>
@@ -16,7 +18,6 @@
 #include "platform/base/colors.h"
 #include "platform/graphics/gdi.h"
 
-class QMenu;
 class QListView;
 class QLabel;
 
@@ -279,6 +280,7 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   virtual bool DoCheckStateChanging(TListItem* item, bool toBeChecked);
   virtual void ShowContextMenu(QPoint pos, bool rightClickOnItem);
   virtual void ShowItemContextMenu(QPoint pos);
+  void PopupMenuAt(QMenu* menu, QPoint pos);
   virtual void DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu);
   virtual void ColumnClick(int column);
   // A double click on an item of the icon, small-icon or list view, with any button, as the rows
@@ -353,7 +355,7 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   TRzLVHeaderSortDisplayMode FHeaderSortDisplayMode = hsdmRightOfText;
   bool FHeaderDefaultDrawing = true;
   bool FRightClicked = false;
-  QMenu* FPopupMenu = nullptr;
+  QPointer<QMenu> FPopupMenu;
   TViewStyle FViewStyle = vsReport;
   QListView* FIconView = nullptr;
   QAbstractItemDelegate* FGridDelegate = nullptr;

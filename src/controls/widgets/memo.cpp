@@ -173,6 +173,7 @@ void TRzMemo::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) UpdateColors();
   if (event->type() == QEvent::ReadOnlyChange) UpdateColors();
+  if (event->type() == QEvent::ParentChange) ParentColorChanged();
 }
 
 void TRzMemo::keyPressEvent(QKeyEvent* event) {

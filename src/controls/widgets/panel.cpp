@@ -468,6 +468,7 @@ void TRzCustomPanel::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) EnabledChanged();
   if (event->type() == QEvent::FontChange) update();
+  if (event->type() == QEvent::ParentChange) ParentColorChanged();
 }
 
 void TRzCustomPanel::childEvent(QChildEvent* event) {

@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QWindow>
 #include <vector>
 
 namespace tavrino::rz {
@@ -20,6 +22,16 @@ bool IsPress(QEvent::Type type) {
     default:
       return false;
   }
+}
+
+// Real input reaches a widget's window (QWidgetWindow, no QObject child of the widget) before the widget:
+// the press is judged by the widget that owns the window.
+QObject* PressTarget(QObject* watched) {
+  if (auto* window = qobject_cast<QWindow*>(watched)) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == window) return top;
+  }
+  return watched;
 }
 
 bool IsKey(QEvent::Type type) {
@@ -183,7 +195,8 @@ bool TRzPopup::Popup(QWidget* popupControl, int x, int y) {
 
   // The panel's children move into the pop-up, keeping their places.
   struct Moved {
-    QWidget* Child;
+    // A handler run by the loop may free a child (or take it away) while it shows.
+    QPointer<QWidget> Child;
     bool Hidden;
   };
   std::vector<Moved> moved;
@@ -206,7 +219,7 @@ bool TRzPopup::Popup(QWidget* popupControl, int x, int y) {
     hide();
     if (!FPopupPanel) return;  // freed meanwhile: the children stay here and go with the pop-up
     for (const Moved& m : moved) {
-      if (m.Child->parent() != this) continue;  // freed or taken away meanwhile
+      if (!m.Child || m.Child->parent() != this) continue;  // freed or taken away meanwhile
       const QRect geometry = m.Child->geometry();
       m.Child->setParent(FPopupPanel.data());
       m.Child->setGeometry(geometry);
@@ -248,7 +261,7 @@ bool TRzPopup::eventFilter(QObject* watched, QEvent* event) {
   if (!FLoop) return false;
   const QEvent::Type type = event->type();
   if (IsPress(type)) {
-    if (Inside(watched)) return false;
+    if (Inside(PressTarget(watched))) return false;
     // A click elsewhere ends the pop-up and reaches nothing.
     LeaveLoop();
     return true;
@@ -287,10 +300,14 @@ void TRzPopup::ForwardKey(QKeyEvent* event) {
   QWidget* to = focus && focus != this && Inside(focus) ? focus : FTarget.data();
   if (FForwarding || !to) return;
   FForwarding = true;
+  // The target's key handler may free the form, and the pop-up with it.
+  const QPointer<TRzPopup> alive(this);
+  const auto done = qScopeGuard([&alive] {
+    if (alive) alive->FForwarding = false;
+  });
   QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                  event->count());
   QCoreApplication::sendEvent(to, &copy);
-  FForwarding = false;
 }
 
 void TRzPopup::hideEvent(QHideEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "controls/base/controlfont.h"
@@ -34,8 +35,12 @@ void TRzGroupButton::mousePressEvent(QMouseEvent* event) {
 void TRzGroupButton::mouseReleaseEvent(QMouseEvent* event) {
   if (FInClick || !FGroup->CanModify()) return;
   FInClick = true;
+  // Cleared however the click ends (a handler raising), unless a handler freed the button.
+  const QPointer<TRzGroupButton> alive(this);
+  const auto done = qScopeGuard([&alive] {
+    if (alive) alive->FInClick = false;
+  });
   TRzRadioButton::mouseReleaseEvent(event);
-  FInClick = false;
 }
 
 void TRzGroupButton::keyPressEvent(QKeyEvent* event) {

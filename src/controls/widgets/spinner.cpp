@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -197,14 +199,16 @@ int SaturatedSum(int value, int64_t step) {
 
 void TRzSpinner::StepUp(int amount) {
   const int old = FValue;
+  const QPointer<TRzSpinner> alive(this);  // OnChange may free the spinner
   SetValue(SaturatedSum(FValue, amount));
-  if (FValue != old && OnIncrement) OnIncrement(this, amount);
+  if (alive && FValue != old && OnIncrement) OnIncrement(this, amount);
 }
 
 void TRzSpinner::StepDown(int amount) {
   const int old = FValue;
+  const QPointer<TRzSpinner> alive(this);
   SetValue(SaturatedSum(FValue, -int64_t{amount}));
-  if (FValue != old && OnDecrement) OnDecrement(this, amount);
+  if (alive && FValue != old && OnDecrement) OnDecrement(this, amount);
 }
 
 void TRzSpinner::DoChange() {
@@ -304,6 +308,7 @@ void TRzSpinner::mousePressEvent(QMouseEvent* event) {
 
 void TRzSpinner::RepeatTick() {
   FRepeatTimer->SetInterval(FDelay);
+  const QPointer<TRzSpinner> alive(this);
   try {
     switch (AreaAt(FMousePos.x(), FMousePos.y())) {
       case saPlusButton: StepUp(FIncrement); break;
@@ -311,7 +316,7 @@ void TRzSpinner::RepeatTick() {
       case saValue: break;
     }
   } catch (...) {
-    FRepeatTimer->SetEnabled(false);
+    if (alive) FRepeatTimer->SetEnabled(false);
     throw;
   }
 }
@@ -319,13 +324,18 @@ void TRzSpinner::RepeatTick() {
 void TRzSpinner::mouseReleaseEvent(QMouseEvent* event) {
   FMousePos = event->position().toPoint();
   if (event->button() != Qt::LeftButton) return;
+  // The press ends with the release whatever its step does: raises, or frees the spinner.
+  const QPointer<TRzSpinner> alive(this);
+  const auto release = qScopeGuard([&alive] {
+    if (!alive) return;
+    alive->ReleaseButtons();
+    alive->update();
+  });
   switch (AreaAt(FMousePos.x(), FMousePos.y())) {
     case saPlusButton: StepUp(FIncrement); break;
     case saMinusButton: StepDown(FIncrement); break;
     case saValue: break;
   }
-  ReleaseButtons();
-  repaint();
 }
 
 void TRzSpinner::mouseMoveEvent(QMouseEvent* event) {

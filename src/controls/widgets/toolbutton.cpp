@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 
@@ -394,11 +395,13 @@ void TRzToolButton::ShowDropDownMenu() {
   TPopupMenu* menu = d->FDropDownMenu;
   if (!menu) return;
   d->FInDoDropDown = true;
-  struct Clear {
-    Private* p;
-    ~Clear() { p->FInDoDropDown = false; }
-  } clear{d.get()};
+  // A command of the menu (its loop runs the slots) or OnDropDown may free the button.
+  const QPointer<TRzToolButton> alive(this);
+  const auto clear = qScopeGuard([&alive] {
+    if (alive) alive->d->FInDoDropDown = false;
+  });
   DropDown();
+  if (!alive) return;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   int x = 0;
   switch (menu->Alignment()) {
@@ -708,7 +711,9 @@ void TRzToolButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modi
     } else {
       d->FState = tbsDropDown;
       repaint();
+      const QPointer<TRzToolButton> alive(this);
       ShowDropDownMenu();
+      if (!alive) return;  // a command of its menu freed the button
       d->FTreatAsNormal = false;
       d->FDropTime = GetTickCount();
     }
@@ -768,7 +773,9 @@ void TRzToolButton::MouseUp(Qt::MouseButton button, QPoint pos) {
       if (d->FDown) d->FState = tbsExclusive;
       repaint();
     }
+    const QPointer<TRzToolButton> alive(this);
     if (click) Click();
+    if (!alive) return;  // freed by its OnClick
     UpdateHover();
   }
   if (d->FToolStyle == tsDropDown) {

@@ -387,11 +387,18 @@ void TCanvas::DrawFocusRect(const QRect& r) {
   Prepare();
   QRegion device = LogicalToDevice(r);
   QRect d = device.boundingRect();
+  // Only the dots on the device are drawn: a rectangle millions of dots wide (an item of a list scrolled
+  // far) would otherwise build a point for each. The dots keep their phase from the rectangle's corner.
+  QRect visible = FBaseTransform.inverted().mapRect(QRect(0, 0, FPainter->device()->width(), FPainter->device()->height()));
+  visible.adjust(-1, -1, 1, 1);
+  const auto evenFrom = [](int from, int start) { return start + ((from - start) & ~1); };
   QVector<QPoint> dots;
-  for (int x = d.left(); x <= d.right(); ++x)
-    if ((x - d.left()) % 2 == 0) dots << QPoint(x, d.top()) << QPoint(x, d.bottom());
-  for (int y = d.top() + 1; y < d.bottom(); ++y)
-    if ((y - d.top()) % 2 == 0) dots << QPoint(d.left(), y) << QPoint(d.right(), y);
+  const int x0 = std::max(d.left(), evenFrom(visible.left(), d.left()));
+  for (int x = x0, end = std::min(d.right(), visible.right()); x <= end; x += 2)
+    dots << QPoint(x, d.top()) << QPoint(x, d.bottom());
+  const int y0 = std::max(d.top() + 2, evenFrom(visible.top(), d.top()));
+  for (int y = y0, end = std::min(d.bottom() - 1, visible.bottom()); y <= end; y += 2)
+    dots << QPoint(d.left(), y) << QPoint(d.right(), y);
   FPainter->setTransform(FBaseTransform);
   FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   FPainter->setPen(QPen(Qt::white, 0));

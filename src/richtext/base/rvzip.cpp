@@ -29,18 +29,38 @@ struct TEndOfCentralDirectory {
 static_assert(sizeof(TEndOfCentralDirectory) == 22);
 
 // Raw deflate (no zlib header or trailer) at the default level; false when zlib fails.
+// One compressor per thread, reset between members: its state is a few hundred kilobytes, which an archive of
+// many small members (a document's pictures and parts) would otherwise allocate and clear for each.
+class TDeflater {
+ public:
+  TDeflater() { FReady = deflateInit2(&FStream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~TDeflater() {
+    if (FReady) deflateEnd(&FStream);
+  }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+
+  bool Deflate(const char* content, uint32_t size, QByteArray& out) {
+    if (!FReady || deflateReset(&FStream) != Z_OK) return false;
+    out.resize(static_cast<qsizetype>(deflateBound(&FStream, size)));
+    FStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content));
+    FStream.avail_in = size;
+    FStream.next_out = reinterpret_cast<Bytef*>(out.data());
+    FStream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&FStream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(FStream.total_out));
+    FStream.next_in = FStream.next_out = nullptr;
+    return result == Z_STREAM_END;
+  }
+
+ private:
+  z_stream FStream{};
+  bool FReady = false;
+};
+
 bool RawDeflate(const char* content, uint32_t size, QByteArray& out) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  out.resize(static_cast<qsizetype>(deflateBound(&z, size)));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content));
-  z.avail_in = size;
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = deflate(&z, Z_FINISH);
-  out.resize(static_cast<qsizetype>(z.total_out));
-  deflateEnd(&z);
-  return result == Z_STREAM_END;
+  thread_local TDeflater deflater;
+  return deflater.Deflate(content, size, out);
 }
 
 }  // namespace

@@ -307,8 +307,12 @@ bool TRVEditRVData::ReplaceByEmptyTextItem(int x) {
   std::unique_ptr<TCustomRVItemInfo> empty =
       CreateTextItem(int32_t{0}, FCurParaStyleNo, item->BR(), item->SameAsPrev(), FCurTextStyleNo);
   if (empty->StyleNo == item->StyleNo) empty->Tag = CopyItemTag(item->Tag, TagsArePChars());
-  // A page break stays with the paragraph start it belonged to.
-  if (!item->SameAsPrev()) empty->SetPageBreakBefore(item->PageBreakBefore());
+  // A page break and cleared text flow stay with the line start they belonged to.
+  if (!item->SameAsPrev()) {
+    empty->SetPageBreakBefore(item->PageBreakBefore());
+    empty->SetClearLeft(item->ClearLeft());
+    empty->SetClearRight(item->ClearRight());
+  }
   bool fr = false, f = false;
   Do_InsertItem(x, TRVRawByteString(), std::move(empty), false, f);
   fr = fr || f;
@@ -455,6 +459,11 @@ bool TRVEditRVData::DeleteEmptyItemForward(int e, bool caretAfter) {
   if (caretAfter && e + 1 < ItemCount() && !GetItem(e)->BR()) {
     Do_BR(e + 1, false, f);
     fr = fr || f;
+    // The line now starts the paragraph and takes its page break and cleared text flow, as with Backspace.
+    if (!afterMarker && !GetItem(e)->SameAsPrev()) {
+      Do_PageBreak(e + 1, GetItem(e)->PageBreakBefore());
+      Do_ClearTextFlow(e + 1, GetItem(e)->ClearLeft(), GetItem(e)->ClearRight());
+    }
   }
   Do_DeleteItem(e, f);
   fr = fr || f;

@@ -174,6 +174,8 @@ class TRVEditRVData : public TDaruZadeRVData {
   void LaterSetBackLiveSpellingTo(int itemNo, int offs, bool clearPainters);
   // Asks live spelling to check the word typed into the current item of the top-level editor now.
   void LiveSpellingCheckCurrentItem();
+  // A click, the program's selection or Select All leaves the word typed into: it is checked now, as after a key.
+  void BeforeCaretMove() override { LiveSpellingCheckCurrentItem(); }
 
   // ---- primitives
   void Do_DeleteItem(int itemNo, bool& fullReformat);

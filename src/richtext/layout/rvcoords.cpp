@@ -183,6 +183,10 @@ void TCustomRVFormattedData::ShowRectangle(int left, int top, int width, int hei
 
 void TCustomRVFormattedData::ChooseMe() {
   if (GetAbsoluteRootData()->GetFlags() & rvflRootEditor) return;
+  ChooseSelection();
+}
+
+void TCustomRVFormattedData::ChooseSelection() {
   TCustomRVData* parent = GetParentData();
   if (!parent || parent->GetChosenRVData() == this) return;
   int parentItemNo = -1;

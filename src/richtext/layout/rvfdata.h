@@ -434,8 +434,8 @@ class TCustomRVFormattedData : public TCustomRVData {
   void JoinWithNextItem(int itemNo);
   void GetSaveScopeBounds(TRVFSaveScope scope, int& startItemNo, int& startOffs, int& endItemNo,
                           int& endOffs) override;
-  // Hooks of the owning control: the caret leaves its place; the selection changed.
-  virtual void BeforeCaretMove() {}
+  // Hooks of the owning control: the caret leaves its place (the root document's hook); the selection changed.
+  virtual void BeforeCaretMove();
   virtual void DestroyInplaceEditor() {}
   virtual void DoOnSelection(bool /*allowScrolling*/) {}
   virtual void DoSelect() {}
@@ -523,6 +523,9 @@ class TCustomRVFormattedData : public TCustomRVData {
 
   // The chosen sub-document (a table cell) that selection operations go to in a viewer.
   virtual void ChooseMe();
+  // A selection the program made in this sub-document becomes the control's: a viewer chooses it, an editor
+  // opens the cell in its cell editor with the selection, as a search hit does.
+  void ChooseSelection();
   virtual void AssignChosenRVData(TCustomRVFormattedData*, TCustomRVItemInfo*) {}
   virtual void SilentReplaceChosenRVData(TCustomRVFormattedData*) {}
   virtual void UnassignChosenRVData(TCustomRVFormattedData*) { State |= rvstForceStyleChangeEvent; }

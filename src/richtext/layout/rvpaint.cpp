@@ -92,7 +92,7 @@ struct TPaintContext {
   TRVTextDrawStates TextState;
   TRVItemDrawStates ItemState;
   int LastStyle = -1;
-  bool ShowMarks;
+  bool ShowMarks;  // special characters shown, never in print mode
 
   const TRVDrawLines& DI() const { return *D.DrawItems; }
   // The vertical extent of the line that holds draw item n, spacing included.
@@ -109,7 +109,7 @@ struct TPaintContext {
 };
 
 TRVRawByteString DisplayText(TPaintContext& c, int n) {
-  return c.D.DrawItemDisplayText(n, c.D.SpecialCharactersShown());
+  return c.D.DrawItemDisplayText(n, c.ShowMarks);
 }
 
 int TextWidthOn(TPaintContext& c, const TRVRawByteString& s, TRVItemOptions options) {
@@ -139,7 +139,7 @@ void DrawTextRun(TPaintContext& c, int n, int x, int width, int spaceBefore, boo
     c.Style.ApplyStyleTextColor(c.Canvas, styleNo, state, c.PrintMode, rvcmColor);
     c.Canvas.Brush.Style = bsClear;
   }
-  if (c.D.SpecialCharactersShown()) state.Include(rvtsSpecialCharacters);
+  if (c.ShowMarks) state.Include(rvtsSpecialCharacters);
   const TRVBiDiMode paraBiDi = c.D.GetParaBiDiMode(c.D.GetItemParaSkippingInvisible(dli->ItemNo));
   if (selected && c.Style.SelectionStyle == rvssLines && width > 0) {
     int top = 0, bottom = 0;
@@ -292,7 +292,7 @@ void PaintNonText(TPaintContext& c, int n, bool floatingPass, int extraXOffs, co
     state |= rvidsPrinting;
   }
   if (paraBiDi == rvbdRightToLeft) state |= rvidsRTL;
-  if (c.D.SpecialCharactersShown()) state |= rvidsShowSpecialCharacters;
+  if (c.ShowMarks) state |= rvidsShowSpecialCharacters;
   if (item == c.D.FActiveItem) state |= rvidsCurrent;
   if (c.D.GetFlags() & rvflCanUseCustomPPI) state |= rvidsCanUseCustomPPI;
   if (c.Inplace) state |= rvidsDrawInplaceOnMainCanvas;

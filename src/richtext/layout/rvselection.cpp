@@ -153,7 +153,12 @@ bool TCustomRVFormattedData::Item_InsideSelection(int itemNo, int itemOffs, bool
     int parentItemNo = -1;
     std::unique_ptr<TRVStoreSubRVData> location;
     GetParentInfo(parentItemNo, location);
-    if (parentItemNo >= 0 && parent->Item_InsideSelection(parentItemNo, 0, true)) return true;
+    // The holding item counts only when the selection takes it in whole: a selection that ends right before a
+    // table (or starts right after it) holds none of its cells.
+    if (parentItemNo >= 0 &&
+        parent->Item_InsideSelection(parentItemNo, parent->GetOffsBeforeItem(parentItemNo), true) &&
+        parent->Item_InsideSelection(parentItemNo, parent->GetOffsAfterItem(parentItemNo), true))
+      return true;
   }
   // With a chosen sub-document the selection lies there: this document's own bounds are only its caret.
   if (GetChosenRVData() || !SelectionExists(false, false)) return false;
@@ -238,6 +243,10 @@ QRect TCustomRVFormattedData::GetSelectionRect() {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Setting the selection
+
+void TCustomRVFormattedData::BeforeCaretMove() {
+  if (auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData()); root && root != this) root->BeforeCaretMove();
+}
 
 void TCustomRVFormattedData::SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs) {
   BeforeCaretMove();
@@ -359,8 +368,8 @@ void TCustomRVFormattedData::SelectWordAt(int x, int y) {
       while (start > 1 && !rvData->IsItemTextDelimiter(text, start - 1, codePage, options)) --start;
     rvData->SetSelectionBounds(itemNo, start, itemNo, start + ItemTextLength(word, options));
   }
-  // A word in a table cell is the viewer's selection, as after a double click there.
-  rvData->ChooseMe();
+  // A word in a table cell is the control's selection, as after a double click there.
+  if (rvData != this) rvData->ChooseSelection();
   Invalidate();
 }
 
@@ -369,6 +378,8 @@ bool TCustomRVFormattedData::SelectControl(const QObject* control) {
     TCustomRVItemInfo* item = GetItem(i);
     if (auto* owner = dynamic_cast<TRVControlItemInfo*>(item); owner && owner->OwnsControl(control)) {
       SetSelectionBounds(i, 0, i, 1);
+      // A control in a table cell is the control's selection, as a word there is.
+      ChooseSelection();
       Invalidate();
       return true;
     }

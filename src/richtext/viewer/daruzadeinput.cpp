@@ -390,6 +390,7 @@ void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift
   for (QWidget* w = this; w && !menu; w = w->parentWidget())
     if (auto* viewer = dynamic_cast<TCustomDaruZade*>(w)) menu = viewer->PopupMenu;
   if (!menu) return;
+  menu->setProperty("PopupComponent", QVariant::fromValue<QObject*>(this));
   menu->popup(screen);
   if (!menu->isVisible()) return;
   // The menu opens without waiting for its choice, and the pointer going onto it is no leaving of the link

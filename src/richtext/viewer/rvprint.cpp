@@ -83,7 +83,6 @@ void TCustomMainPtblRVData::AddStartAtToEndAt(int pageNo) {
 void TCustomMainPtblRVData::PrepareDevice() {
   PrnSad = TRVScreenAndDevice{};
   if (PrinterCanvas) GetScreenAndDevice(*PrinterCanvas, PrnSad);
-  if (PixelsPerInchOverride > 0) PrnSad.ppixScreen = PrnSad.ppiyScreen = PixelsPerInchOverride;
   TmpTMPix = ScreenToDeviceY(FTopMarginPix, &PrnSad);
   TmpBMPix = ScreenToDeviceY(FBottomMarginPix, &PrnSad);
 }

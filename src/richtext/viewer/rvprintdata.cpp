@@ -141,7 +141,10 @@ void TCustomPrintableRVData::DrawItemBackAndBorder(TCanvas& canvas, const TCusto
   const auto* rect = dynamic_cast<const TRVRectItemInfo*>(item);
   if (!rect) return;
   TRVStyle* style = GetRVStyle();
-  const QRect box(dli.ObjectLeft() + left, FItemTop, dli.ObjectWidth(), dli.ObjectHeight());
+  // The outer spacing lies outside the background and the border, as on the screen and in the HTML's margin.
+  const int hs = style->GetAsDevicePixelsX(rect->OuterHSpacing, &FDrawSad);
+  const int vs = style->GetAsDevicePixelsY(rect->OuterVSpacing, &FDrawSad);
+  const QRect box(dli.ObjectLeft() + left + hs, FItemTop + vs, dli.ObjectWidth() - 2 * hs, dli.ObjectHeight() - 2 * vs);
   if (rect->BackgroundColor != clNone) {
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = BackColorForColorMode(rect->BackgroundColor, GetColorMode());
@@ -150,12 +153,13 @@ void TCustomPrintableRVData::DrawItemBackAndBorder(TCanvas& canvas, const TCusto
     canvas.Pen.Style = psSolid;
   }
   if (rect->BorderWidth >= 1 && rect->BorderColor != clNone) {
-    canvas.Pen.Style = psSolid;
+    canvas.Pen.Style = psInsideFrame;
     canvas.Pen.Width = std::max(1, style->GetAsDevicePixelsX(rect->BorderWidth, &FDrawSad));
     canvas.Pen.Color = ColorForColorMode(rect->BorderColor, GetColorMode());
     canvas.Brush.Style = bsClear;
     style->GraphicInterface().Rectangle(canvas, box.left(), box.top(), box.left() + box.width(),
                                         box.top() + box.height());
+    canvas.Pen.Style = psSolid;
     canvas.Pen.Width = 1;
   }
 }
@@ -328,6 +332,11 @@ void TCustomPrintableRVData::DrawNonTextItem(TCanvas& canvas, int n, int partInd
   }
   item->Print(canvas, dli->ObjectLeft() + l, FItemTop, x2, preview, correction, &FDrawSad, *dli, part, GetColorMode(),
               this);
+}
+
+void TCustomPrintableRVData::GetScreenAndDevice(TCanvas& canvas, TRVScreenAndDevice& sad) {
+  if (TRVStyle* style = GetRVStyle()) InitScreenAndDevice(sad, canvas, style->GraphicInterface());
+  if (PixelsPerInchOverride > 0) sad.ppixScreen = sad.ppiyScreen = PixelsPerInchOverride;
 }
 
 void TCustomPrintableRVData::DrawPage(int pgNo, TCanvas& canvas, bool preview, bool correction) {

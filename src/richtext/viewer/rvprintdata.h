@@ -96,6 +96,9 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
   virtual void GetPrintableItemsRange(int& minItemNo, int& maxItemNo);
   // Resolutions of the device the document was formatted for.
   virtual const TRVScreenAndDevice& GetPrintSAD() { return FDefaultSAD; }
+  // A page's device is its canvas, at the canvas's own resolution: a custom screen resolution stands for the
+  // screen axes only.
+  void GetScreenAndDevice(TCanvas& canvas, TRVScreenAndDevice& sad) override;
 
   // Draws a page: the page background, paragraph and text backgrounds and borders, then its text runs and
   // items at their page positions (split items only their piece), in pixels of the canvas's device. Raises

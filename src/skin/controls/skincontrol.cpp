@@ -19,12 +19,25 @@ TbsSkinnedWidget::TbsSkinnedWidget(QWidget* AParent) : QWidget(AParent) { WatchF
 TbsSkinData* TbsSkinnedWidget::SkinData() const { return FSD; }
 
 TbsSkinnedWidget::~TbsSkinnedWidget() {
+  disconnect(FSDDestroyed);  // a skin data among the control's own children goes after this part of it
   if (FForm) FForm->removeEventFilter(this);
 }
 
 void TbsSkinnedWidget::SetSkinData(TbsSkinData* Value) {
+  if (Value != FSD) {
+    disconnect(FSDDestroyed);
+    if (Value) FSDDestroyed = connect(Value, &QObject::destroyed, this, [this] { SkinDataLost(); });
+  }
   FSD = Value;
-  if (FSD && !FSD->Empty) ChangeSkinData();
+  if (FSD && !FSD->Empty)
+    ChangeSkinData();
+  else
+    SkinDataLost();
+}
+
+void TbsSkinnedWidget::SkinDataLost() {
+  LoadSkinRecord();
+  Repaint();
 }
 
 void TbsSkinnedWidget::SetHint(const QString& Value) {
@@ -202,11 +215,13 @@ const TbsDataSkinCustomControl* TbsSkinFace::LoadFace() {
   const TbsDataSkinControl* record = FOwner->SkinRecord();
   if (!record) return nullptr;
   const auto* custom = dynamic_cast<const TbsDataSkinCustomControl*>(record);
-  if (!custom) {
+  auto noFace = [this] {
+    FOwner->FIndex = -1;
     ResizeMode = 0;
     Picture = QImage();
     return nullptr;
-  }
+  };
+  if (!custom) return noFace();
   LTPt = custom->LTPoint;
   RTPt = custom->RTPoint;
   LBPt = custom->LBPoint;
@@ -222,6 +237,7 @@ const TbsDataSkinCustomControl* TbsSkinFace::LoadFace() {
   const auto& pictures = FOwner->SkinData()->FActivePictures;
   const int index = custom->PictureIndex;
   Picture = index >= 0 && index < static_cast<int>(pictures.size()) ? pictures[index] : QImage();
+  if (Picture.isNull()) return noFace();
   ResizeMode = CalcResizeMode();
   return custom;
 }
@@ -335,18 +351,11 @@ void TbsSkinCustomControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
 
 void TbsSkinCustomControl::UpdateSkinRegion() {
   if (!parentWidget()) return;
-  if (MaskPicture.isNull() || FIndex == -1) {
-    if (FRgn) {
-      clearMask();
-      FRgn.reset();
-    }
-    return;
-  }
-  if (ResizeMode == -1) return;
+  // Without a mask, a record or a skin rectangle to shape by, no region stays from an earlier skin.
   std::optional<QRegion> region;
-  if (ResizeMode == 0) {
+  if (FIndex != -1 && !MaskPicture.isNull() && ResizeMode == 0) {
     region = CreateRegionFromMask(MaskPicture);
-  } else {
+  } else if (FIndex != -1 && !MaskPicture.isNull() && ResizeMode != -1) {
     TbsSkinParts parts = Parts(), newParts = NewParts();
     if (ResizeMode == 2) {
       const TPoint right{RTPt.X + width() - RectWidth(SkinRect), RTPt.Y};
@@ -370,6 +379,11 @@ void TbsSkinCustomControl::UpdateSkinRegion() {
     clearMask();
     FRgn.reset();
   }
+}
+
+void TbsSkinCustomControl::SkinDataLost() {
+  TbsSkinControl::SkinDataLost();
+  UpdateSkinRegion();
 }
 
 void TbsSkinCustomControl::MapSkinRect(const TRect& R, TRect& Result) const {
@@ -434,6 +448,8 @@ void TbsSkinCustomControl::BroadcastParentBackground() {
 void TbsSkinCustomControl::Paint(QPainter& Canvas) {
   if (width() <= 0 || height() <= 0) return;
   LoadSkinRecord();
+  // A skin emptied under the control shows at its next paint: the window loses the old skin's shape then.
+  if (FRgn && (FIndex == -1 || MaskPicture.isNull())) UpdateSkinRegion();
   int W = width(), H = height();
   AdjustToSkinSize(W, H);
   if (FIndex == -1 || !FForceBackground || ResizeMode != 1) {
@@ -466,6 +482,8 @@ void TbsSkinCustomControl::Paint(QPainter& Canvas) {
         for (int i = 0; i <= cw / tw; ++i)
           for (int j = 0; j <= ch / th; ++j) Canvas.drawImage(C.Left + i * tw, C.Top + j * th, tile);
       }
+    } else {
+      Canvas.fillRect(C.ToQRect(), ToQColor(clBtnFace));  // an empty client part: the plain face
     }
     Canvas.restore();
   }

@@ -71,6 +71,8 @@ class TbsSkinnedWidget : public QWidget {
   virtual void ChangeSkinData();
   virtual void BeforeChangeSkinData() { FIndex = -1; }
   virtual void AfterChangeSkinData() {}
+  // The skin data went away, was set to nil or is empty: the control takes its skinless look.
+  virtual void SkinDataLost();
 
   // The class library's bounds; a plain resize or move of the widget goes through it as well.
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
@@ -113,6 +115,7 @@ class TbsSkinnedWidget : public QWidget {
   void UpdateToolTip();
 
   QPointer<TbsSkinData> FSD;
+  QMetaObject::Connection FSDDestroyed;
   QString FSkinDataName;
   QString FHint;
   bool FShowHint = true;
@@ -192,8 +195,9 @@ class TbsSkinFace {
   void DrawSkinRect(QImage& B, const QImage& Source, const TRect& R, bool SkipFourCorners = false) const;
 
  protected:
-  // Takes the geometry of a custom record and its picture; a record of another class gives mode 0 and
-  // no picture. Returns the record when it is a custom one.
+  // Takes the geometry of a custom record and its picture. A record that cannot give a face (of another
+  // class, or without its picture) counts as none: FIndex -1, mode 0, no picture. Returns the record
+  // when it applies.
   const TbsDataSkinCustomControl* LoadFace();
   void FaceSetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   void FaceChangeSkinData();
@@ -217,6 +221,7 @@ class TbsSkinCustomControl : public TbsSkinControl, public TbsSkinFace {
   QImage MaskPicture;
 
   void UpdateSkinRegion() override;
+  void SkinDataLost() override;
   // R from skin-rectangle coordinates to the control's, for its present size.
   void MapSkinRect(const TRect& R, TRect& Result) const;
   const std::optional<QRegion>& WindowRegion() const { return FRgn; }

@@ -68,9 +68,11 @@ TbsImagesMenuItem* TbsSkinImagesMenu::SelectedItem() {
 void TbsSkinImagesMenu::Popup(int X, int Y) { PopupFromRect({X, Y, X, Y}); }
 
 void TbsSkinImagesMenu::PopupFromRect(const TRect& R) {
+  const QPointer<TbsSkinImagesMenu> alive(this);  // a handler may free the menu
   if (FPopupWindow) FPopupWindow->Hide(false);
-  if (OnMenuPopup) OnMenuPopup(this);
-  if (!FImages || FImages->Count() == 0) return;
+  if (!alive) return;
+  Fire(OnMenuPopup);
+  if (!alive || !FImages || FImages->Count() == 0) return;
   FOldItemIndex = FItemIndex;
   FPopupWindow = new TbsSkinImagesMenuPopupWindow(this);
   FPopupWindow->Show(R);
@@ -85,15 +87,22 @@ void TbsSkinImagesMenu::ClosePopup(bool AcceptChoice) {
   // The window may be closing from one of its own event handlers.
   FPopupWindow->deleteLater();
   FPopupWindow = nullptr;
-  if (OnInternalMenuClose) OnInternalMenuClose(this);
-  if (OnMenuClose) OnMenuClose(this);
-  if (!AcceptChoice || FItemIndex == -1) return;
-  if (TbsImagesMenuItem* item = SelectedItem(); item && item->OnClick) item->OnClick(this);
-  if (OnItemClick) OnItemClick(this);
-  if (FItemIndex != FOldItemIndex) {
-    if (OnInternalChange) OnInternalChange(this);
-    if (OnChange) OnChange(this);
+  // Each handler may free the menu or change its items: the next step looks at the menu as it is then.
+  const QPointer<TbsSkinImagesMenu> alive(this);
+  Fire(OnInternalMenuClose);
+  if (alive) Fire(OnMenuClose);
+  if (!alive || !AcceptChoice || FItemIndex == -1) return;
+  if (TbsImagesMenuItem* item = SelectedItem()) Fire(item->OnClick);
+  if (alive) Fire(OnItemClick);
+  if (alive && FItemIndex != FOldItemIndex) {
+    Fire(OnInternalChange);
+    if (alive) Fire(OnChange);
   }
+}
+
+// A copy runs, so that a handler which clears the items or frees the menu does not free itself meanwhile.
+void TbsSkinImagesMenu::Fire(const TNotifyEvent& Handler) {
+  if (const TNotifyEvent run = Handler) run(this);
 }
 
 TbsSkinImagesMenuPopupWindow::TbsSkinImagesMenuPopupWindow(TbsSkinImagesMenu* AOwner)

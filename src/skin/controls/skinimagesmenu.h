@@ -183,6 +183,7 @@ class TbsSkinImagesMenu : public QObject {
  private:
   friend class TbsSkinImagesMenuPopupWindow;
   void ClosePopup(bool AcceptChoice);
+  void Fire(const TNotifyEvent& Handler);
 
   QPointer<rz::TCustomImageList> FImages;
   TbsImagesMenuItems FImagesItems{this};

@@ -44,6 +44,7 @@ void TbsSkinPanel::SetRibbonStyle(bool Value) {
   if (FRibbonStyle == Value) return;
   FRibbonStyle = Value;
   Repaint();
+  Realign();  // the band moves, and the client area with it
 }
 
 void TbsSkinPanel::SetImagePosition(TbsImagePosition Value) {
@@ -83,7 +84,7 @@ void TbsSkinPanel::SetChecked(bool Value) {
   if (FAutoEnabledControls && FCheckedMode)
     for (QObject* child : children())
       if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) w->setEnabled(FChecked);
-  if (OnChecked) OnChecked(this);
+  if (const TNotifyEvent handler = OnChecked) handler(this);
 }
 
 void TbsSkinPanel::SetDefaultAlignment(TAlignment Value) {
@@ -148,7 +149,7 @@ void TbsSkinPanel::SetRollUpState(bool Value) {
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   FRollUpState = Value;
   DoRollUp(FRollUpState);
-  if (OnChangeRollUpState) OnChangeRollUpState(this);
+  if (const TNotifyEvent handler = OnChangeRollUpState) handler(this);
 }
 
 void TbsSkinPanel::DoRollUp(bool ARollUp) {
@@ -316,7 +317,7 @@ void TbsSkinPanel::DrawDefaultImage(QImage& B) {
   canvas.Font = DefaultFont();
   const QSize text = canvas.TextExtent(FCaption);
   int W = text.width();
-  if (!FGlyph.isNull()) W += FGlyph.width() / FNumGlyphs + FSpacing;
+  if (const int imageW = CaptionImageWidth(); imageW > 0) W += imageW + FSpacing;
   const int c = T.Top + RectHeight(T) / 2;
   const int y = c - text.height() / 2;
   int x = T.Left + 2;
@@ -428,14 +429,11 @@ void TbsSkinPanel::DrawSkinCaption(QImage& B) {
 void TbsSkinPanel::PaintskinTo(QPainter& C, int X, int Y) {
   if (width() <= 0 || height() <= 0) return;
   LoadSkinRecord();
-  int W = width(), H = height();
-  AdjustToSkinSize(W, H);
   QImage B(width(), height(), QImage::Format_RGB32);
   B.fill(Qt::white);
-  if (FIndex == -1)
-    DrawDefaultImage(B);
-  else
-    DrawSkinImage(B);
+  QPainter P(&B);
+  PaintFace(P);
+  P.end();
   C.drawImage(X, Y, B);
 }
 
@@ -512,11 +510,12 @@ void TbsSkinPanel::PaintTransparentGroup(QPainter& Canvas) {
 // The client part (ClRect of the record) covering Area, stretched or tiled from its top-left corner.
 void TbsSkinPanel::PaintClientPicture(QPainter& Canvas, const QImage& Part, const TRect& Area) {
   const int pw = Part.width(), ph = Part.height(), W = RectWidth(Area), H = RectHeight(Area);
-  if (pw < 1 || ph < 1 || W < 1 || H < 1) return;
   QImage B(width(), height(), QImage::Format_RGB32);
   B.fill(ToQColor(clBtnFace));
   QPainter P(&B);
-  if (StretchEffect) {
+  if (pw < 1 || ph < 1 || W < 1 || H < 1) {
+    // Nothing to tile: the plain face, not what was on the screen before.
+  } else if (StretchEffect) {
     if (StretchType == bsstFull) {
       P.drawImage(Area.ToQRect(), Part);
     } else if (StretchType == bsstHorz) {
@@ -540,7 +539,11 @@ void TbsSkinPanel::Paint(QPainter& Canvas) {
   const bool skinned = FIndex != -1;
   if (skinned && FTransparentMode && !FCaptionMode) return PaintTransparentFrame(Canvas);
   if (skinned && FTransparentMode) return PaintTransparentGroup(Canvas);
-  if (!skinned || (!FForceBackground && StretchEffect)) return TbsSkinCustomControl::Paint(Canvas);
+  PaintFace(Canvas);
+}
+
+void TbsSkinPanel::PaintFace(QPainter& Canvas) {
+  if (FIndex == -1 || (!FForceBackground && StretchEffect)) return TbsSkinCustomControl::Paint(Canvas);
   if (FBorderStyle == bvNone && ResizeMode == 1 && !FCaptionMode && FForceBackground)
     return PaintClientPicture(Canvas,
                               SkinPart({SkinRect.Left + ClRect.Left, SkinRect.Top + ClRect.Top,
@@ -569,6 +572,7 @@ void TbsSkinPanel::mousePressEvent(QMouseEvent* event) {
 
 void TbsSkinPanel::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  const QPointer<TbsSkinPanel> alive(this);  // every handler below may free the panel
   if (event->button() == Qt::LeftButton && FCaptionMode && (FCheckedMode || FRollUpMode)) {
     // Without a skin the band is hit where it is drawn, at the bottom in ribbon style too.
     TRect area = NewCaptionRect;
@@ -580,13 +584,15 @@ void TbsSkinPanel::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (PointInsideRect(area, {p.x(), p.y()})) {
       if (FCheckedMode) SetChecked(!FChecked);
-      if (FRollUpMode) SetRollUpState(!FRollUpState);
+      if (alive && FRollUpMode) SetRollUpState(!FRollUpState);
     }
   }
-  if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+  if (!alive) return;
+  if (const TMouseEvent handler = OnMouseUp) handler(this, event->button(), event->modifiers(), p.x(), p.y());
+  if (!alive) return;
   const bool click = FPressed && event->button() == Qt::LeftButton && rect().contains(p);
   FPressed = false;
-  if (click && OnClick) OnClick(this);
+  if (const TNotifyEvent handler = click ? OnClick : nullptr) handler(this);
 }
 
 void TbsSkinPanel::resizeEvent(QResizeEvent* event) {

@@ -113,6 +113,8 @@ class TbsSkinPanel : public TbsSkinCustomControl {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The opaque face, composed as the panel paints it (without the transparent variants).
+  void PaintFace(QPainter& Canvas);
   void PaintTransparentFrame(QPainter& Canvas);
   void PaintTransparentGroup(QPainter& Canvas);
   void PaintClientPicture(QPainter& Canvas, const QImage& Part, const TRect& Area);

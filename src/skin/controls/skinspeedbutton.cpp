@@ -168,8 +168,9 @@ void TbsSkinSpeedButton::SetDown(bool Value) {
 }
 
 void TbsSkinSpeedButton::ButtonClick() {
-  if (OnClick)
-    OnClick(this);
+  // A copy runs, so that a handler which frees the button does not free itself meanwhile.
+  if (const TNotifyEvent handler = OnClick)
+    handler(this);
   else if (FAction)
     FAction->trigger();
 }
@@ -529,8 +530,9 @@ void TbsSkinSpeedButton::MouseLeave() {
 
 void TbsSkinSpeedButton::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
-  if (event->button() != Qt::LeftButton || !isEnabled()) return;
+  const QPointer<TbsSkinSpeedButton> alive(this);  // every handler below may free the button
+  if (const TMouseEvent handler = OnMouseDown) handler(this, event->button(), event->modifiers(), p.x(), p.y());
+  if (!alive || event->button() != Qt::LeftButton || !isEnabled()) return;
   if (AnimationApplies()) StopAnimation();
   FMouseDown = true;
   FPressWatch->Start();
@@ -546,7 +548,7 @@ void TbsSkinSpeedButton::mousePressEvent(QMouseEvent* event) {
     } else if (FGroupIndex != 0) {
       ButtonClick();
     }
-    FAllowAllUpCheck = false;
+    if (alive) FAllowAllUpCheck = false;
   } else if (FGroupIndex != 0) {
     FAllowAllUpCheck = true;
   }
@@ -563,8 +565,9 @@ void TbsSkinSpeedButton::mouseMoveEvent(QMouseEvent* event) {
 
 void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
-  if (event->button() != Qt::LeftButton || !FMouseDown) return;
+  const QPointer<TbsSkinSpeedButton> alive(this);  // every handler below may free the button
+  if (const TMouseEvent handler = OnMouseUp) handler(this, event->button(), event->modifiers(), p.x(), p.y());
+  if (!alive || event->button() != Qt::LeftButton || !FMouseDown) return;
   FMouseDown = false;
   FPressWatch->Stop();
   // A button disabled while held has lost the mouse (see changeEvent): its release does not click.
@@ -590,7 +593,7 @@ void TbsSkinSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
     SetDown(false);
     ButtonClick();
   }
-  if (!over) TrackCursor(false);
+  if (alive && !over) TrackCursor(false);
 }
 
 void TbsSkinSpeedButton::AbandonPress() {

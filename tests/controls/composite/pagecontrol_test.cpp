@@ -318,6 +318,35 @@ TEST(PageControlTabs, ActivePageRunsTheChangeProtocol) {
   EXPECT_EQ(p.Visible(), QStringLiteral("B"));
 }
 
+// A page shown from outside the page control becomes its active page through the change protocol, the
+// active page stays shown, and a page's Visible is its own flag, not whether it is on screen.
+TEST(PageControlTabs, ShowingAPageMakesItTheActivePage) {
+  Pages p;
+  p.Show();
+  p.Control->SetActivePage(p.Sheets[0]);
+  p.Events.clear();
+  p.Sheets[2]->show();
+  EXPECT_EQ(p.Events, (QStringList{"changing 2", "change", "page change"}));
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  EXPECT_EQ(p.Control->TabIndex(), 2);
+  EXPECT_EQ(p.Visible(), QStringLiteral("C"));
+
+  p.Refuse = true;
+  p.Sheets[1]->show();
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  EXPECT_EQ(p.Visible(), QStringLiteral("C"));
+  p.Refuse = false;
+
+  p.Sheets[2]->hide();
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[2]);
+  EXPECT_EQ(p.Visible(), QStringLiteral("C"));
+
+  p.Control->hide();
+  EXPECT_TRUE(p.Sheets[2]->Visible());
+  EXPECT_FALSE(p.Sheets[1]->Visible());
+  EXPECT_FALSE(p.Sheets[2]->isVisible());
+}
+
 TEST(PageControlTabs, TabsCountOnlyPagesWithVisibleTabs) {
   Pages p(true, 4);
   p.Show();

@@ -148,6 +148,25 @@ TEST_F(TrackBarTest, ChangingCanBeRefused) {
   EXPECT_EQ(Changes, 1);
 }
 
+// A new range takes the position along to its edge even when OnChanging refuses the move: the thumb never
+// sits past the track.
+TEST_F(TrackBarTest, ARefusedChangeDoesNotKeepThePositionOutsideANewRange) {
+  Bar->SetPosition(8);
+  Changes = 0;
+  Bar->OnChanging = [](QObject*, int, bool& allow) { allow = false; };
+  Bar->SetMax(5);
+  EXPECT_EQ(Bar->Position(), 5);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_LE(Bar->ThumbRect().right(), Bar->width());
+  Bar->SetMin(7);
+  EXPECT_EQ(Bar->Min(), 4);
+  EXPECT_EQ(Bar->Position(), 5);
+  Bar->SetMax(20);
+  Bar->SetMin(12);
+  EXPECT_EQ(Bar->Position(), 12);
+  EXPECT_EQ(Changes, 2);
+}
+
 // Ticks at every multiple of TickStep in range, each one pixel column between y 4 and 9.
 TEST_F(TrackBarTest, TicksStandAtMultiplesOfTheStep) {
   Bar->SetColor(clWhite);

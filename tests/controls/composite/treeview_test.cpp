@@ -9,6 +9,7 @@
 
 #include "../base/shownwidget.h"
 #include "controls/base/framecontroller.h"
+#include "controls/base/popupmenu.h"
 #include "controls/composite/treeview.h"
 #include "testsupport.h"
 
@@ -427,23 +428,78 @@ TEST(TreeViewInput, RightClickOffersTheNodeMenuWithoutMovingTheSelection) {
   t.View->SetSelected(nullptr);
   auto record = t.View->OnNodeContextMenu;
   t.View->OnNodeContextMenu = [&](QObject*, TTreeNode* n, QPoint& pos, QMenu*&) { calls.push_back({n, pos, nullptr}); };
+  // Each menu holds the click or the key until it closes.
+  const auto closeWhenShown = [](QMenu& menu, bool& visible) {
+    QTimer::singleShot(0, &menu, [&] {
+      visible = menu.isVisible();
+      menu.close();
+    });
+  };
+  shown = false;
+  closeWhenShown(popup, shown);
   QTest::mouseClick(t.View->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(100, 90));
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Node, nullptr);
-  EXPECT_TRUE(popup.isVisible());
-  popup.hide();
+  EXPECT_TRUE(shown);
   t.View->OnNodeContextMenu = record;
   t.View->SetSelected(a);
 
   // The menu key shows the selected node's menu at the centre of its text.
   calls.clear();
+  shown = false;
+  closeWhenShown(replacement, shown);
   QTest::keyClick(t.View.get(), Qt::Key_Menu);
   ASSERT_EQ(calls.size(), 1u);
   const TRect ra = a->DisplayRect(true);
   EXPECT_EQ(calls[0].Node, a);
   EXPECT_EQ(calls[0].Pos, QPoint((ra.Left + ra.Right) / 2, (ra.Top + ra.Bottom) / 2));
-  replacement.hide();
+  EXPECT_TRUE(shown);
 
+}
+
+// Every menu route of the tree shows the menu as the tree's own pop-up menu: the menu learns the tree as
+// the control that showed it and places itself by its alignment at the route's point.
+TEST(TreeViewInput, MenusPopUpAsTheTreesOwnByTheirAlignment) {
+  Tree t;
+  TTreeNode* a = t.Add(nullptr, "alpha");
+  t.View->move(400, 200);
+  ShowAt(*t.View, 200, 150);
+  TPopupMenu menu;
+  menu.addAction(QStringLiteral("a command of some length"));
+  menu.SetAlignment(paRight);
+  t.View->SetPopupMenu(&menu);
+  const TRect ra = a->DisplayRect(true);
+  const QPoint nodeCentre((ra.Left + ra.Right) / 2, (ra.Top + ra.Bottom) / 2);
+  const struct {
+    const char* Name;
+    TTreeNode* Selected;
+    std::function<void()> Open;
+    QPoint At;
+  } routes[] = {
+      {"right click on a node", nullptr,
+       [&] { QTest::mouseClick(t.View->viewport(), Qt::RightButton, {}, nodeCentre); }, nodeCentre},
+      {"right click on the background", nullptr,
+       [&] { QTest::mouseClick(t.View->viewport(), Qt::RightButton, {}, QPoint(150, 120)); }, QPoint(150, 120)},
+      {"menu key on the selected node", a, [&] { QTest::keyClick(t.View.get(), Qt::Key_Menu); }, nodeCentre},
+      {"menu key with nothing selected", nullptr, [&] { QTest::keyClick(t.View.get(), Qt::Key_Menu); }, QPoint(0, 0)},
+  };
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.Name);
+    t.View->SetSelected(route.Selected);
+    menu.SetPopupComponent(nullptr);
+    QObject* component = nullptr;
+    QRect geometry;
+    QTimer::singleShot(0, &menu, [&] {
+      component = menu.PopupComponent();
+      geometry = menu.geometry();
+      menu.close();
+    });
+    route.Open();
+    EXPECT_EQ(component, t.View.get());
+    const QPoint global = t.View->viewport()->mapToGlobal(route.At);
+    EXPECT_EQ(geometry.right() + 1, global.x());
+    EXPECT_EQ(geometry.top(), global.y());
+  }
 }
 
 }  // namespace

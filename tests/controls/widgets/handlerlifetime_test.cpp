@@ -1,0 +1,345 @@
+// A handler, a menu's or pop-up's loop or a message box may free the control that called it (with its window),
+// or change its items: afterwards the control touches nothing freed and acts on the items as they are now.
+// A row that breaks this shows under the address sanitizer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+
+#include "../base/focuswindow.h"
+#include "controls/base/popupmenu.h"
+#include "controls/widgets/button.h"
+#include "controls/widgets/checkbox.h"
+#include "controls/widgets/checklist.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/controlbutton.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/listview.h"
+#include "controls/widgets/popup.h"
+#include "controls/widgets/spinner.h"
+#include "controls/widgets/toolbutton.h"
+#include "platform/system/messagebox.h"
+#include "testsupport.h"
+
+using namespace tavrino;
+using namespace tavrino::rz;
+
+namespace {
+
+void WhenShown(std::function<void()> action) {
+  QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
+}
+
+// Sends an event that lives on the stack, so that nothing of the test touches a receiver freed by it.
+void Send(QObject* receiver, QEvent&& event) { QCoreApplication::sendEvent(receiver, &event); }
+
+QMouseEvent Mouse(QEvent::Type type, QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  return QMouseEvent(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+}
+
+QKeyEvent Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  return QKeyEvent(type, key, modifiers, text);
+}
+
+// The window of one row; its handlers free it.
+struct Form {
+  QPointer<test::FocusWindow> Window = new test::FocusWindow;
+  std::function<void(QObject*)> Free = [this](QObject*) { delete Window.data(); };
+  ~Form() { delete Window.data(); }
+};
+
+struct KeyFreer : QLineEdit {
+  using QLineEdit::QLineEdit;
+  std::function<void()> OnKey;
+  void keyPressEvent(QKeyEvent*) override { OnKey(); }
+};
+
+TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
+  const struct {
+    const char* Name;
+    std::function<void()> Run;
+  } cases[] = {
+      {"pop-up panel: a child it shows is freed meanwhile",
+       [] {
+         Form f;
+         auto* control = new QLineEdit(f.Window);
+         auto* panel = new TRzPopupPanel(f.Window);
+         auto* child = new QLineEdit(panel);
+         auto* other = new QLineEdit(panel);
+         other->move(0, 30);
+         WhenShown([&] {
+           delete child;
+           panel->Close();
+         });
+         EXPECT_TRUE(panel->Popup(control));
+         EXPECT_EQ(other->parentWidget(), panel);
+       }},
+      {"pop-up panel: the target's key handler frees the form",
+       [] {
+         Form f;
+         auto* control = new QLineEdit(f.Window);
+         const QPointer<TRzPopupPanel> panel = new TRzPopupPanel(f.Window);
+         auto* child = new KeyFreer(panel);
+         child->OnKey = [&f] { f.Free(nullptr); };
+         WhenShown([&] { Send(panel->PopupWindow(), Key(QEvent::KeyPress, Qt::Key_A, {}, QStringLiteral("a"))); });
+         EXPECT_FALSE(panel->Popup(control));
+         EXPECT_TRUE(panel.isNull());
+       }},
+      {"combo box: OnDropDown frees the box",
+       [] {
+         Form f;
+         auto* combo = new TRzComboBox(f.Window);
+         combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+         combo->show();
+         combo->OnDropDown = f.Free;
+         combo->showPopup();
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"combo box: OnSelEndOk frees the box (Enter on a text that is no item)",
+       [] {
+         Form f;
+         auto* combo = new TRzComboBox(f.Window);
+         combo->SetStyle(csDropDown);
+         combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+         combo->show();
+         int closeUps = 0;
+         combo->OnCloseUp = [&](QObject*) { ++closeUps; };
+         combo->OnSelEndOk = f.Free;
+         combo->setEditText(QStringLiteral("zz"));
+         combo->showPopup();
+         combo->view()->setCurrentIndex({});
+         Send(combo->view(), Key(QEvent::KeyPress, Qt::Key_Return));
+         EXPECT_TRUE(f.Window.isNull());
+         EXPECT_EQ(closeUps, 0);
+       }},
+      {"combo box: OnCloseUp frees the box",
+       [] {
+         Form f;
+         auto* combo = new TRzComboBox(f.Window);
+         combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+         combo->show();
+         combo->OnCloseUp = f.Free;
+         combo->showPopup();
+         combo->hidePopup();
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"button: OnClick frees the dialog holding it",
+       [] {
+         QPointer<QDialog> dialog = new QDialog;
+         auto* button = new TRzButton(dialog);
+         button->SetModalResult(1);
+         button->OnClick = [&](QObject*) { delete dialog.data(); };
+         dialog->show();
+         button->show();
+         QApplication::setActiveWindow(dialog);
+         Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
+         Send(button, Mouse(QEvent::MouseButtonRelease, button, {5, 5}));
+         EXPECT_TRUE(dialog.isNull());
+       }},
+      {"button: Esc on its dialog clicks it and the click frees the dialog",
+       [] {
+         QPointer<QDialog> dialog = new QDialog;
+         auto* button = new TRzButton(dialog);
+         button->SetModalResult(2);
+         button->SetCancel(true);
+         button->OnClick = [&](QObject*) { delete dialog.data(); };
+         dialog->show();
+         button->show();
+         Send(dialog, Key(QEvent::KeyPress, Qt::Key_Escape));
+         EXPECT_TRUE(dialog.isNull());
+       }},
+      {"check box: a click frees it",
+       [] {
+         Form f;
+         auto* box = new TRzCheckBox(f.Window);
+         box->setGeometry(0, 0, 80, 20);
+         box->show();
+         box->OnClick = f.Free;
+         Send(box, Mouse(QEvent::MouseButtonPress, box, {5, 5}));
+         Send(box, Mouse(QEvent::MouseButtonRelease, box, {5, 5}));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"check box: the space key's click frees it",
+       [] {
+         Form f;
+         auto* box = new TRzCheckBox(f.Window);
+         box->setGeometry(0, 0, 80, 20);
+         box->show();
+         box->setFocus();
+         box->OnClick = f.Free;
+         Send(box, Key(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" ")));
+         Send(box, Key(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" ")));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"control button: OnClick frees it",
+       [] {
+         Form f;
+         auto* button = new TRzControlButton(f.Window);
+         button->setGeometry(0, 0, 20, 20);
+         button->show();
+         button->OnClick = f.Free;
+         Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
+         Send(button, Mouse(QEvent::MouseButtonRelease, button, {5, 5}));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"control button: OnMouseDown frees it",
+       [] {
+         Form f;
+         auto* button = new TRzControlButton(f.Window);
+         button->setGeometry(0, 0, 20, 20);
+         button->show();
+         button->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int, bool&) { f.Free(nullptr); };
+         Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"list view: OnContextPopup frees it",
+       [] {
+         Form f;
+         auto* list = new TRzCustomListView(f.Window);
+         list->setGeometry(0, 0, 200, 100);
+         list->show();
+         list->OnContextPopup = [&](QObject*, QPoint, bool&) { f.Free(nullptr); };
+         Send(list, Key(QEvent::KeyPress, Qt::Key_Menu));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"list view: OnItemContextMenu frees it",
+       [] {
+         Form f;
+         auto* list = new TRzCustomListView(f.Window);
+         list->setGeometry(0, 0, 200, 100);
+         list->AddColumn(QStringLiteral("Name"), 100);
+         list->AddItem(QStringLiteral("a"), {});
+         list->show();
+         list->OnItemContextMenu = [&](QObject*, TListItem*, QPoint&, QMenu*&) { f.Free(nullptr); };
+         const QPoint at = list->visualItemRect(list->Item(0)).center();
+         QWidget* viewport = list->viewport();
+         Send(viewport, QContextMenuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at)));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"check list: OnChanging frees it",
+       [] {
+         Form f;
+         auto* list = new TRzCheckList(f.Window);
+         list->setGeometry(0, 0, 160, 100);
+         list->Add(QStringLiteral("One"));
+         list->show();
+         list->SetItemIndex(0);
+         list->OnChanging = [&](QObject*, int, TCheckBoxState, bool&) { f.Free(nullptr); };
+         Send(list, Key(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" ")));
+         Send(list, Key(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" ")));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"check list: OnChanging removes an item above the one toggled",
+       [] {
+         Form f;
+         auto* list = new TRzCheckList(f.Window);
+         list->setGeometry(0, 0, 160, 100);
+         for (const char* s : {"One", "Two", "Three"}) list->Add(QString::fromLatin1(s));
+         list->show();
+         list->SetItemIndex(1);
+         std::vector<int> changed;
+         list->OnChanging = [&](QObject*, int, TCheckBoxState, bool&) { delete list->takeItem(0); };
+         list->OnChange = [&](QObject*, int index, TCheckBoxState) { changed.push_back(index); };
+         Send(list, Key(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" ")));
+         Send(list, Key(QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" ")));
+         ASSERT_EQ(list->count(), 2);
+         EXPECT_EQ(list->ItemState(0), cbChecked) << "\"Two\", the item asked about, is toggled";
+         EXPECT_EQ(list->ItemState(1), cbUnchecked) << "\"Three\" is left alone";
+         EXPECT_EQ(changed, std::vector<int>{0});
+       }},
+      {"tool button: OnClick frees it",
+       [] {
+         Form f;
+         auto* button = new TRzToolButton(f.Window);
+         button->setGeometry(0, 0, 30, 30);
+         button->show();
+         button->OnClick = f.Free;
+         Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
+         Send(button, Mouse(QEvent::MouseButtonRelease, button, {5, 5}));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"tool button: a command of its drop-down menu frees it",
+       [] {
+         Form f;
+         TPopupMenu menu;
+         QAction* command = menu.addAction(QStringLiteral("Close"));
+         QObject::connect(command, &QAction::triggered, [&f] { f.Free(nullptr); });
+         auto* button = new TRzToolButton(f.Window);
+         button->setGeometry(0, 0, 40, 30);
+         button->SetToolStyle(tsDropDown);
+         button->SetDropDownMenu(&menu);
+         button->show();
+         WhenShown([&] {
+           command->trigger();
+           menu.close();
+         });
+         Send(button, Mouse(QEvent::MouseButtonPress, button, {35, 5}));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"tool button: its accelerator opens the menu, whose command frees it",
+       [] {
+         Form f;
+         TPopupMenu menu;
+         QAction* command = menu.addAction(QStringLiteral("Close"));
+         QObject::connect(command, &QAction::triggered, [&f] { f.Free(nullptr); });
+         auto* button = new TRzToolButton(f.Window);
+         button->setGeometry(0, 0, 40, 30);
+         button->SetToolStyle(tsDropDown);
+         button->SetDropDownMenu(&menu);
+         button->SetCaption(QStringLiteral("&Tools"));
+         button->show();
+         QApplication::setActiveWindow(f.Window);
+         bool shown = false;
+         WhenShown([&] {
+           shown = menu.isVisible();
+           command->trigger();
+           menu.close();
+         });
+         QTest::keyPress(f.Window.data(), Qt::Key_T, Qt::AltModifier);
+         EXPECT_TRUE(shown);
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"edit: the form freed while its out-of-range message shows",
+       [] {
+         Form f;
+         auto* edit = new TRzEdit(f.Window);
+         edit->SetEditMask(QStringLiteral("99"));
+         edit->show();
+         edit->setText(QStringLiteral("1"));
+         SetMessageSink([&f](TMsgKind, const QString&, const QString&) {
+           f.Free(nullptr);
+           return false;
+         });
+         Send(edit, QFocusEvent(QEvent::FocusOut, Qt::TabFocusReason));
+         SetMessageSink([](TMsgKind kind, const QString& caption, const QString& text) {
+           test::Messages().push_back({kind, caption, text});
+           return test::NextAnswer;
+         });
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"spinner: the release's step frees it",
+       [] {
+         Form f;
+         auto* spinner = new TRzSpinner(f.Window);
+         spinner->setGeometry(10, 10, 85, 21);
+         spinner->show();
+         spinner->OnChange = f.Free;
+         Send(spinner, Mouse(QEvent::MouseButtonPress, spinner, {80, 10}));
+         Send(spinner, Mouse(QEvent::MouseButtonRelease, spinner, {80, 10}));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Run();
+  }
+}
+
+}  // namespace

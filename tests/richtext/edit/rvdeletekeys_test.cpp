@@ -304,6 +304,75 @@ TEST_F(RVDeleteKeys, BackspaceAtAParagraphStartWithAPageBreakRemovesOnlyTheBreak
   ExpectUndoRedoOfPress();
 }
 
+// Delete on an empty first line and Backspace from the line below remove the same empty item: the line left
+// behind starts the paragraph and takes its page break and cleared text flow either way. So does the empty
+// item that stands in for a paragraph's last character.
+TEST_F(RVDeleteKeys, BothKeysHandAParagraphsPageBreakAndClearedFlowToTheLineThatStartsItAfterThem) {
+  auto flags = [&] {
+    std::string out;
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      const TCustomRVItemInfo* item = data.GetItem(i);
+      out += QStringLiteral("[%1 br%2 pb%3 cl%4 cr%5]")
+                 .arg(data.GetItemTextW(i))
+                 .arg(item->BR())
+                 .arg(item->PageBreakBefore())
+                 .arg(item->ClearLeft())
+                 .arg(item->ClearRight())
+                 .toStdString();
+    }
+    return out;
+  };
+  struct Case {
+    const char* Name;
+    const char* Line;  // the paragraph's first line; "" an empty line with "Alpha beta" on the next one
+    int ItemNo, Offs;
+    Qt::Key Key;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"delete on the empty first line", "", 1, 1, Qt::Key_Delete, "[x br0 pb0 cl0 cr0][Alpha beta br0 pb1 cl1 cr1]"},
+      {"backspace from the line below", "", 2, 1, Qt::Key_Backspace,
+       "[x br0 pb0 cl0 cr0][Alpha beta br0 pb1 cl1 cr1]"},
+      {"backspace on a paragraph's only character", "a", 1, 2, Qt::Key_Backspace,
+       "[x br0 pb0 cl0 cr0][ br0 pb1 cl1 cr1]"},
+      {"delete before a paragraph's only character", "a", 1, 1, Qt::Key_Delete,
+       "[x br0 pb0 cl0 cr0][ br0 pb1 cl1 cr1]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.UndoList->Clear();
+    data.AddNL("x", 0, 0);
+    data.AddNL(c.Line, 0, 0);
+    data.GetItem(1)->SetPageBreakBefore(true);
+    data.GetItem(1)->SetClearLeft(true);
+    data.GetItem(1)->SetClearRight(true);
+    if (!*c.Line) {
+      data.AddNL("Alpha beta", 0, 0);
+      data.GetItem(2)->SetBR(true);
+    }
+    Press(c.ItemNo, c.Offs, c.Key);
+    EXPECT_EQ(flags(), c.Expected);
+    ExpectUndoRedoOfPress();
+  }
+
+  // Shift+Enter at the start of a paragraph with a page break, then Delete on the empty line it leaves: the
+  // paragraph is what it was.
+  data.Clear();
+  data.UndoList->Clear();
+  data.AddNL("x", 0, 0);
+  data.AddNL("Alpha beta", 0, 0);
+  data.GetItem(1)->SetPageBreakBefore(true);
+  ed.Format();
+  ed.Caret(1, 1);
+  data.ChangeCaret(false, false, false, false);
+  const QByteArray original = ed.SaveRVF();
+  QTest::keyClick(&ed, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClick(&ed, Qt::Key_Left);
+  QTest::keyClick(&ed, Qt::Key_Delete);
+  EXPECT_EQ(ed.SaveRVF(), original) << flags();
+}
+
 TEST_F(RVDeleteKeys, ProtectedTextParagraphStartsAndPersistentCheckpointsBeep) {
   ed.Text(2)->Protection.Include(rvprModifyProtect);
   ed.Text(3)->Protection.Include(rvprParaStartProtect);

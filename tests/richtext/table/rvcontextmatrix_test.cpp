@@ -421,12 +421,45 @@ QString Search(TContext& c) {
   return QStringLiteral("%1 [%2] %3.%4-%5.%6").arg(found).arg(c.Root().GetSelTextW()).arg(s).arg(so).arg(e).arg(eo);
 }
 
+// The control selected through the API is the control's selection, told once, wherever it stands.
 QString SelectControl(TContext& c) {
+  int selects = 0;
+  c.Root().OnSelect = [&selects](TCustomDaruZade*) { ++selects; };
   const bool selected = c.Root().SelectControl(c.Control);
   TContext::Settle();
+  c.Root().OnSelect = nullptr;
   int s = -1, so = -1, e = -1, eo = -1;
   c.Doc()->GetSelectionBounds(s, so, e, eo, true);
-  return QStringLiteral("%1 %2.%3-%4.%5").arg(selected).arg(s).arg(so).arg(e).arg(eo);
+  return QStringLiteral("%1 %2.%3-%4.%5 shown %6 selects %7")
+      .arg(selected)
+      .arg(s)
+      .arg(so)
+      .arg(e)
+      .arg(eo)
+      .arg(c.Root().SelectionExists())
+      .arg(selects > 0);
+}
+
+// The word under a point of the control's client area selected through the API, as a double click selects it.
+QString SelectWordAt(TContext& c) {
+  const QRect box = c.Box(kMisspelt);
+  QPoint at(box.right() - 3, box.center().y());  // in "beta"
+  if (&c.Shower() != &c.Root()) at = c.Shower().viewport()->mapTo(c.Root().viewport(), at);
+  int selects = 0;
+  c.Root().OnSelect = [&selects](TCustomDaruZade*) { ++selects; };
+  c.Root().SelectWordAt(at.x(), at.y());
+  TContext::Settle();
+  c.Root().OnSelect = nullptr;
+  int s = -1, so = -1, e = -1, eo = -1;
+  c.Doc()->GetSelectionBounds(s, so, e, eo, true);
+  return QStringLiteral("[%1] %2.%3-%4.%5 shown %6 selects %7")
+      .arg(c.Root().GetSelTextW())
+      .arg(s)
+      .arg(so)
+      .arg(e)
+      .arg(eo)
+      .arg(c.Root().SelectionExists())
+      .arg(selects > 0);
 }
 
 QString CurrentItem(TContext& c) {
@@ -693,6 +726,7 @@ const TRow kRows[] = {
     {"InsertionAndDeletionWithUndoAndRedo", kEditor | kMain | kOpenCell, InsertionAndDeletion},
     {"Search", kBoth | kShown, Search},
     {"SelectControl", kBoth | kShown, SelectControl},
+    {"SelectWordAt", kBoth | kShown, SelectWordAt},
     {"CurrentItemAPI", kEditor | kMain | kOpenCell, CurrentItem},
     {"SmartPopupAcrossAReformatAndItsClick", kEditor | kMain | kOpenCell, SmartPopup},
     {"Animation", kBoth | kShown, Animation},

@@ -351,6 +351,10 @@ TEST(LiveSpelling, LeavingATypedWordChecksIt) {
   const Case cases[] = {
       {"arrow key", [](SpellingEditor& ed) { QTest::keyClick(&ed, Qt::Key_Home); }},
       {"search hit", [](SpellingEditor& ed) { EXPECT_TRUE(ed.SearchText("the", rvseoMatchCase)); }},
+      {"mouse click",
+       [](SpellingEditor& ed) { QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, ed.PointOf(0, 2)); }},
+      {"selection set by the program", [](SpellingEditor& ed) { ed.SetSelectionBounds(0, 1, 0, 4); }},
+      {"select all", [](SpellingEditor& ed) { ed.SelectAll(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

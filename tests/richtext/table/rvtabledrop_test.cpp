@@ -346,6 +346,45 @@ TEST_F(RVTableEdit, AParagraphMovedIntoACellOfTheTableAfterItUndoesWhole) {
   }
 }
 
+// Text before a table dragged into one of its cells: a selection that ends right before the table (what a mouse
+// drag to the left of the table's line gives) does not hold the table's cells, so the text moves in; one that
+// takes the table in holds them, and the drop only places the caret.
+TEST_F(RVTableEdit, TextDraggedFromBeforeATableDropsIntoItsCellUnlessTheSelectionHoldsTheTable) {
+  struct Case {
+    const char* Name;
+    int EndOffs;  // the selection's end in the table: 0 before it, 1 after it
+    Qt::DropAction Effect;
+    const char* Cell;
+  } cases[] = {{"ending before the table", 0, Qt::MoveAction, "1.1x"},
+               {"holding the table", 1, Qt::IgnoreAction, "1.1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    ed.ClearUndo();
+    TRVTableItemInfo* t = Insert(2, 2);
+    TCustomDaruZadeEdit* target = OpenCell(t, 1, 1);
+    Settle();
+    ASSERT_NE(target, nullptr);
+    const QPoint at = target->viewport()->mapTo(ed.viewport(), CellPointOf(*target, 0, 4));  // after "1.1"
+    data.DestroyInplaceEditor();
+    Settle();
+    ed.SetSelectionBounds(0, 1, 1, c.EndOffs);
+    EXPECT_EQ(t->GetCell(1, 1)->Item_InsideSelection(0, 1, true), c.EndOffs == 1);
+    QObject* source = nullptr;
+    int effects = 0;
+    ASSERT_TRUE(ed.RVData->PrepareOleDrag(source, effects));
+    TCustomRVData* root = ed.RVData->GetAbsoluteRootData();
+    root->State |= rvstCanDragDropDeleteSelection;
+    std::unique_ptr<QMimeData> mime(ed.RVData->CreateDragData());
+    const Qt::DropAction effect = DropAt(ed.viewport(), *mime, at, Qt::NoModifier);
+    EXPECT_EQ(effect, c.Effect);
+    ed.RVData->FinishOleDrag(effect == Qt::MoveAction && (root->State & rvstCanDragDropDeleteSelection));
+    Settle();
+    EXPECT_EQ(CellText(*t, 1, 1), c.Cell);
+    EXPECT_EQ(data.GetItemTextW(0), c.Effect == Qt::MoveAction ? "" : "x");
+  }
+}
+
 // Unicode text dropped from another program onto a cell that is not being edited goes into that cell, where
 // the drop opened an editor for it, as one undo step, and ends selected.
 TEST_F(RVTableEdit, UnicodeTextDroppedOnAClosedCellGoesIntoThatCell) {

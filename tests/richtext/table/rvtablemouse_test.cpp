@@ -746,24 +746,47 @@ TEST_F(RVTableViewerMouse, TheSelectionRectangleOfAChosenCellIsWhereTheCellShows
   EXPECT_EQ(v.GetSelectionRect(), shown.translated(v.viewport()->mapToGlobal(QPoint(0, 0))));
 }
 
-// A word selected through the API in a cell is the viewer's selection, as one selected by a double click
-// there: the cell is chosen, and a word selected elsewhere afterwards takes its place.
-TEST_F(RVTableViewerMouse, AWordSelectedInACellIsTheViewersSelection) {
-  int selects = 0;
-  v.OnSelect = [&](TCustomDaruZade*) { ++selects; };
-  const QPoint inCell = InCell(1, 0, 2);
-  v.SelectWordAt(inCell.x(), inCell.y());
-  EXPECT_EQ(SelectionOf(*t->GetCell(1, 0)), (Sel{0, 1, 0, 6}));
-  EXPECT_EQ(v.RVData->GetChosenRVData(), t->GetCell(1, 0));
-  EXPECT_TRUE(v.SelectionExists());
-  EXPECT_EQ(v.GetSelTextW(), "plain");
-  EXPECT_GT(selects, 0);
-  // The word at the top of the document: the cell gives the selection back.
-  v.SelectWordAt(8 * 1 + 1 + v.LeftMargin, 6 + v.TopMargin);
-  EXPECT_EQ(v.RVData->GetChosenRVData(), nullptr);
-  EXPECT_EQ(v.GetSelTextW(), "top");
-  EXPECT_FALSE(t->GetCell(1, 0)->SelectionExists(false, true));
-  v.OnSelect = nullptr;
+// A word or a control selected through the API in a cell is the viewer's selection, as one selected by a double
+// click there: the cell is chosen, and a word selected elsewhere afterwards takes its place.
+TEST_F(RVTableViewerMouse, AWordOrAControlSelectedInACellIsTheViewersSelection) {
+  auto* control = new QWidget;
+  control->setAttribute(Qt::WA_DontShowOnScreen);
+  control->resize(30, 16);
+  t->GetCell(1, 0)->AddControlEx("control", control, -1, rvvaBaseline);
+  t->Changed();
+  v.Format();
+  struct Case {
+    const char* Name;
+    std::function<void()> Select;
+    Sel Bounds;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"a word",
+       [&] {
+         const QPoint inCell = InCell(1, 0, 2);
+         v.SelectWordAt(inCell.x(), inCell.y());
+       },
+       {0, 1, 0, 6}, "plain"},
+      {"a control", [&] { ASSERT_TRUE(v.SelectControl(control)); }, {1, 0, 1, 1}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int selects = 0;
+    v.OnSelect = [&](TCustomDaruZade*) { ++selects; };
+    c.Select();
+    EXPECT_EQ(SelectionOf(*t->GetCell(1, 0)), c.Bounds);
+    EXPECT_EQ(v.RVData->GetChosenRVData(), t->GetCell(1, 0));
+    EXPECT_TRUE(v.SelectionExists());
+    EXPECT_EQ(v.GetSelTextW(), c.Text);
+    EXPECT_GT(selects, 0);
+    // The word at the top of the document: the cell gives the selection back.
+    v.SelectWordAt(8 * 1 + 1 + v.LeftMargin, 6 + v.TopMargin);
+    EXPECT_EQ(v.RVData->GetChosenRVData(), nullptr);
+    EXPECT_EQ(v.GetSelTextW(), "top");
+    EXPECT_FALSE(t->GetCell(1, 0)->SelectionExists(false, true));
+    v.OnSelect = nullptr;
+  }
 }
 
 // The selection a drag makes in a table, in one cell or over several, is news for the viewer when the drag ends.

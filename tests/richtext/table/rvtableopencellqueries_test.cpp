@@ -197,7 +197,8 @@ TEST_F(RVTableOpenCellQueries, AnOpenCellIsSavedAsTheClosedCell) {
 }
 
 // The item and the word under a point of an open cell are those the closed cell shows there: its items are in
-// its editor's document, where they are found and where the word is selected.
+// its editor's document, where they are found and where the word is selected. The word selected over the closed
+// cell opens it, as a search hit there does: the editor shows the selection in the cell's editor.
 TEST_F(RVTableOpenCellQueries, TheItemAndWordUnderAPointOfAnOpenCellAreFoundInItsEditor) {
   TRVTableItemInfo* t = Insert(2, 2, false, [](TRVTableItemInfo& table) {
     SetCellText(table.GetCell(1, 1), QStringLiteral("ab cd"));
@@ -226,10 +227,9 @@ TEST_F(RVTableOpenCellQueries, TheItemAndWordUnderAPointOfAnOpenCellAreFoundInIt
     a.WordW = ed.GetWordAtW(at.x(), at.y());
     a.WordA = ed.GetWordAtA(at.x(), at.y());
     ed.SelectWordAt(at.x(), at.y());
-    if (a.RVData) {
-      auto& [s, so, e, eo] = a.Selected;
-      a.RVData->GetSelectionBounds(s, so, e, eo, true);
-    }
+    Settle();
+    auto& [s, so, e, eo] = a.Selected;
+    static_cast<TCustomRVFormattedData*>(t->GetCell(1, 1)->GetRVData())->GetSelectionBounds(s, so, e, eo, true);
     return a;
   };
   const TAnswer closed = ask();
@@ -237,6 +237,10 @@ TEST_F(RVTableOpenCellQueries, TheItemAndWordUnderAPointOfAnOpenCellAreFoundInIt
   EXPECT_EQ(closed.RVData, t->GetCell(1, 1));
   EXPECT_EQ(closed.Word, "cd");
   EXPECT_EQ(closed.Selected, std::tuple(0, 4, 0, 6));
+  ASSERT_NE(Editor(t), nullptr) << "the word opened its cell";
+  EXPECT_EQ(Editor(t)->GetSelText(), "cd");
+  data.DestroyInplaceEditor();
+  Settle();
   ed.Format();
   TRVTableInplaceEdit* cell = OpenCell(t, 1, 1);
   ASSERT_NE(cell, nullptr);

@@ -170,6 +170,7 @@ TEST(ViewerHover, ALinkStaysLitWhileTheRightButtonsMenuShows) {
     v.Press(v.At(1, 1), Qt::RightButton);
     v.Release(v.At(1, 1), Qt::RightButton);
     ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.property("PopupComponent").value<QObject*>(), &v) << "the viewer showed the menu";
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&v, &leave);
     EXPECT_EQ(v.RVData->LastJumpDIMovedAboveFirst, 1) << "lit while the menu shows";

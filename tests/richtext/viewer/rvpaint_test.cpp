@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
@@ -254,6 +256,43 @@ TEST(ViewerPaint, SpecialCharacterMarksFollowParagraphsBreaksAndHeadingsButNotIn
                                 QString(QChar(0xB6)), QString(QChar(0x2776))}));
   PaintDoc(v, QRect(), false, true);
   EXPECT_EQ(Texts(v), (QStringList{"ab", "cd", "Title"}));
+}
+
+// Print mode draws no marks: the dot of a space, the arrow of a tab and the sign of a soft hyphen stay off the
+// picture, which is the one the same text gives without special characters shown.
+TEST(ViewerPaint, PrintModeDrawsNoMarksOfSpacesTabsOrSoftHyphens) {
+  struct Case {
+    const char* Name;
+    std::function<void(TCustomRVData&)> Fill;
+  };
+  const Case cases[] = {
+      {"space", [](TCustomRVData& d) { d.AddNL(QStringLiteral("ab cd"), 0, 0); }},
+      {"tab",
+       [](TCustomRVData& d) {
+         d.AddNL(QStringLiteral("ab"), 0, 0);
+         d.AddTab(0, -1);
+         d.AddNL(QStringLiteral("cd"), 0, -1);
+       }},
+      {"soft_hyphen", [](TCustomRVData& d) { d.AddNL(QStringLiteral("ab\u00ADcd"), 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto picture = [&](bool marks, bool printMode) {
+      TViewer v;
+      UsePlainRealFonts(v);
+      if (marks) v.Options |= rvoShowSpecialCharacters;
+      c.Fill(*v.RVData);
+      v.Format();
+      QImage image = White(200, 40);
+      tavrino::rv::TCanvas canvas(&image);
+      v.RVData->PaintTo(canvas, QRect(), false, false, false, printMode, true, 0, 0, 0, v.ItemCount() - 1);
+      return image;
+    };
+    const QImage printed = picture(true, true);
+    printed.save(OutputPath(QStringLiteral("viewer_print_no_marks_%1.png").arg(QLatin1String(c.Name))));
+    ASSERT_NE(picture(true, false), picture(false, false)) << "the screen shows the mark";
+    EXPECT_EQ(printed, picture(false, true));
+  }
 }
 
 TEST(ViewerPaint, AnActiveFloatShowsItsAnchorAndTheConnectingLine) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <set>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvpictures.h"
 #include "richtext/base/rvstrings.h"
+#include "richtext/base/rvunits.h"
 #include "richtext/document/rvback.h"
+#include "richtext/document/rvrectitem.h"
 #include "richtext/layout/rvdrawlines.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvlistinfo.h"
@@ -541,6 +544,76 @@ TEST(ReportHelper, CharacterSpacingIsDrawnInTheDevicePixelsItWasLaidOutIn) {
     const QRect ink = InkBox(page, page.rect());
     EXPECT_EQ(ink.width(), 3 * advance + 7) << "the last character's box ends where the line was measured";
   }
+}
+
+// A custom screen resolution stands for the screen only: a page of a 300 dpi canvas stays a 300 dpi device, and
+// a picture of 120 screen pixels (an inch at 120) is laid out and drawn an inch wide there.
+TEST(ReportHelper, ACustomScreenResolutionLeavesThePageItsOwnDeviceResolution) {
+  PixelsPerInchOverride = 120;
+  const auto reset = qScopeGuard([] { PixelsPerInchOverride = 0; });
+  TReport r;
+  QImage inch(120, 120, QImage::Format_RGB32);
+  inch.fill(Qt::red);
+  r.Data().AddPictureEx("inch", std::make_unique<TBitmap>(inch), 0, rvvaBaseline);
+  QImage page(900, 700, QImage::Format_RGB888);
+  TCanvas canvas(&page);
+  PaginateOnWhite(r, page, canvas, 300);
+  const TRVScreenAndDevice& sad = r.Helper.DaruZade().MainData().PrnSad;
+  EXPECT_EQ(std::vector<int>({sad.ppixScreen, sad.ppiyScreen, sad.ppixDevice, sad.ppiyDevice}),
+            std::vector<int>({120, 120, 300, 300}));
+  const TRVDrawLineInfo* dli = (*r.Helper.DaruZade().RVData->DrawItems)[0];
+  EXPECT_GE(std::min(dli->Width, dli->Height), 300) << "the picture and its frame";
+  r.Helper.DrawPage(1, canvas, false, page.height());
+  EXPECT_EQ(InkBox(page, page.rect()).size(), QSize(300, 300));
+}
+
+// A picture with a background, a border and outer spacing shows one picture on the screen and on a page of the
+// screen's resolution: the outer spacing stays clear of both, the border lies around the background.
+TEST(ReportHelper, AnItemsBackgroundAndBorderStandWhereTheScreenShowsThem) {
+  auto fill = [](TCustomRVData& d) {
+    QImage green(20, 10, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    d.AddPictureEx("framed", std::make_unique<TBitmap>(green), 0, rvvaBaseline);
+    auto* item = static_cast<TRVRectItemInfo*>(d.GetItem(0));
+    item->BackgroundColor = clYellow;
+    item->BorderColor = clNavy;
+    item->BorderWidth = 2;
+    item->Spacing = 3;
+    item->OuterHSpacing = 4;
+    item->OuterVSpacing = 5;
+  };
+  // The box of each colour, from the picture's top left corner.
+  auto boxes = [](const QImage& image) {
+    auto box = [&](QRgb rgb) {
+      QRect r;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) == rgb) r |= QRect(x, y, 1, 1);
+      return r;
+    };
+    const QRect picture = box(qRgb(0, 255, 0));
+    const QPoint origin = picture.topLeft();
+    return std::vector<QRect>{picture.translated(-origin), box(qRgb(255, 255, 0)).translated(-origin),
+                              box(qRgb(0, 0, 128)).translated(-origin)};
+  };
+  test::TViewer v;
+  fill(*v.RVData);
+  v.Format();
+  QImage screen(200, 100, QImage::Format_RGB32);
+  screen.fill(Qt::white);
+  TCanvas screenCanvas(&screen);
+  v.RVData->PaintTo(screenCanvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+  TReport r;
+  fill(r.Data());
+  QImage page(200, 100, QImage::Format_RGB888);
+  TCanvas canvas(&page);
+  PaginateOnWhite(r, page, canvas, 96);
+  r.Helper.DrawPage(1, canvas, false, page.height());
+  screen.save(tavrino::test::OutputPath(QStringLiteral("item_frame_screen.png")));
+  page.save(tavrino::test::OutputPath(QStringLiteral("item_frame_page.png")));
+  const std::vector<QRect> shown = boxes(screen);
+  ASSERT_EQ(shown[2], QRect(-5, -5, 30, 20)) << "the border 2 px around the background, 3 px from the picture";
+  EXPECT_EQ(boxes(page.convertToFormat(QImage::Format_RGB32)), shown);
 }
 
 // Text with a direction, its paragraph's or the document's, has no character spacing: the page draws it as
