@@ -83,15 +83,47 @@ std::vector<TKind> Kinds() {
          return p;
        },
        RecordOf<TbsDataSkinPanelControl>()},
+      {"transparent panel with a caption", "panel",
+       [](QWidget* F) {
+         auto* p = new TbsSkinPanel(F);
+         p->SetCaption(QStringLiteral("Ab"));
+         p->SetCaptionMode(true);
+         p->SetTransparentMode(true);
+         return p;
+       },
+       RecordOf<TbsDataSkinPanelControl>()},
+      {"transparent panel", "panel",
+       [](QWidget* F) {
+         auto* p = new TbsSkinPanel(F);
+         p->SetTransparentMode(true);
+         return p;
+       },
+       RecordOf<TbsDataSkinPanelControl>()},
       {"tool bar", "toolpanel", [](QWidget* F) { return new TbsSkinToolBar(F); }, RecordOf<TbsDataSkinPanelControl>()},
       {"speed button", "toolbutton", [](QWidget* F) { return new TbsSkinSpeedButton(F); },
        RecordOf<TbsDataSkinButtonControl>()},
   };
 }
 
+// How the record fills its face: tiled or stretched, and for panels a background picture.
+struct TFill {
+  const char* Name;
+  bool Stretch;
+  TbsStretchType Type;
+  bool Background;
+};
+const TFill Fills[] = {
+    {"tiled", false, bsstFull, false},
+    {"stretched", true, bsstFull, false},
+    {"stretched across", true, bsstHorz, false},
+    {"stretched down", true, bsstVert, false},
+    {"background picture", false, bsstFull, true},
+};
+
 // A skin of one record for Kind in Mode: picture 0 a colour ramp of its own (Shade tells two skins
-// apart), picture 1 a mask that cuts the corners when Masked.
-std::unique_ptr<TbsSkinData> MakeSkin(const TKind& Kind, const TModeGeometry& Mode, int Shade, bool Masked) {
+// apart), picture 1 a mask that cuts the corners when Masked, picture 2 a panel's background.
+std::unique_ptr<TbsSkinData> MakeSkin(const TKind& Kind, const TModeGeometry& Mode, const TFill& Fill, int Shade,
+                                      bool Masked) {
   QImage picture(40, 30, QImage::Format_RGB32);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) picture.setPixel(x, y, qRgb(x * 6, y * 8, Shade));
@@ -100,7 +132,13 @@ std::unique_ptr<TbsSkinData> MakeSkin(const TKind& Kind, const TModeGeometry& Mo
   mask.fill(Qt::white);
   QPainter(&mask).fillRect(3, 2, 34, 26, Qt::black);
   data->FActivePictures.push_back(mask);
+  QImage background(10, 10, QImage::Format_RGB32);
+  background.fill(qRgb(250, 200, Shade));
+  QPainter(&background).fillRect(0, 0, 5, 5, qRgb(20, 90, Shade));
+  data->FActivePictures.push_back(background);
   TbsDataSkinCustomControl& r = Kind.Record(*data, Kind.RecordName);
+  r.StretchEffect = Fill.Stretch;
+  r.StretchType = Fill.Type;
   r.PictureIndex = 0;
   r.MaskPictureIndex = Masked ? 1 : -1;
   r.SkinRect = Mode.SkinRect;
@@ -109,7 +147,10 @@ std::unique_ptr<TbsSkinData> MakeSkin(const TKind& Kind, const TModeGeometry& Mo
   r.LBPoint = Mode.LB;
   r.RBPoint = Mode.RB;
   r.ClRect = {8, 8, 32, 22};
-  if (auto* panel = dynamic_cast<TbsDataSkinPanelControl*>(&r)) panel->CaptionRect = {8, 0, 32, 8};
+  if (auto* panel = dynamic_cast<TbsDataSkinPanelControl*>(&r)) {
+    panel->CaptionRect = {8, 0, 32, 8};
+    if (Fill.Background) panel->BGPictureIndex = 2;
+  }
   return data;
 }
 
@@ -137,14 +178,17 @@ int UntouchedPixels(const QImage& Image) {
 }
 
 TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinChange) {
-  QImage sheet(8 * 70, static_cast<int>(std::size(Modes)) * 50, QImage::Format_RGB32);
+  QImage sheet(10 * 70, static_cast<int>(std::size(Modes)) * 50, QImage::Format_RGB32);
   sheet.fill(Qt::darkGray);
   QPainter sheetPainter(&sheet);
   const std::vector<TKind> kinds = Kinds();
   for (size_t k = 0; k < kinds.size(); ++k) {
     const TKind& kind = kinds[k];
-    for (size_t m = 0; m < std::size(Modes); ++m) {
+    for (size_t v = 0; v < std::size(Modes) * std::size(Fills); ++v) {
+      const size_t m = v % std::size(Modes);
       const TModeGeometry& mode = Modes[m];
+      const TFill& fill = Fills[v / std::size(Modes)];
+      if (mode.SkinRect.Right == 0 && &fill != &Fills[0]) continue;  // without a face nothing fills it
       QWidget form;
       form.resize(200, 150);
       TbsSkinnedWidget* control = kind.Make(&form);
@@ -154,8 +198,8 @@ TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinCh
       auto* panel = dynamic_cast<TbsSkinPanel*>(control);
       ASSERT_TRUE(face);
 
-      std::unique_ptr<TbsSkinData> first = MakeSkin(kind, mode, 200, true);
-      std::unique_ptr<TbsSkinData> second = MakeSkin(kind, mode, 40, false);
+      std::unique_ptr<TbsSkinData> first = MakeSkin(kind, mode, fill, 200, true);
+      std::unique_ptr<TbsSkinData> second = MakeSkin(kind, mode, fill, 40, false);
       auto other = test::MemorySkin(QImage(40, 30, QImage::Format_RGB32));
       test::AddRecord<TbsDataSkinControl>(*other, kind.RecordName).PictureIndex = 0;
 
@@ -181,11 +225,11 @@ TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinCh
       for (const TStep& step : steps) {
         const QSize before = control->size();
         step.Run();
-        const std::string where = std::string(kind.Name) + ", " + mode.Name + ", " + step.Name;
+        const std::string where = std::string(kind.Name) + ", " + mode.Name + ", " + fill.Name + ", " + step.Name;
         const QImage own = OwnPainting(control);  // the next paint also takes an emptied skin
         EXPECT_EQ(control->FIndex != -1, step.Skinned) << where;
         EXPECT_EQ(UntouchedPixels(own), 0) << where << ": the painting leaves pixels as they were";
-        if (panel) {
+        if (panel && !panel->TransparentMode()) {
           EXPECT_EQ(PaintedTo(panel), own) << where << ": PaintskinTo draws another face";
         }
 
@@ -197,7 +241,7 @@ TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinCh
           EXPECT_EQ(control->size(), QSize(40, 30)) << where << ": mode 0 takes the picture's size";
         }
 
-        if (std::string(step.Name) == "set")
+        if (std::string(step.Name) == "set" && v < std::size(Modes))
           sheetPainter.drawImage(static_cast<int>(k) * 70 + 2, static_cast<int>(m) * 50 + 2, own);
         if (!windowed) continue;
         const bool shaped = step.Skinned && step.Masked && face->ResizeMode != -1;
