@@ -9,6 +9,7 @@
 // TAVRINO_FUZZ_DIFF_DIR set, the two documents of a failed comparison are written there as files.
 #include <QBuffer>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
@@ -45,7 +47,9 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtable.h"
 #include "richtext/table/rvtablecommands.h"
+#include "richtext/table/rvtableprint.h"
 #include "richtext/table/rvtinplace.h"
+#include "richtext/viewer/rvreport.h"
 
 namespace tavrino::fuzz {
 namespace {
@@ -468,16 +472,25 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString
   QCoreApplication::sendEvent(target, &release);
 }
 
+// A click, or a double click as the system sends it: press, release, press, double click, release. The
+// editor tells a double click by the presses' times, so separate clicks stand far apart in time.
 void SendClick(QWidget* target, QPoint at, Qt::KeyboardModifiers mods, bool twice) {
+  static ulong clock = 0;
+  clock += 100000;
   const QPointF p(at), g(target->mapToGlobal(at));
-  QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, mods);
-  QCoreApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, mods);
-  QCoreApplication::sendEvent(target, &release);
+  QPointer<QWidget> window = target;
+  const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, p, g, Qt::LeftButton, buttons, mods);
+    event.setTimestamp(clock);
+    if (window) QCoreApplication::sendEvent(window, &event);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
   if (twice) {
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, g, Qt::LeftButton, Qt::LeftButton, mods);
-    QCoreApplication::sendEvent(target, &dbl);
-    QCoreApplication::sendEvent(target, &release);
+    ++clock;
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
   }
 }
 
@@ -924,6 +937,334 @@ void CheckUndoRedo(TFuzzEditor& ed, const QByteArray& start, TLog& log) {
   if (redone != end) log.Fail("redoing everything does not give the final document back", Difference(end, redone));
 }
 
+// ---- routes that must agree
+
+// Keys at a caret of the innermost editor; what the document became, then the change taken back (undo must
+// give the document back). False when the keys or the undo left that editor (a cell closed).
+// The items of a text with their options (1 continues the line, 2 page break, 4 line break), for a message.
+QByteArray ItemsWithOptions(TCustomRVData& data) {
+  QByteArray s;
+  for (int i = 0; i < data.ItemCount() && i < 60; ++i)
+    s += " " + QByteArray::number(data.GetItem(i)->StyleNo) +
+         (data.GetItem(i)->StyleNo >= 0 ? "\"" + data.GetItemTextW(i).toUtf8() + "\"" : QByteArray()) + "/" +
+         QByteArray::number(data.GetItem(i)->ItemOptions & (rvioSameAsPrev | rvioPageBreakBefore | rvioBR));
+  return s;
+}
+
+bool AfterKeys(TFuzzEditor& top, TCustomDaruZadeEdit* ed, int itemNo, int offs,
+               std::initializer_list<std::pair<int, Qt::KeyboardModifiers>> keys, const QByteArray& before,
+               QByteArray& after, QByteArray& shown, TLog& log, const QByteArray& what) {
+  ed->EditData().SetSelectionBounds(itemNo, offs, itemNo, offs);
+  for (const auto& [key, mods] : keys) SendKey(ed, key, mods);
+  Settle();
+  if (Innermost(&top) != ed) return false;
+  after = top.SaveItems();
+  shown = ItemsWithOptions(*ed->RVData);
+  if (after == before) return true;
+  ed->Undo();
+  Settle();
+  if (Innermost(&top) != ed) return false;
+  if (const QByteArray undone = top.SaveItems(); undone != before)
+    log.Fail("undoing a deletion does not give the document back", what + "\n" + Difference(before, undone));
+  return true;
+}
+
+// Delete moves one caret stop right and runs Backspace there; only at the end of a line has it steps of its
+// own. Where those join two paragraphs they give what Backspace at the next paragraph's start gives, but for
+// what Backspace there takes first or alone: a page break, a list marker, a full-width item on either side; a
+// wrapped line's end (Backspace at a continuation line's start takes the previous line's last character), and
+// the document's end (Delete does nothing there), part the routes.
+bool DeleteIsBackspaceFurtherOn(TRVEditRVData& data, int itemNo, int offs) {
+  int d = -1, dOffs = 0;
+  data.Item2DrawItem(itemNo, offs, d, dOffs, rvdpBetterBelow);
+  if (d < 0 || d >= data.DrawItems->Count()) return false;
+  const int count = data.DrawItems->Count();
+  if (dOffs < data.GetOffsAfterDrawItem(d) || (d + 1 < count && !data.IsDrawItemLineStart(d + 1))) return true;
+  if (d + 1 >= count || !data.IsDrawItemParaStart(d + 1) && !data.GetItem((*data.DrawItems)[d + 1]->ItemNo)->BR())
+    return false;
+  // An empty item right after a list marker: Delete takes the marker with it, Backspace from the next line
+  // keeps the marker for that line.
+  const int iNo = (*data.DrawItems)[d]->ItemNo;
+  if (iNo > 0 && data.GetItemStyle(iNo - 1) == rvsListMarker && data.GetItemStyle(iNo) >= 0 &&
+      data.ItemLength(iNo) == 0)
+    return false;
+  const TCustomRVItemInfo* i = data.GetItem(iNo);
+  const TCustomRVItemInfo* j = data.GetItem((*data.DrawItems)[d + 1]->ItemNo);
+  return !i->GetBoolValue(rvbpFullWidth) && !j->GetBoolValue(rvbpFullWidth) && !j->PageBreakBefore() &&
+         j->StyleNo != rvsListMarker;
+}
+
+// Delete at a caret gives the document that Right and then Backspace give; Ctrl+Delete at a word's start
+// (after a blank, inside a text item and a line) the one that Ctrl+Right and then Ctrl+Backspace give, the
+// latter taking the blanks before the caret with the word before them, so at a word's start and nowhere else
+// they take the same characters. RVF compared.
+void CheckDeleteTwins(TFuzzEditor& top, TChoices& in, TLog& log) {
+  Settle();
+  TCustomDaruZadeEdit* ed = Innermost(&top);
+  TRVEditRVData& data = ed->EditData();
+  for (int round = 0; round < 6 && data.ItemCount() > 0 && Innermost(&top) == ed; ++round) {
+    int itemNo = 0, offs = 0;
+    ChoosePosition(*ed, in, itemNo, offs);
+    // Where SetSelectionBounds puts the caret (past a list marker, into a shown item).
+    data.SetSelectionBounds(itemNo, offs, itemNo, offs);
+    Settle();
+    if (Innermost(&top) != ed) return;
+    itemNo = ed->CurItemNo();
+    offs = ed->OffsetInCurItem();
+    const bool ctrl = round % 3 == 2;
+    if (ctrl) {
+      if (data.GetItemStyle(itemNo) < 0 || offs < 2 || offs > data.ItemLength(itemNo)) continue;
+      const QString text = data.GetItemTextW(itemNo);
+      if (!text[offs - 2].isSpace() || text[offs - 1].isSpace()) continue;
+      data.SetSelectionBounds(itemNo, offs, itemNo, offs);
+      int lineStart = -1, d = -1, dOffs = 0;
+      data.Item2DrawItem(itemNo, offs, lineStart, dOffs, rvdpBetterBelow);
+      SendKey(ed, Qt::Key_Right, Qt::ControlModifier);
+      if (Innermost(&top) != ed) return;
+      data.Item2DrawItem(ed->CurItemNo(), ed->OffsetInCurItem(), d, dOffs, rvdpBetterBelow);
+      // Ctrl+Right past the item or onto the next line: Ctrl+Backspace would take another item's characters.
+      if (ed->CurItemNo() != itemNo || ed->OffsetInCurItem() <= offs || d != lineStart) continue;
+    } else if (!DeleteIsBackspaceFurtherOn(data, itemNo, offs)) {
+      continue;
+    }
+    const QByteArray before = top.SaveItems();
+    const QByteArray where = QStringLiteral("at %1:%2 of").arg(itemNo).arg(offs).toUtf8() + ItemsWithOptions(*ed->RVData);
+    QByteArray deleted, backspaced, deletedShown, backspacedShown;
+    const auto mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    const QByteArray what = (ctrl ? "Ctrl+Delete " : "Delete ") + where;
+    if (!AfterKeys(top, ed, itemNo, offs, {{Qt::Key_Delete, mods}}, before, deleted, deletedShown, log, what) ||
+        !AfterKeys(top, ed, itemNo, offs, {{Qt::Key_Right, mods}, {Qt::Key_Backspace, mods}}, before, backspaced,
+                   backspacedShown, log, what))
+      return;
+    if (deleted != backspaced)
+      log.Fail(ctrl ? "Ctrl+Delete does not give what Ctrl+Right and Ctrl+Backspace give"
+                    : "Delete does not give what Right and Backspace give",
+               what + "\ndeleted:" + deletedShown + "\nbackspaced:" + backspacedShown + "\n" +
+                   Difference(deleted, backspaced));
+  }
+}
+
+// What a selection route left: the normalized bounds, the selected text and how often OnSelect fired.
+struct TSelected {
+  int StartNo = -1, StartOffs = 0, EndNo = -1, EndOffs = 0;
+  QString Text;
+  int News = 0;
+  QByteArray Show() const {
+    return QStringLiteral("%1:%2 to %3:%4, \"%5\", OnSelect %6 times")
+        .arg(StartNo).arg(StartOffs).arg(EndNo).arg(EndOffs).arg(Text).arg(News).toUtf8();
+  }
+};
+
+// The mouse point of an item position of a text draw item (the tests' font: 8 px a character), in the
+// editor's window; false when the window does not show it.
+bool TextPoint(TCustomDaruZadeEdit& ed, int d, int dOffs, QPoint& at) {
+  TRVEditRVData& data = ed.EditData();
+  const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+  at = QPoint(dli->Left + (dOffs - 1) * 8 - data.GetHOffs() + 1, dli->Top + dli->Height / 2 - data.GetVOffs());
+  return ed.viewport()->rect().adjusted(2, 2, -2, -2).contains(at);
+}
+
+// Selection routes agree: the mouse, the keys and the API selecting the same range give the same bounds and
+// text, and each call of the API and each key fires OnSelect once (a drag fires it as it goes, so only its
+// result is compared). Ranges: the whole text (SelectAll; Ctrl+Home then Shift+Ctrl+End; SetSelectionBounds
+// from the first position to the last), a run of characters in one line of a text item (SetSelectionBounds;
+// Shift+Right from its start; a mouse drag; a Shift+click), a control (SelectControl; SetSelectionBounds over
+// it; Shift+Right from before it) and a word (SelectWordAt; a double click).
+void CheckSelectionTwins(TFuzzEditor& top, TChoices& in, TLog& log) {
+  Settle();
+  TCustomDaruZadeEdit* ed = Innermost(&top);
+  TRVEditRVData& data = ed->EditData();
+  if (data.ItemCount() == 0 || !data.DrawItems || data.DrawItems->Count() == 0) return;
+  int news = 0;
+  top.OnSelect = [&news](TCustomDaruZade*) { ++news; };
+  const auto noHandler = qScopeGuard([&top] { top.OnSelect = nullptr; });
+  const auto stillHere = [&] { return Innermost(&top) == ed; };
+  // A caret for the next route; false when that closed the editor (a cell's move posted by a key).
+  const auto caretAt = [&](int itemNo, int offs) {
+    data.SetSelectionBounds(itemNo, offs, itemNo, offs);
+    Settle();
+    news = 0;
+    return stillHere();
+  };
+  const auto read = [&] {
+    TSelected s;
+    ed->GetSelectionBounds(s.StartNo, s.StartOffs, s.EndNo, s.EndOffs, true);
+    // One place, two names: SetSelectionBounds moves an end on a list marker to the item after it, where
+    // SelectAll and the keys may leave it before the marker; and the end of an item is the start of the next
+    // one on its line. Both are read as the latter.
+    for (auto [no, offs] : {std::pair{&s.StartNo, &s.StartOffs}, std::pair{&s.EndNo, &s.EndOffs}})
+      while (*no >= 0 && *no + 1 < data.ItemCount() &&
+             (data.GetItemStyle(*no) == rvsListMarker ||
+              (*offs >= data.GetOffsAfterItem(*no) && data.GetItem(*no + 1)->SameAsPrev()))) {
+        ++*no;
+        *offs = data.GetOffsBeforeItem(*no);
+      }
+    s.Text = ed->GetSelTextW();
+    s.News = news;
+    return s;
+  };
+  // A route's result against the API's: the same bounds and text; the API fired OnSelect once.
+  const auto compare = [&](const char* range, const TSelected& api, const TSelected& other, const char* route,
+                           bool countNews) {
+    if (api.News != 1) log.Fail("selecting through the API does not fire OnSelect once", QByteArray(range) + ": " + api.Show());
+    if (api.StartNo != other.StartNo || api.StartOffs != other.StartOffs || api.EndNo != other.EndNo ||
+        api.EndOffs != other.EndOffs || api.Text != other.Text || (countNews && other.News != 1))
+      log.Fail("two routes to one selection part",
+               QByteArray(range) + ": the API gives " + api.Show() + "; " + route + " gives " + other.Show());
+  };
+
+  // The whole text.
+  {
+    const int last = data.ItemCount() - 1;
+    if (!caretAt(0, data.GetOffsBeforeItem(0))) return;
+    data.SetSelectionBounds(0, data.GetOffsBeforeItem(0), last, data.GetOffsAfterItem(last));
+    const TSelected api = read();
+    if (!caretAt(0, data.GetOffsBeforeItem(0))) return;
+    ed->SelectAll();
+    const TSelected all = read();
+    if (!stillHere()) return;
+    compare("the whole text", api, all, "SelectAll", true);
+    SendKey(ed, Qt::Key_Home, Qt::ControlModifier);
+    news = 0;
+    SendKey(ed, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    if (!stillHere()) return;
+    compare("the whole text", api, read(), "Ctrl+Home, Shift+Ctrl+End", true);
+  }
+
+  // A run of characters in one line of a text item.
+  for (int round = 0; round < 2; ++round) {
+    const int d = in.Next(data.DrawItems->Count());
+    const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+    const int itemNo = dli->ItemNo;
+    if (data.GetItemStyle(itemNo) < 0 || dli->Length < 1) continue;
+    const int a = 1 + in.Next(dli->Length + 1), b = 1 + in.Next(dli->Length + 1);
+    if (a >= b) continue;
+    QPoint from, to;
+    if (!TextPoint(*ed, d, a, from) || !TextPoint(*ed, d, b, to)) continue;
+    const int sOffs = dli->Offs + a - 1, eOffs = dli->Offs + b - 1;
+    const QByteArray range = QStringLiteral("characters %1 to %2 of item %3").arg(sOffs).arg(eOffs).arg(itemNo).toUtf8();
+    if (!caretAt(itemNo, sOffs)) return;
+    data.SetSelectionBounds(itemNo, sOffs, itemNo, eOffs);
+    const TSelected api = read();
+    if (!caretAt(itemNo, sOffs)) return;
+    for (int k = a; k < b; ++k) {
+      news = 0;
+      SendKey(ed, Qt::Key_Right, Qt::ShiftModifier);
+      if (!stillHere()) return;
+      if (news != 1) log.Fail("Shift+Right does not fire OnSelect once", range + ": " + read().Show());
+    }
+    compare(range, api, read(), "Shift+Right", true);
+    if (!caretAt(itemNo, sOffs)) return;
+    QPointer<QWidget> window = ed->viewport();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    if (window) QTest::mouseMove(window, to);
+    if (window) QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    Settle();
+    if (!stillHere()) return;
+    compare(range, api, read(), "a drag", false);
+    if (!caretAt(itemNo, sOffs)) return;
+    SendClick(ed->viewport(), to, Qt::ShiftModifier, false);
+    Settle();
+    if (!stillHere()) return;
+    compare(range, api, read(), "a Shift+click", false);
+  }
+
+  // A control of the text.
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    auto* item = dynamic_cast<TRVControlItemInfo*>(data.GetItem(i));
+    if (!item || !item->Control()) continue;
+    const QByteArray range = "the control of item " + QByteArray::number(i);
+    if (!caretAt(i, 0)) return;
+    data.SetSelectionBounds(i, 0, i, 1);
+    const TSelected api = read();
+    if (!caretAt(i, 0)) return;
+    if (!ed->SelectControl(item->Control())) log.Fail("SelectControl does not find a control of the text", range);
+    if (!stillHere()) return;
+    compare(range, api, read(), "SelectControl", true);
+    if (!caretAt(i, 0)) return;
+    SendKey(ed, Qt::Key_Right, Qt::ShiftModifier);
+    if (!stillHere()) return;
+    compare(range, api, read(), "Shift+Right", true);
+    break;
+  }
+
+  // The word under a point of a text line.
+  {
+    const int d = in.Next(data.DrawItems->Count());
+    const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+    QPoint at;
+    if (data.GetItemStyle(dli->ItemNo) >= 0 && dli->Length > 0 &&
+        TextPoint(*ed, d, 1 + in.Next(dli->Length), at)) {
+      at.rx() += 3;  // inside the character
+      const QByteArray range = QStringLiteral("the word at %1,%2").arg(at.x()).arg(at.y()).toUtf8();
+      if (!caretAt(dli->ItemNo, data.GetOffsBeforeItem(dli->ItemNo))) return;
+      ed->SelectWordAt(at.x(), at.y());
+      const TSelected word = read();
+      if (!stillHere()) return;
+      if (word.News != 1) log.Fail("SelectWordAt does not fire OnSelect once", range + ": " + word.Show());
+      if (!caretAt(dli->ItemNo, data.GetOffsBeforeItem(dli->ItemNo))) return;
+      SendClick(ed->viewport(), at, Qt::NoModifier, true);
+      Settle();
+      if (!stillHere()) return;
+      const TSelected clicked = read();
+      if (word.StartNo != clicked.StartNo || word.StartOffs != clicked.StartOffs || word.EndNo != clicked.EndNo ||
+          word.EndOffs != clicked.EndOffs || word.Text != clicked.Text)
+        log.Fail("two routes to one selection part", range + ": SelectWordAt gives " + word.Show() +
+                                                          "; a double click gives " + clicked.Show());
+    }
+  }
+  if (stillHere()) caretAt(0, data.GetOffsBeforeItem(0));
+}
+
+// The draw items of a laid-out text and of its tables' cells, one line each: item, piece, place and size.
+// Tops are taken from the first draw item's: a page holds its top margin outside the text, the screen inside.
+void PlacedItems(TCustomRVFormattedData& data, QByteArray& out, int depth = 0) {
+  if (!data.DrawItems || data.DrawItems->Count() == 0 || depth > 8) return;
+  const int top = (*data.DrawItems)[0]->Top;
+  for (int d = 0; d < data.DrawItems->Count(); ++d) {
+    const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+    out += QByteArray(depth * 2, ' ') + QStringLiteral("%1/%2+%3 at %4,%5 size %6x%7\n")
+                                            .arg(dli->ItemNo).arg(dli->Offs).arg(dli->Length).arg(dli->Left)
+                                            .arg(dli->Top - top).arg(dli->Width).arg(dli->Height).toUtf8();
+    // A table on a page lays its cells out in printed copies of their own.
+    const auto* printed = dynamic_cast<const TRVTablePrintInfo*>(dli);
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(dli->ItemNo)))
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c) {
+          TCustomRVFormattedData* cell = printed ? static_cast<TCustomRVFormattedData*>(printed->CellDoc(r, c))
+                                                 : table->Cells(r, c);
+          if (!cell || !cell->DrawItems || cell->DrawItems->Count() == 0) continue;
+          out += QByteArray(depth * 2 + 1, ' ') + "cell " + QByteArray::number(r) + "," + QByteArray::number(c) + "\n";
+          PlacedItems(*cell, out, depth + 1);
+        }
+  }
+}
+
+// The page and the screen agree: the text laid out for pages (the report route, on a canvas of the screen's
+// resolution, a page as wide as the screen's window) places the same pieces of the same items where the
+// screen places them. What pages leave off (marks, the selection, hover, checkpoints) is only drawn, and
+// places nothing.
+void CheckPageAgainstScreen(TFuzzEditor& ed, TLog& log) {
+  TRVReportHelper helper;
+  TReportDaruZade& page = helper.DaruZade();
+  page.SetStyle(ed.Style());
+  page.RVFOptions = TFuzzEditor::kFullRVF & ~(rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout);
+  QByteArray items = ed.SaveItems();
+  QBuffer in(&items);
+  in.open(QIODevice::ReadOnly);
+  if (!page.LoadRVFFromStream(in)) log.Fail("a document does not load into the report");
+  const std::unique_ptr<rv::TCanvas> canvas = rv::TCanvas::CreateMeasuringCanvas();
+  helper.Init(canvas.get(), ed.viewport()->width());
+  for (int pages = 0; helper.FormatNextPage(1 << 20) && pages < 1000; ++pages) {
+  }
+  // Items wider than the window (a wide table) widen the screen's text, while a page keeps its width.
+  if (ed.RVData->TextWidth > page.RVData->TextWidth) return;
+  QByteArray screen, printed;
+  PlacedItems(*ed.RVData, screen);
+  PlacedItems(*page.RVData, printed);
+  if (screen != printed) log.Fail("the page places the items otherwise than the screen", Difference(screen, printed));
+}
+
 // The document saves, loads and saves the same; exports succeed and RTF read back keeps the text.
 void CheckFormats(TFuzzEditor& ed, TLog& log) {
   const QByteArray saved = ed.SaveFull();
@@ -1023,7 +1364,13 @@ void RunSequence(QByteArrayView bytes, TPlace place) {
     CheckAfterOperation(*editor, log);
   }
   try {
+    // The routes' places come from the whole input, so the operations read the bytes as they always did.
+    const QByteArray salt = QCryptographicHash::hash(bytes.toByteArray(), QCryptographicHash::Sha256).repeated(2);
+    TChoices twins(salt);
+    CheckDeleteTwins(*editor, twins, log);
+    CheckSelectionTwins(*editor, twins, log);
     CheckUndoRedo(*editor, start, log);
+    CheckPageAgainstScreen(*editor, log);
     CheckFormats(*editor, log);
     if (place == TPlace::Note) {
       // The edited text goes back into the note as one step of the document.

@@ -415,11 +415,14 @@ bool TCustomRVData::SaveTextToStream(const QString& path, QIODevice& stream, int
     // A selection starting after the non-text item that ends a list paragraph holds none of that paragraph:
     // its marker is not written.
     const bool firstSkipped = first < last && GetItem(first)->StyleNo < 0 && firstOffs >= GetOffsAfterItem(first);
-    if (selectionOnly && first + (firstSkipped ? 1 : 0) <= last)
-      if (const int paraStart = GetParaListMarkerBefore(first + (firstSkipped ? 1 : 0)); paraStart >= 0) {
-        TCustomRVItemInfo* marker = GetItem(paraStart);
-        stream.write(fromString(marker->AsText(lineWidth, this, marker->ItemText, textOnly, unicode, codePage)));
-      }
+    // A selection starting on the marker itself writes it too (the item loop skips it as a non-text item).
+    const int firstWritten = first + (firstSkipped ? 1 : 0);
+    const int paraStart =
+        GetItemStyle(firstWritten) == rvsListMarker ? firstWritten : GetParaListMarkerBefore(firstWritten);
+    if (selectionOnly && firstWritten <= last && paraStart >= 0) {
+      TCustomRVItemInfo* marker = GetItem(paraStart);
+      stream.write(fromString(marker->AsText(lineWidth, this, marker->ItemText, textOnly, unicode, codePage)));
+    }
     for (int i = first; i <= last; ++i) {
       progress.Run(i - first, last - first + 1);
       TCustomRVItemInfo* item = GetItem(i);

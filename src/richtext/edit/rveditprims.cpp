@@ -511,6 +511,12 @@ void TRVEditRVData::Do_PageBreak(int itemNo, bool pageBreak) {
   if (itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker) --itemNo;
   TCustomRVItemInfo* item = GetItem(itemNo);
   if (pageBreak == (item->SameAsPrev() || item->PageBreakBefore())) return;
+  // A page break starts a paragraph, so it ends a line break: recorded, or the undo of this step would find
+  // the line break already gone and leave nothing for redo to give back.
+  if (pageBreak && item->BR()) {
+    bool fr = false;
+    Do_BR(itemNo, false, fr);
+  }
   if (TRVUndoList* list = GetUndoList()) {
     auto* ui = list->Add(std::make_unique<TRVUndoPageBreakInfo>());
     ui->Action = rvuPageBreak;

@@ -271,5 +271,33 @@ TEST_F(RVCopy, ASelectionStartingAfterAPictureThatEndsAListParagraphPastesPlain)
   }
 }
 
+// A numbered "1. ab" then "cd": the selected text of the list paragraph starts with its marker's text
+// wherever the selection starts on the paragraph's first line, the marker itself included.
+TEST_F(RVCopy, TheSelectedTextOfAListParagraphStartsWithItsMarkerFromEveryStartOnItsLine) {
+  AddNumberedList(*ed.StyleSheet);
+  data.AddNL("ab", 0, 0);
+  data.AddNL("cd", 0, 0);
+  ed.Format();
+  ed.Caret(0, 1);
+  ed.ApplyListStyle(0, 0, 1, false);
+  ASSERT_EQ(data.GetItem(0)->StyleNo, rvsListMarker) << ed.Dump().toStdString();
+  struct Row {
+    const char* Name;
+    std::function<void()> Select;
+    QString Text;
+  };
+  const Row rows[] = {
+      {"from before the marker", [&] { data.RestoreSelBounds(0, 1, 0, 3); }, QStringLiteral("1. ab")},
+      {"from the text's start", [&] { ed.Select(1, 1, 1, 3); }, QStringLiteral("1. ab")},
+      {"into the text", [&] { ed.Select(1, 2, 1, 3); }, QStringLiteral("1. b")},
+      {"everything", [&] { ed.SelectAll(); }, QStringLiteral("1. ab\r\ncd")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    row.Select();
+    EXPECT_EQ(ed.GetSelTextW(), row.Text);
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test

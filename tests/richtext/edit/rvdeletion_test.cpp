@@ -136,6 +136,38 @@ TEST_F(RVDeletion, TheNextTextTakesOverThePageBreakAndClearedFlowOfADeletedParag
   EXPECT_EQ(data.GetItem(1)->ParaNo, 1);
 }
 
+// A selection from the start of an empty line (a line break's line, or a paragraph's first line) into the
+// next paragraph's start: the text there takes over the deleted start, and redo gives that document again.
+TEST_F(RVDeletion, RedoOfASelectionFromAnEmptyLineIntoTheNextParagraphGivesTheSameDocument) {
+  struct Row {
+    const char* Name;
+    bool LineBreak, PageBreak;
+  };
+  const Row rows[] = {
+      {"line break line, page break after", true, true},
+      {"line break line", true, false},
+      {"paragraph, page break after", false, true},
+      {"paragraph", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    data.Clear();
+    data.AddNL("", 0, 0);
+    data.AddNL("", 0, row.LineBreak ? -1 : 0);
+    if (row.LineBreak) data.GetItem(1)->SetBR(true);
+    data.AddNL("Alpha", 0, 0);
+    data.GetItem(2)->SetPageBreakBefore(row.PageBreak);
+    data.AddNL("End", 0, 0);
+    ed.Format();
+    ed.Select(1, 1, 2, 1);
+    const QByteArray before = ed.SaveRVF();
+    QTest::keyClick(&ed, Qt::Key_Delete);
+    const QByteArray after = ed.SaveRVF();
+    ASSERT_NE(before, after);
+    ExpectUndoRedo(ed, before, after);
+  }
+}
+
 TEST_F(RVDeletion, TheCurrentTextStyleStaysWhatItWas) {
   data.AddNL("abc", 0, 0);
   data.AddNL("def", 1, 1);
