@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -257,6 +258,30 @@ std::vector<std::vector<TToken>> NumberedDayNames(const TFormatSettings& setting
   return names;
 }
 
+// The names above for one set of settings. Upper-casing and splitting them costs far more than reading a
+// date, so they are built again only when the settings' names or locale change, not for every date read.
+struct TNames {
+  std::vector<TMonthName> Months;
+  std::vector<std::vector<TToken>> NumberedDays;
+};
+
+const TNames& NamesOf(const TFormatSettings& settings) {
+  struct TCache {
+    std::array<std::array<QString, 12>, 6> MonthSources;
+    std::array<std::array<QString, 7>, 2> DaySources;
+    QLocale Locale;
+    TNames Names;
+  };
+  thread_local std::optional<TCache> cache;
+  const std::array<std::array<QString, 12>, 6> months = {
+      settings.ShortMonthNames,    settings.LongMonthNames,         settings.LocaleMonthNames,
+      settings.EnglishMonthNames, settings.DateShortMonthNames, settings.EnglishShortMonthNames};
+  const std::array<std::array<QString, 7>, 2> days = {settings.LongDayNames, settings.ShortDayNames};
+  if (!cache || cache->Locale != settings.Locale || cache->MonthSources != months || cache->DaySources != days)
+    cache = TCache{months, days, settings.Locale, {MonthNames(settings), NumberedDayNames(settings)}};
+  return cache->Names;
+}
+
 size_t DayNameAt(const std::vector<TToken>& tokens, size_t at, const std::vector<std::vector<TToken>>& names) {
   size_t longest = 0;
   for (const auto& runs : names) longest = std::max(longest, SpellsName(tokens, at, runs));
@@ -281,8 +306,9 @@ bool ParseDateText(const QString& text, TDateTime& value, const TFormatSettings&
   int64_t year = y, month = m, day = d;
   bool dayGuessUsed = false;
   const std::vector<TToken> tokens = Tokens(settings.Locale.toUpper(text));
-  const std::vector<TMonthName> monthNames = MonthNames(settings);
-  const std::vector<std::vector<TToken>> dayNames = NumberedDayNames(settings);
+  const TNames& names = NamesOf(settings);
+  const std::vector<TMonthName>& monthNames = names.Months;
+  const std::vector<std::vector<TToken>>& dayNames = names.NumberedDays;
   size_t next = 0;
   // A month named anywhere the passes read is the month: the numbers typed before it ("5 March 2026" where the
   // month comes first) go to the day and the year, not to a month the name then overwrites with today's day.

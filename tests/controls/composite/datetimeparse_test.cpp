@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <functional>
 
 #include "controls/composite/datetimeparse.h"
 
@@ -149,6 +150,38 @@ TEST(DateText, MonthNamesOfTheLocaleAndOfEnglish) {
   EXPECT_EQ(value, EncodeDate(2026, 3, 5));
   EXPECT_TRUE(ParseDateText(QStringLiteral("2026/april/5"), value, fs, kToday));
   EXPECT_EQ(value, EncodeDate(2026, 4, 5));
+}
+
+// Settings changed between two dates (a name, a weekday, the locale) are the ones the next date is read with.
+TEST(DateText, ChangedSettingsReadTheNextDate) {
+  TFormatSettings fs = EnglishSettings();
+  TDateTime value = 0;
+  ASSERT_TRUE(ParseDateText(QStringLiteral("5 Mar 2026"), value, fs, kToday));
+  EXPECT_EQ(value, EncodeDate(2026, 3, 5));
+  const struct {
+    const char* Name;
+    std::function<void(TFormatSettings&)> Change;
+    const char* Text;
+    TDateTime Expected;
+  } cases[] = {
+      {"a short name renamed", [](TFormatSettings& s) { s.ShortMonthNames[2] = QStringLiteral("Mrz"); }, "5 Mrz 2026",
+       EncodeDate(2026, 3, 5)},
+      {"a long name renamed", [](TFormatSettings& s) { s.LongMonthNames[3] = QStringLiteral("Grasmaand"); },
+       "5 Grasmaand 2026", EncodeDate(2026, 4, 5)},
+      {"a weekday given a number", [](TFormatSettings& s) { s.ShortDayNames[4] = QStringLiteral("Day 7"); },
+       "Day 7, 5/3/2026", EncodeDate(2026, 3, 5)},
+      {"the locale changed", [](TFormatSettings& s) { s = TFormatSettings::FromLocale(QLocale(QLocale::German)); },
+       "5. März 2026", EncodeDate(2026, 3, 5)},
+      // A word that names no month leaves this month.
+      {"back to English", [](TFormatSettings& s) { s = EnglishSettings(); }, "5 Mrz 2026", EncodeDate(2026, 7, 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Change(fs);
+    value = -1;
+    EXPECT_TRUE(ParseDateText(QString::fromUtf8(c.Text), value, fs, kToday));
+    EXPECT_EQ(value, c.Expected);
+  }
 }
 
 TEST(DateTimeFormat, WritesTheLibraryFormats) {
