@@ -97,7 +97,6 @@ TFastColorLookup::TFastColorLookup(const TPalette* Palette) : TColorLookup(Palet
   }
   FColors = static_cast<int>(FPaletteEntries.size());
   FKnown.assign(32768 / 64, 0);
-  FInverseLookup.assign(32768, 0);
   for (int i = 0; i < FColors; ++i) {
     const TPaletteEntry& e = FPaletteEntries[i];
     FByRed.push_back({e.peRed, e.peGreen, e.peBlue, i});

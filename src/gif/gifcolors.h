@@ -67,8 +67,10 @@ class TFastColorLookup final : public TColorLookup {
   uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override {
     const int key = ((Blue & 0xF8) << 7) | ((Green >> 3) << 5) | (Red >> 3);
     // The colour comes with the index, so that the caller need not wait for a second load.
-    uint32_t answer = FInverseLookup[size_t(key)];
-    if (!Known(key)) {
+    uint32_t answer;
+    if (Known(key)) {
+      answer = FInverseLookup[size_t(key)];
+    } else {
       if (FColors == 0) return 0;  // no colour to give
       answer = Learn(key, Red, Green, Blue);
     }
@@ -91,8 +93,10 @@ class TFastColorLookup final : public TColorLookup {
   // asked for and stops where red alone is farther than the best entry found.
   std::vector<std::array<int, 4>> FByRed;
   // Per 5-5-5 cell: whether it has an answer yet, and the answer as index, red, green and blue bytes.
+  // A cell is read only once known, so the answers are never cleared: a lookup for a few colours touches a
+  // few of them, not all 32768.
   std::vector<uint64_t> FKnown;
-  std::vector<uint32_t> FInverseLookup;
+  std::unique_ptr<uint32_t[]> FInverseLookup = std::make_unique_for_overwrite<uint32_t[]>(32768);
 };
 
 // Searches the whole palette for every colour (nearest by squared distance). It works on its own copy of the
