@@ -1,6 +1,7 @@
 #include "controls/composite/treenode.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/composite/treeview.h"
 
@@ -142,12 +143,34 @@ void TTreeNode::Delete() {
     delete this;
 }
 
+namespace {
+// The order of the sort running now; Qt's sort asks the items themselves.
+thread_local const std::function<int(TTreeNode*, TTreeNode*)>* gSortOrder = nullptr;
+}  // namespace
+
+bool TTreeNode::operator<(const QTreeWidgetItem& other) const {
+  if (!gSortOrder || other.type() != UserType) return QTreeWidgetItem::operator<(other);
+  return (*gSortOrder)(const_cast<TTreeNode*>(this), static_cast<TTreeNode*>(const_cast<QTreeWidgetItem*>(&other))) < 0;
+}
+
+// The view's own sort moves the rows in place: open branches stay open and the selection stays on its
+// node, where taking the children out and back would fold them up and move the current node.
 void TTreeNode::CustomSort(const std::function<int(TTreeNode* a, TTreeNode* b)>& compare, bool recurse) {
-  QList<QTreeWidgetItem*> children = takeChildren();
-  std::stable_sort(children.begin(), children.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    return compare(static_cast<TTreeNode*>(a), static_cast<TTreeNode*>(b)) < 0;
-  });
-  addChildren(children);
+  if (childCount() > 1) {
+    const auto* outer = std::exchange(gSortOrder, &compare);
+    struct TRestore {
+      const std::function<int(TTreeNode*, TTreeNode*)>* Order;
+      ~TRestore() { gSortOrder = Order; }
+    } restore{outer};
+    if (treeWidget()) {
+      sortChildren(0, Qt::AscendingOrder);
+    } else {
+      QList<QTreeWidgetItem*> children = takeChildren();
+      std::stable_sort(children.begin(), children.end(),
+                       [](QTreeWidgetItem* a, QTreeWidgetItem* b) { return *a < *b; });
+      addChildren(children);
+    }
+  }
   if (recurse)
     for (int i = 0; i < childCount(); ++i) Item(i)->CustomSort(compare, true);
 }

@@ -82,6 +82,7 @@ class TTreeNode : public QTreeWidgetItem {
   // Orders the children (and with Recurse their children) by Compare, a negative answer meaning a
   // before b; equal nodes keep their order.
   void CustomSort(const std::function<int(TTreeNode* a, TTreeNode* b)>& compare, bool recurse);
+  bool operator<(const QTreeWidgetItem& other) const override;
 
   TRzCustomTreeView* TreeView() const;
 

@@ -644,7 +644,10 @@ void TRzCustomTreeView::Expand(TTreeNode* node) {
 }
 
 void TRzCustomTreeView::Collapse(TTreeNode* node) {
-  if (FAutoSelect) SetSelected(node);
+  // A selection folded out of sight moves to the folded node, as the platform's tree moves it.
+  bool hidden = false;
+  for (TTreeNode* p = NodeOf(currentItem()); p && !hidden; p = p->Parent()) hidden = p != node && p->Parent() == node;
+  if (FAutoSelect || hidden) SetSelected(node);
   if (OnCollapsed) OnCollapsed(this, node);
 }
 

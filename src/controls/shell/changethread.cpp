@@ -61,7 +61,7 @@ void TChangeHandlerThread::Execute() {
         const auto it = std::find(mChangeHandlerList.begin(), mChangeHandlerList.end(), signal.Handle);
         if (it == mChangeHandlerList.end()) continue;
         const int slot = int(it - mChangeHandlerList.begin());
-        if (mhOwnerWnd) PostMessage(mhOwnerWnd, mChangeMsgId, uintptr_t(slot), 0);
+        if (mhOwnerWnd) PostMessage(mhOwnerWnd, mChangeMsgId, uintptr_t(slot), intptr_t(++FPosted));
         // What cannot be watched any more (its directory went away) is closed after its last report.
         if (!signal.Alive) CloseSlot(slot);
       }
@@ -88,6 +88,7 @@ void TChangeHandlerThread::Execute() {
         for (int slot = 0; slot < kSlotCount; ++slot) CloseSlot(slot);
         break;
       case taTerminate: return;
+      case taReport: break;  // the changes pending were reported above
     }
     FAnsweredSerial = serial;
     mhActionProcessedEvent.SetEvent();
@@ -138,5 +139,7 @@ void TChangeHandlerThread::RemoveHandler(int slot) {
 }
 
 void TChangeHandlerThread::RemoveAllMonitors() { Request(taRemoveAllMonitors); }
+
+uint64_t TChangeHandlerThread::ReportedSoFar() { return Request(taReport) ? FPosted.load() : 0; }
 
 }  // namespace tavrino::rz

@@ -1,6 +1,7 @@
 #pragma once
 // The worker that watches folders for the shell controls: up to 63 change handles, each reported by a
 // message posted to the owner with the handle's slot as WParam.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,7 @@ class TChangeHandlerThread {
  public:
   static constexpr int kSlotCount = 63;
   static constexpr int64_t kAnswerTimeoutMs = 2000;
-  enum TThreadAction { taAddNewHandler, taRemoveHandler, taRemoveAllMonitors, taTerminate };
+  enum TThreadAction { taAddNewHandler, taRemoveHandler, taRemoveAllMonitors, taTerminate, taReport };
   // How the caller waits for the worker's answer; tests replace it to play a worker that never answers.
   using TWaitForAnswer = std::function<bool(TAutoResetEvent& event, int64_t timeoutMs)>;
 
@@ -41,6 +42,10 @@ class TChangeHandlerThread {
   void RemoveHandler(int slot);
   void RemoveAllMonitors();
   int UsedSlots() const;
+  // Each change message carries its number as LParam, counting from 1. This waits until the worker has
+  // reported every change made before the call and answers the number of its last message (0 without an
+  // answer in time).
+  uint64_t ReportedSoFar();
 
   std::atomic<bool> mfTerminateEx{false};
 
@@ -66,7 +71,33 @@ class TChangeHandlerThread {
   // Changed by the worker only while it runs.
   std::vector<shellns::TChangeHandle> mChangeHandlerList;
   std::atomic<int> FUsed{0};
+  std::atomic<uint64_t> FPosted{0};
   std::thread FThread;
+};
+
+}  // namespace tavrino::rz
+
+namespace tavrino::rz {
+
+// The change messages a control's own operation causes (a rename, a new folder): the numbers the worker
+// gave between the operation's start and its end. Only those are dropped, so an operation that changed
+// nothing, or changed a folder nobody watches, drops no later change.
+class TOwnChanges {
+ public:
+  // Marks the start; without a worker there is nothing to drop.
+  void Begin(TChangeHandlerThread* thread) {
+    FWatched = thread != nullptr;
+    FFirst = FLast = thread ? thread->ReportedSoFar() : 0;
+  }
+  void End(TChangeHandlerThread* thread) {
+    if (thread && FWatched) FLast = std::max(FFirst, thread->ReportedSoFar());
+  }
+  // True for a message of the last operation.
+  bool Caused(intptr_t number) const { return number > 0 && uint64_t(number) > FFirst && uint64_t(number) <= FLast; }
+
+ private:
+  bool FWatched = false;
+  uint64_t FFirst = 0, FLast = 0;
 };
 
 }  // namespace tavrino::rz

@@ -121,7 +121,9 @@ TRzSelectFolderForm::TRzSelectFolderForm(QWidget* parent)
   FormResize();
 }
 
-TRzSelectFolderForm::~TRzSelectFolderForm() = default;
+// An edit still open commits as the form's children go (its focus leaves): the form's handler must not run
+// for a form half destroyed.
+TRzSelectFolderForm::~TRzSelectFolderForm() { ShellTree->OnChange = {}; }
 
 void TRzSelectFolderForm::FormCreate() { ShellTree->SetShowRoot(true); }
 

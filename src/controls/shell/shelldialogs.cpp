@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPointer>
 #include <QScreen>
 #include <QtEndian>
 
@@ -13,13 +14,12 @@ namespace {
 
 constexpr int kStateSize = 18;
 
-// Restores the cursor and frees the form however a run ends.
+// Restores the cursor and frees the form however a run ends; a form its owner took along is gone already.
 struct TRunGuard {
-  TRzSelectFolderForm*& Form;
+  QPointer<TRzSelectFolderForm> Form;
   bool CursorSet = true;
   ~TRunGuard() {
-    delete Form;
-    Form = nullptr;
+    delete Form.data();
     if (CursorSet) QApplication::restoreOverrideCursor();
   }
   void RestoreCursor() {
@@ -32,10 +32,13 @@ struct TRunGuard {
 bool TRzShellDialog::Execute() {
   if (FExecuting) throw EControlError(ClassName() + QStringLiteral(" already executing"));
   FExecuting = true;
+  // The run shows a modal form, where anything may free this component.
   struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } clear{FExecuting};
+    QPointer<TRzShellDialog> Dialog;
+    ~TClear() {
+      if (Dialog) Dialog->FExecuting = false;
+    }
+  } clear{this};
   return RunDialog();
 }
 
@@ -118,19 +121,25 @@ TRzSelectFolderForm* TRzCustomSelectFolderDialog::MakeForm() {
 bool TRzCustomSelectFolderDialog::RunDialog() {
   if (FForm) throw EControlError(QStringLiteral("TRzSelectFolderDialog form already active"));
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TRzSelectFolderForm* form = nullptr;
-  TRunGuard guard{form};
-  form = MakeForm();
+  TRunGuard guard;
+  guard.Form = MakeForm();
+  TRzSelectFolderForm* form = guard.Form;
   PrepareForm(form);
   FForm = form;
+  // The form's loop may free this component, or the form with its owner: neither is touched then.
+  const QPointer<TRzCustomSelectFolderDialog> alive(this);
   struct TForget {
-    TRzSelectFolderForm*& Form;
-    ~TForget() { Form = nullptr; }
-  } forget{FForm};
+    QPointer<TRzCustomSelectFolderDialog> Dialog;
+    ~TForget() {
+      if (Dialog) Dialog->FForm = nullptr;
+    }
+  } forget{this};
   FireInitialized();
+  if (!alive || !guard.Form) return false;
   // The hourglass is for building the form; the user gets the normal pointer in it.
   guard.RestoreCursor();
   const bool ok = form->exec() == QDialog::Accepted;
+  if (!alive || !guard.Form) return false;
   StoreFormState(form);
   return ok;
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QUrl>
 #include <cstring>
@@ -392,10 +393,11 @@ void DragLeaveView(QDragLeaveEvent* event, std::unique_ptr<IDataObject_NRC>& inc
 
 void DropOnView(QDropEvent* event, const QWidget& viewport, std::unique_ptr<IDataObject_NRC>& incoming,
                 const TDropTargetDataCall& drop) {
-  if (!incoming) incoming = MimeToDataObject(event->mimeData());
+  // The drop may free the view, and its data with it: the data is the drop's own from here on.
+  std::unique_ptr<IDataObject_NRC> data = incoming ? std::move(incoming) : MimeToDataObject(event->mimeData());
   uint32_t effect = EffectsOf(event->possibleActions());
-  drop(incoming.get(), EventKeyState(*event), ScreenPointOf(*event, viewport), effect);
-  incoming.reset();
+  const QPoint pt = ScreenPointOf(*event, viewport);
+  drop(data.get(), EventKeyState(*event), pt, effect);
   event->setDropAction(ActionOf(effect & kAllEffects));
   event->accept();
 }
@@ -459,9 +461,11 @@ Qt::DropAction RunDragLoop(QDrag* drag, Qt::DropActions supported, Qt::DropActio
   Qt::DropAction result;
   {
     TSourceWatch watch(source, !DragLoopHook());
+    // The drag is its source's child: a drop that frees the source frees the drag too.
+    const QPointer<QDrag> alive(drag);
     if (DragLoopHook()) {
       result = DragLoopHook()(drag, supported, preferred);
-      drag->deleteLater();
+      if (alive) drag->deleteLater();
     } else {
       // Qt's drag loop ends the drag on release and cancels it on Esc itself.
       result = drag->exec(supported, preferred);

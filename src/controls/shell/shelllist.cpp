@@ -369,7 +369,7 @@ bool TRzCustomShellList::event(QEvent* event) {
   if (event->type() != TPostedMessage::EventType()) return TRzCustomListView::event(event);
   const auto* message = static_cast<TPostedMessage*>(event);
   if (message->Msg == WM_SHELLLIST_CHANGE)
-    ChangeNotified();
+    ChangeNotified(message->LParam);
   else if (message->Msg == WM_SHELLLIST_FILL && Count() == 0)
     FillItems();
   return true;
@@ -471,9 +471,9 @@ int TRzCustomShellList::ShellSelCount() const {
   return n;
 }
 
-void TRzCustomShellList::ChangeNotified() {
+void TRzCustomShellList::ChangeNotified(intptr_t number) {
   // The list's own renaming or new folder.
-  if (std::exchange(FIgnoreNextChangeNotify, false)) return;
+  if (FOwnChanges.Caused(number)) return;
   // During the list's drag or menu the change waits for its end, also when nothing is dropped or chosen.
   if (FDeferRefresh) {
     FRefreshDeferred = true;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/shell/changethread.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shellintf.h"
@@ -19,7 +20,6 @@ class TTimer;
 
 namespace tavrino::rz {
 
-class TChangeHandlerThread;
 struct TMessage;
 class TRzCustomShellTree;
 class TRzCustomShellCombo;
@@ -93,7 +93,7 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
 
   // A change on disk was reported: the refresh follows after 400 ms with the focus, else 2000 ms;
   // later reports restart the wait.
-  void ChangeNotified();
+  void ChangeNotified(intptr_t number = 0);
   TTimer& RefreshTimer() { return *FTimer; }
   // With sloDynamicRefresh every fill watches the folder's names on disk (not below it).
   virtual void StartChangeMonitor();
@@ -247,7 +247,20 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
   bool ClaimsEnter();
 
   bool FReadOnly = false;
-  bool FIgnoreNextChangeNotify = false;
+  // The change messages the list's own rename or new folder caused: dropped, as they tell nothing new.
+  TOwnChanges FOwnChanges;
+  class TOwnChange {
+   public:
+    explicit TOwnChange(TRzCustomShellList* list) : FList(list) {
+      FList->FOwnChanges.Begin(FList->FChangeHandlerThread.get());
+    }
+    ~TOwnChange() { FList->FOwnChanges.End(FList->FChangeHandlerThread.get()); }
+    TOwnChange(const TOwnChange&) = delete;
+    TOwnChange& operator=(const TOwnChange&) = delete;
+
+   private:
+    TRzCustomShellList* FList;
+  };
   bool FDeferRefresh = false, FRefreshDeferred = false;
   // The held-back work was a fill (a new folder), which a refresh of the old folder would not show.
   bool FFillDeferred = false;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -353,12 +354,14 @@ void TRzCustomShellList::DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*&
 
 // Refreshes wait until the menu is closed: the items it was opened on, and the one its rename edits, stay.
 struct TRzCustomShellList::TMenuHold {
-  TRzCustomShellList* List;
+  // The menu runs the event loop, where anything may free the list.
+  QPointer<TRzCustomShellList> List;
   explicit TMenuHold(TRzCustomShellList* list) : List(list) {
     List->FDeferRefresh = true;
     List->FRefreshDeferred = false;
   }
   ~TMenuHold() {
+    if (!List) return;
     List->FDeferRefresh = false;
     if (std::exchange(List->FRefreshDeferred, false)) List->RefreshItems();
   }
@@ -388,31 +391,37 @@ void TRzCustomShellList::ShowShellMenu(const std::vector<PItemIDList>& items, TL
   if (!FIShf || FAILED(BuildContextMenu(this, FIShf.get(), uint32_t(items.size()), items.data(), flags,
                                         kFirstShellCommand, handler, menu)))
     return;
+  // The menu and its command may run the event loop, where anything may free the list or the item.
+  const QPointer<TRzCustomShellList> alive(this);
+  const QPersistentModelIndex renamedIndex = renamed ? indexFromItem(renamed) : QModelIndex();
   int id = 0;
   {
     struct TClear {
-      IContextMenu_NRC*& Menu;
-      ~TClear() { Menu = nullptr; }
-    } clear{FActiveContextMenu};
+      QPointer<TRzCustomShellList> List;
+      ~TClear() {
+        if (List) List->FActiveContextMenu = nullptr;
+      }
+    } clear{this};
     FActiveContextMenu = handler.get();
     connect(menu.get(), &QMenu::hovered, this, [this, h = handler.get()](QAction* action) {
       if (OnPopupHint) OnPopupHint(this, action->menu() ? QString() : MenuHelpText(h, action->data().toInt()));
     });
     id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(pt));
     // The closed menu highlights nothing: its last help text goes too.
-    if (OnPopupHint) OnPopupHint(this, QString());
+    if (alive && OnPopupHint) OnPopupHint(this, QString());
   }
+  if (!alive) return;
   const bool deferred = std::exchange(FDeferRefresh, false);
   HRESULT hr = S_OK;
   if (id == int(kFirstShellCommand + svRename)) {
-    EditItemCaption(renamed);
+    if (renamedIndex.isValid()) EditItemCaption(static_cast<TListItem*>(itemFromIndex(renamedIndex)));
   } else if (id >= int(kFirstShellCommand)) {
     hr = InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
-    RefreshItems();
+    if (alive) RefreshItems();
   } else if (id >= 1) {
     ProcessSendTo(id - 1);
   }
-  FDeferRefresh = deferred;
+  if (alive) FDeferRefresh = deferred;
   RaiseIfFailed(hr);
 }
 
@@ -441,7 +450,11 @@ QString TRzCustomShellList::EditText(TListItem* item) {
 
 void TRzCustomShellList::Edited(TListItem* item, QString text) {
   text = text.trimmed();
+  // The handler may free the item or the whole list.
+  const QPointer<TRzCustomShellList> alive(this);
+  const QPersistentModelIndex edited = indexFromItem(item);
   if (OnEdited) OnEdited(this, item, text);
+  if (!alive || !edited.isValid()) return;
   TRzShellListData* data = GetDataFromItem(item);
   if (!data) {
     item->setText(0, text);
@@ -449,17 +462,20 @@ void TRzCustomShellList::Edited(TListItem* item, QString text) {
   }
   {
     TWaitCursor wait;
-    FIgnoreNextChangeNotify = true;
     PItemIDList renamed;
-    const HRESULT hr =
-        FIShf ? FIShf->SetNameOf(this, data->RelativeIdList(), text, 0x20, &renamed) : HRESULT(E_FAIL);
+    HRESULT hr;
+    {
+      const TOwnChange own(this);
+      hr = FIShf ? FIShf->SetNameOf(this, data->RelativeIdList(), text, 0x20, &renamed) : HRESULT(E_FAIL);
+    }
     if (SUCCEEDED(hr)) {
       if (!renamed.IsNone()) data->ReplaceIdList(renamed);
       else data->Flush();
       item->setText(0, GetDisplayNameText(FIShf.get(), data->RelativeIdList(), shellns::SHGDN_INFOLDER));
     } else {
-      // No change happened, so no notification is to be swallowed.
-      FIgnoreNextChangeNotify = false;
+      // The shell took nothing: the user learns why once the edit has closed.
+      QMetaObject::invokeMethod(
+          this, [this, hr] { RunKeyCommand([hr] { RaiseIfFailed(hr); }); }, Qt::QueuedConnection);
     }
   }
   if (std::exchange(FRefreshDeferred, false)) {
@@ -469,15 +485,18 @@ void TRzCustomShellList::Edited(TListItem* item, QString text) {
 }
 
 bool TRzCustomShellList::CreateNewFolder(bool editNow) {
-  FIgnoreNextChangeNotify = true;
   QString name;
-  // A folder without a path (Computer) gets none: CreateNewFolderIn refuses an empty directory.
-  if (!CreateNewFolderIn(PidlToPath(FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList()), name)) {
-    FIgnoreNextChangeNotify = false;
-    return false;
+  bool made;
+  {
+    const TOwnChange own(this);
+    // A folder without a path (Computer) gets none: CreateNewFolderIn refuses an empty directory.
+    made = CreateNewFolderIn(PidlToPath(FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList()), name);
   }
-  // The Desktop learns of new items late.
+  if (!made) return false;
+  // The Desktop learns of new items late. The wait runs the event loop, where anything may free the list.
+  const QPointer<TRzCustomShellList> alive(this);
   if (FFolder->IdList().IsNoneOrEmpty()) WaitWithHourglass(2100);
+  if (!alive) return true;
   RefreshItems();
   if (editNow) {
     FDeferredEditName = name;
@@ -531,14 +550,17 @@ void TRzCustomShellList::startDrag(Qt::DropActions) {
 }
 
 void TRzCustomShellList::StartOleDrag(TMouseButton button) {
+  // The drop may go to this list, and what it runs may free the list.
+  const QPointer<TRzCustomShellList> alive(this);
   FDeferRefresh = true;
   FSkipRButtonUp = true;
   bool dropped = false;
   {
     // Whatever happens, the list takes right-button releases and refreshes again afterwards.
     struct TEnd {
-      TRzCustomShellList* List;
+      QPointer<TRzCustomShellList> List;
       ~TEnd() {
+        if (!List) return;
         List->FDeferRefresh = false;
         List->FSkipRButtonUp = false;
       }
@@ -550,6 +572,7 @@ void TRzCustomShellList::StartOleDrag(TMouseButton button) {
     drag->setMimeData(DataObjectToMime(&dataObject).release());
     dropped = RunDragLoop(drag, ActionsOf(effects), ActionOf(effects), source.get()) != Qt::IgnoreAction;
   }
+  if (!alive) return;
   if (std::exchange(FRefreshDeferred, false) || dropped) RefreshItems();
 }
 
@@ -684,9 +707,11 @@ HRESULT TRzCustomShellList::DropTargetDragLeave() {
 }
 
 HRESULT TRzCustomShellList::DropTargetDrop(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect) {
+  // The drop may ask which effect it gets in a menu, where anything may free the list.
   struct TEnd {
-    TRzCustomShellList* List;
+    QPointer<TRzCustomShellList> List;
     ~TEnd() {
+      if (!List) return;
       List->SetDropHighlight(nullptr);
       List->FILastDropDataObject.reset();
     }
@@ -707,7 +732,7 @@ HRESULT TRzCustomShellList::DropTargetDrop(IDataObject_NRC* dataObj, uint32_t ke
   {
     TWaitCursor wait;
     hr = choice.Target->Drop(dataObj, keyState, pt, effect);
-    RefreshItems();
+    if (end.List) RefreshItems();
   }
   return hr;
 }
@@ -737,9 +762,11 @@ void TRzCustomShellList::dropEvent(QDropEvent* event) {
   DropOnView(event, *viewport(), FIncomingData,
              [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
                RunKeyCommand([&] {
+                 const QPointer<TRzCustomShellList> alive(this);
+                 const HRESULT hr = DropTargetDrop(data, keyState, pt, effect);
                  // A transfer that failed is told once the drop is over, so no message box holds up the drag's
                  // source.
-                 if (const HRESULT hr = DropTargetDrop(data, keyState, pt, effect); FAILED(hr))
+                 if (alive && FAILED(hr))
                    QMetaObject::invokeMethod(
                        this, [this, hr] { RunKeyCommand([hr] { RaiseIfFailed(hr); }); }, Qt::QueuedConnection);
                });

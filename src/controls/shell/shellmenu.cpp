@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -220,7 +221,8 @@ HRESULT BuildContextMenu(QWidget* owner, IShellFolder_NRC* folder, uint32_t coun
   if (FAILED(hr)) return hr;
   handler = InterfaceCast<IContextMenu_NRC>(std::move(obj));
   if (!handler) return E_NOINTERFACE;
-  menu = std::make_unique<QMenu>(owner);
+  // The menu is the caller's alone: one parented to the owner would go twice when the owner is freed meanwhile.
+  menu = std::make_unique<QMenu>();
   hr = handler->QueryContextMenu(menu.get(), 0, firstId, kLastShellCommand, flags);
   if (FAILED(hr)) {
     handler.reset();
@@ -346,7 +348,8 @@ class TSendToMenu : public QMenu {
 }  // namespace
 
 void AddSendToMenu(QMenu* menu) {
-  auto* sub = new TSendToMenu(QStringLiteral("Se&nd To"), menu);
+  // Qt has no word for it: the application's language gives it.
+  auto* sub = new TSendToMenu(QCoreApplication::translate("TShellContextMenu", "Se&nd To"), menu);
   menu->addMenu(sub);
   const QString folder = SendToFolder();
   if (!folder.isEmpty()) CollectSendToFiles(folder, {QStringLiteral("*")});

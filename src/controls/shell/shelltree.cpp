@@ -1,6 +1,7 @@
 #include "controls/shell/shelltree.h"
 
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "controls/base/beep.h"
@@ -130,7 +131,7 @@ void TRzCustomShellTree::BaseFolderChanged() {
     FSelectedFolder.Clear();
   }
   if (HasOption(stoAutoFill)) {
-    FQuickSelect = true;
+    const QScopedValueRollback quick(FQuickSelect, true);
     FillItems();
   }
 }
@@ -148,9 +149,10 @@ uint32_t TRzCustomShellTree::EnumFlags() const {
 
 void TRzCustomShellTree::FillItems() {
   if (FDeferRefresh || IsEditing()) {
-    FRefreshDeferred = true;
+    FRefreshDeferred = FFillDeferred = true;
     return;
   }
+  FFillDeferred = false;
   TWaitCursor wait;
   DeleteAllNodes();
   std::unique_ptr<IShellFolder_NRC> folder;
@@ -293,7 +295,23 @@ void TRzCustomShellTree::Delete(TTreeNode* node) {
     node->Data = nullptr;
   }
   if (FLastNode == node) FLastNode = nullptr;
+  FNavigated.erase(node);
+  for (TNodeGuard* guard : FNodeGuards)
+    if (guard->FNode == node) guard->FNode = nullptr;
   TRzCustomTreeView::Delete(node);
+}
+
+TRzCustomShellTree::TNodeGuard::TNodeGuard(TRzCustomShellTree* tree, TTreeNode* node) : FTree(tree), FNode(node) {
+  tree->FNodeGuards.push_back(this);
+}
+
+TRzCustomShellTree::TNodeGuard::~TNodeGuard() {
+  if (FTree) std::erase(FTree->FNodeGuards, this);
+}
+
+void TRzCustomShellTree::RunDeferredRefresh() {
+  FRefreshDeferred = false;
+  RefreshNodes();
 }
 
 void TRzCustomShellTree::DeleteAllItems(const std::function<void()>& deleteAll) {
@@ -351,7 +369,7 @@ TTreeNode* TRzCustomShellTree::FindNodeWithIdList(TTreeNode* baseNode, const PIt
 
 void TRzCustomShellTree::SelectIdList(const PItemIDList& pidl) {
   if (FIgnoreChanges > 0) return;
-  FQuickSelect = true;
+  const QScopedValueRollback quick(FQuickSelect, true);
   TTreeNode* top = Items().GetFirstNode();
   if (!top) return;
   TTreeNode* target = top;
@@ -372,6 +390,10 @@ void TRzCustomShellTree::SelectIdList(const PItemIDList& pidl) {
             break;
           }
           child = FLastNode;
+          // Navigated to, though the listing may never show it (a hidden folder): refreshes keep it, and
+          // it takes its place among its siblings.
+          FNavigated.insert(child);
+          SortNode(target);
         }
         target = child;
         if (i + 1 < elements.ItemCount() || HidesFolders(ShellList())) target->Expand(false);
@@ -386,7 +408,7 @@ void TRzCustomShellTree::GoUp(int levels) {
   TTreeNode* node = Selected();
   if (!node || !node->Parent()) return;
   for (int i = 0; i < levels && node->Parent(); ++i) node = node->Parent();
-  FQuickSelect = true;
+  const QScopedValueRollback quick(FQuickSelect, true);
   SetSelected(node);
 }
 
@@ -447,7 +469,7 @@ void TRzCustomShellTree::RefreshNodes() {
     FRefreshDeferred = true;
     return;
   }
-  if (!topLevelItemCount()) {
+  if (!topLevelItemCount() || FFillDeferred) {
     FillItems();
     return;
   }
@@ -470,7 +492,7 @@ void TRzCustomShellTree::RefreshNodes() {
       }
     }
     if (remembered) {
-      FQuickSelect = true;
+      const QScopedValueRollback quick(FQuickSelect, true);
       SetSelected(remembered);
     }
     // The folders the refresh added are watched too.
@@ -501,6 +523,11 @@ void TRzCustomShellTree::RefreshNode(TTreeNode* node, TTreeNode*& remembered) {
   CompareFolderItems(folder, std::move(existing), std::move(found), gone, appeared);
   std::sort(gone.begin(), gone.end(), [](TTreeNode* a, TTreeNode* b) { return a->Index() > b->Index(); });
   for (TTreeNode* child : gone) {
+    if (FNavigated.count(child)) {
+      const PItemIDList relative = GetDataFromNode(child)->RelativeIdList();
+      uint32_t attributes = 0;
+      if (SUCCEEDED(folder->GetAttributesOf(1, &relative, attributes))) continue;
+    }
     for (TTreeNode* at = remembered; at; at = at->Parent())
       if (at == child) {
         remembered = child->Parent();
@@ -570,7 +597,7 @@ bool TRzCustomShellTree::event(QEvent* event) {
   if (event->type() != TPostedMessage::EventType()) return TRzCustomTreeView::event(event);
   const auto* message = static_cast<TPostedMessage*>(event);
   if (message->Msg == WM_SHELLTREE_CHANGE) {
-    if (std::exchange(FIgnoreNextChangeNotify, false)) return true;
+    if (FOwnChanges.Caused(message->LParam)) return true;
     // While this tree's menu or drag is open the change waits for its end, which refreshes.
     if (FDeferRefresh) {
       FRefreshDeferred = true;
@@ -591,8 +618,8 @@ void TRzCustomShellTree::showEvent(QShowEvent* event) {
 }
 
 void TRzCustomShellTree::mousePressEvent(QMouseEvent* event) {
-  // A click publishes its selection at once.
-  FQuickSelect = true;
+  // A click publishes the selection it makes at once; one that selects nothing leaves the next key's pause.
+  const QScopedValueRollback quick(FQuickSelect, true);
   TRzCustomTreeView::mousePressEvent(event);
 }
 

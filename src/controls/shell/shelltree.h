@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "controls/composite/treeview.h"
+#include "controls/shell/changethread.h"
 #include "controls/shell/shelldragdrop.h"
 #include "controls/shell/shellintf.h"
 #include "controls/shell/shelllocator.h"
@@ -17,7 +18,6 @@ class TTimer;
 
 namespace tavrino::rz {
 
-class TChangeHandlerThread;
 class TRzShellTreeData;
 class TRzCustomShellList;
 class TRzCustomShellCombo;
@@ -174,6 +174,35 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   QString EditText(TTreeNode* node);
 
  private:
+  // A node held across a handler or a nested loop: none once the node (or the tree) is gone.
+  class TNodeGuard {
+   public:
+    TNodeGuard(TRzCustomShellTree* tree, TTreeNode* node);
+    ~TNodeGuard();
+    TNodeGuard(const TNodeGuard&) = delete;
+    TNodeGuard& operator=(const TNodeGuard&) = delete;
+    TTreeNode* Node() const { return FNode; }
+
+   private:
+    friend class TRzCustomShellTree;
+    QPointer<TRzCustomShellTree> FTree;
+    TTreeNode* FNode;
+  };
+  // The change messages of an own operation, taken around its shell call.
+  class TOwnChange {
+   public:
+    explicit TOwnChange(TRzCustomShellTree* tree) : FTree(tree) {
+      FTree->FOwnChanges.Begin(FTree->FChangeHandlerThread.get());
+    }
+    ~TOwnChange() { FTree->FOwnChanges.End(FTree->FChangeHandlerThread.get()); }
+    TOwnChange(const TOwnChange&) = delete;
+    TOwnChange& operator=(const TOwnChange&) = delete;
+
+   private:
+    TRzCustomShellTree* FTree;
+  };
+  // Runs the refresh (or the fill of a new base folder) recorded while refreshes were held back.
+  void RunDeferredRefresh();
   // The OLE drag of a node out of the tree, with the node shown as the drop target meanwhile.
   void OleDragNode(TTreeNode* node, TMouseButton button);
   void BaseFolderChanged();
@@ -197,9 +226,15 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   int FIgnoreChanges = 0;
   int FIgnoreErrors = 0;
   bool FEatExpand = false;
-  bool FIgnoreNextChangeNotify = false;
+  // The change messages the tree's own rename or new folder caused: dropped, as they tell nothing new.
+  TOwnChanges FOwnChanges;
   std::unique_ptr<TChangeHandlerThread> FChangeHandlerThread;
   bool FDeferRefresh = false, FRefreshDeferred = false;
+  // A new base folder came while refreshes were held back: the next refresh fills the tree anew.
+  bool FFillDeferred = false;
+  std::vector<TNodeGuard*> FNodeGuards;
+  // Nodes SelectIdList added for items the folder's listing did not give.
+  std::unordered_set<TTreeNode*> FNavigated;
   TTreeNode* FLastNode = nullptr;
   // The data this tree gave its nodes: a program's own Data on a node it added is no shell data.
   std::unordered_set<const void*> FShellData;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -80,24 +81,31 @@ void TRzCustomShellTree::StartEditing(TTreeNode* node) {
 
 void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
   if (FDeletingNodes) return;  // an edit closed by the nodes going away
+  // The handler may free the node or the whole tree.
+  const QPointer<TRzCustomShellTree> alive(this);
+  const TNodeGuard edited(this, node);
   TRzShellTreeData* data = GetDataFromNode(node);
   if (!data) {
     // A node of the tree's own: the tree view's end of editing.
     if (OnEdited) OnEdited(this, node, text);
-    node->SetText(text);
+    if (alive && edited.Node()) node->SetText(text);
     return;
   }
   text = text.trimmed();
   if (OnEdited) OnEdited(this, node, text);
+  if (!alive || !edited.Node() || !(data = GetDataFromNode(node))) return;
+  bool moved = false;  // the selected folder's path changed
   {
     TWaitCursor wait;
-    FIgnoreNextChangeNotify = true;
     TRaise ignore(FIgnoreChanges);
     PItemIDList renamed;
     IShellFolder_NRC* folder = data->ParentIShf();
-    const HRESULT hr = folder ? folder->SetNameOf(FIgnoreErrors > 0 ? nullptr : this, data->RelativeIdList(), text,
-                                                  0x20, &renamed)
-                              : E_FAIL;
+    HRESULT hr;
+    {
+      const TOwnChange own(this);
+      hr = folder ? folder->SetNameOf(FIgnoreErrors > 0 ? nullptr : this, data->RelativeIdList(), text, 0x20, &renamed)
+                  : E_FAIL;
+    }
     if (SUCCEEDED(hr)) {
       // Every descendant builds its lists anew from the renamed parent.
       for (TTreeNode* n = node->GetNext(); n && n != node->getNextSibling() && n->Level() > node->Level(); n = n->GetNext())
@@ -106,41 +114,45 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
       QString shown;
       GetPidlDisplayName(data->ParentIShf(), data->RelativeIdList(), 1, shown);
       node->SetText(shown);
-      TTreeNode* selected = Selected();
       if (TTreeNode* parent = node->Parent()) SortNode(parent);
-      // Sorting may move the selection about; it stays where it was. When the selected folder is the
-      // renamed one or lies in it, its path changed: the tree, the list and the combo box take the new
-      // one. A rename elsewhere leaves what they show alone.
-      if (selected) SetSelected(selected);
-      for (TTreeNode* n = selected; n; n = n->Parent())
-        if (n == node) {
-          PublishSelection();
-          break;
-        }
-    } else {
-      FIgnoreNextChangeNotify = false;
+      // When the selected folder is the renamed one or lies in it, its path changed: the tree, the list,
+      // the combo box and whoever shows the selection take the new one. A rename elsewhere leaves them alone.
+      for (TTreeNode* n = Selected(); n && !moved; n = n->Parent()) moved = n == node;
+      if (moved) PublishSelection();
+    } else if (FIgnoreErrors <= 0) {
+      // The shell took nothing: the user learns why once the edit has closed.
+      QMetaObject::invokeMethod(this, [this, hr] { RunUserCommand([hr] { RaiseIfFailed(hr); }); }, Qt::QueuedConnection);
     }
   }
-  // The view is still editing until the edit closes (unless the sort above closed it): a refresh run now
-  // would only record itself again, so it runs when the editor is gone.
-  if (!IsEditing() && !FDeferRefresh && std::exchange(FRefreshDeferred, false)) RefreshNodes();
+  if (moved && alive) {
+    if (OnChange) OnChange(this, Selected());
+    if (!alive) return;
+  }
+  if (!alive) return;
+  // The view is still editing until the edit closes: a refresh run now would only record itself again,
+  // so it runs when the editor is gone.
+  if (!IsEditing() && !FDeferRefresh && FRefreshDeferred) RunDeferredRefresh();
 }
 
 void TRzCustomShellTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   TRzCustomTreeView::closeEditor(editor, hint);
   // A refresh held back by the edit, whether it was taken, refused or cancelled.
-  if (!IsEditing() && !FDeferRefresh && std::exchange(FRefreshDeferred, false)) RefreshNodes();
+  if (!IsEditing() && !FDeferRefresh && FRefreshDeferred) RunDeferredRefresh();
 }
 
 bool TRzCustomShellTree::CreateNewFolder(bool editNow) {
   TRzShellTreeData* selected = SelectedItem();
-  FIgnoreNextChangeNotify = true;
   QString name;
-  if (!CreateNewFolderIn(selected ? selected->PathName() : QString(), name)) {
-    FIgnoreNextChangeNotify = false;
-    return false;
+  bool made;
+  {
+    const TOwnChange own(this);
+    made = CreateNewFolderIn(selected ? selected->PathName() : QString(), name);
   }
+  if (!made) return false;
+  // The wait runs the event loop, where anything may free the tree.
+  const QPointer<TRzCustomShellTree> alive(this);
   WaitWithHourglass(FSelectedFolder.IdList().IsNoneOrEmpty() ? 2100 : 1000);
+  if (!alive) return true;
   RefreshNodes();
   TTreeNode* node = Selected();
   if (!node) return true;
@@ -227,23 +239,30 @@ void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
   if (FAILED(BuildContextMenu(this, data->ParentIShf(), 1, &relative, CMF_EXPLORE | (ReadOnly() ? 0 : CMF_CANRENAME),
                               kFirstShellCommand, handler, menu)))
     return;
-  struct TCleanUp {
-    TRzCustomShellTree* Tree;
-    ~TCleanUp() {
-      Tree->FDeferRefresh = false;
-      Tree->FActiveContextMenu = nullptr;
-    }
-  } cleanUp{this};
-  FDeferRefresh = true;
-  FActiveContextMenu = handler.get();
-  if (OnPopupHint)
-    connect(menu.get(), &QMenu::hovered, this, [this, h = handler.get()](QAction* action) {
-      if (OnPopupHint) OnPopupHint(this, action->menu() ? QString() : MenuHelpText(h, action->data().toInt()));
-    });
-  const int id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(p));
-  // The closed menu highlights nothing: its last help text goes too.
-  if (OnPopupHint) OnPopupHint(this, QString());
-  FDeferRefresh = false;
+  // The menu runs the event loop, and its command may too (a question): either may free the tree or the node.
+  const QPointer<TRzCustomShellTree> alive(this);
+  const TNodeGuard menuNode(this, node);
+  int id = 0;
+  {
+    struct TCleanUp {
+      QPointer<TRzCustomShellTree> Tree;
+      ~TCleanUp() {
+        if (!Tree) return;
+        Tree->FDeferRefresh = false;
+        Tree->FActiveContextMenu = nullptr;
+      }
+    } cleanUp{this};
+    FDeferRefresh = true;
+    FActiveContextMenu = handler.get();
+    if (OnPopupHint)
+      connect(menu.get(), &QMenu::hovered, this, [this, h = handler.get()](QAction* action) {
+        if (OnPopupHint) OnPopupHint(this, action->menu() ? QString() : MenuHelpText(h, action->data().toInt()));
+      });
+    id = TrackShellMenu(menu.get(), viewport()->mapToGlobal(p));
+    // The closed menu highlights nothing: its last help text goes too.
+    if (alive && OnPopupHint) OnPopupHint(this, QString());
+  }
+  if (!alive) return;
   // A refresh asked for while the menu was open runs after the command, also when the menu was dismissed
   // (during a rename it waits for the edit's end).
   bool refresh = std::exchange(FRefreshDeferred, false);
@@ -251,17 +270,17 @@ void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
   std::exception_ptr failure;
   try {
     if (id == int(kFirstShellCommand + svRename)) {
-      StartEditing(node);
+      if (menuNode.Node()) StartEditing(node);
     } else if (id >= int(kFirstShellCommand)) {
       hr = InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
       refresh = true;
     } else if (id >= 1) {
-      SendToNode(node, id - 1);
+      if (menuNode.Node()) SendToNode(node, id - 1);
     }
   } catch (...) {
     failure = std::current_exception();
   }
-  if (refresh) RefreshNodes();
+  if (alive && refresh) RefreshNodes();
   if (failure) std::rethrow_exception(failure);
   RaiseIfFailed(hr);
 }
@@ -304,9 +323,11 @@ void TRzCustomShellTree::BeginRightDrag(TTreeNode* node) {
 }
 
 void TRzCustomShellTree::OleDragNode(TTreeNode* node, TMouseButton button) {
+  // The drop may go to this tree, and what it runs may free the tree.
   struct TEnd {
-    TRzCustomShellTree* Tree;
+    QPointer<TRzCustomShellTree> Tree;
     ~TEnd() {
+      if (!Tree) return;
       Tree->FDragNode = nullptr;
       Tree->SetDropHighlight(nullptr);
     }
@@ -318,13 +339,16 @@ void TRzCustomShellTree::OleDragNode(TTreeNode* node, TMouseButton button) {
 }
 
 void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
+  const QPointer<TRzCustomShellTree> alive(this);
   FDeferRefresh = true;
   bool dropped = false;
   {
-    // Whatever happens, refreshes run again afterwards; one recorded meanwhile runs only after a drag that ended.
+    // Whatever happens, refreshes run again afterwards; one recorded meanwhile runs only after a drag that
+    // ended (a new base folder waits for the next refresh).
     struct TEnd {
-      TRzCustomShellTree* Tree;
+      QPointer<TRzCustomShellTree> Tree;
       ~TEnd() {
+        if (!Tree) return;
         Tree->FDeferRefresh = false;
         if (std::uncaught_exceptions()) Tree->FRefreshDeferred = false;
       }
@@ -336,6 +360,7 @@ void TRzCustomShellTree::DoOleDrag(TMouseButton button) {
     drag->setMimeData(DataObjectToMime(&dataObject).release());
     dropped = RunDragLoop(drag, ActionsOf(effects), ActionOf(effects), source.get()) != Qt::IgnoreAction;
   }
+  if (!alive) return;
   if (std::exchange(FRefreshDeferred, false) || dropped) RefreshNodes();
 }
 
@@ -429,10 +454,13 @@ HRESULT TRzCustomShellTree::Drop(IDataObject_NRC* dataObj, uint32_t keyState, QP
     target->DragEnter(dataObj, keyState, pt, working);
     target->DragOver(keyState, pt, working);
     effect &= GetDataObjectEffects(dataObj);
+    const QPointer<TRzCustomShellTree> alive(this);
     {
       TWaitCursor wait;
       hr = target->Drop(dataObj, keyState, pt, effect);
     }
+    // The drop may ask which effect it gets in a menu, where anything may free the tree.
+    if (!alive) return hr;
     RefreshNodes();
   } else {
     effect = DROPEFFECT_NONE;
@@ -490,8 +518,10 @@ void TRzCustomShellTree::dropEvent(QDropEvent* event) {
   FDragRest.Leave();
   DropOnView(event, *viewport(), FIncomingData,
              [this](IDataObject_NRC* data, uint32_t keyState, QPoint pt, uint32_t& effect) {
+               const QPointer<TRzCustomShellTree> alive(this);
+               const HRESULT hr = Drop(data, keyState, pt, effect);
                // A transfer that failed is told once the drop is over, so no message box holds up the drag's source.
-               if (const HRESULT hr = Drop(data, keyState, pt, effect); FAILED(hr))
+               if (alive && FAILED(hr))
                  QMetaObject::invokeMethod(
                      this, [this, hr] { RunUserCommand([hr] { RaiseIfFailed(hr); }); }, Qt::QueuedConnection);
              });

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 #include "../../protocol/send/sendtestsupport.h"
@@ -12,7 +13,9 @@
 #include "app/device/savetoudisk.h"
 #include "app/device/wifiset.h"
 #include "controls/composite/checktree.h"
+#include "controls/shell/selectfolderform.h"
 #include "controls/shell/shelldialogs.h"
+#include "controls/shell/shelltree.h"
 #include "controls/composite/treeview.h"
 #include "controls/widgets/bitbtn.h"
 #include "controls/widgets/button.h"
@@ -276,13 +279,19 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
   SetVolumes({{"/", {}, shellns::TDriveType::Fixed, false}});
   const struct {
     const char* File;
-    QString Title, Desktop, Computer, Ok, Root;
+    QString Title, Desktop, Computer, Ok, Root, SendTo;
   } cases[] = {
       {"Chinese", QStringLiteral("查找目录"), QStringLiteral("桌面"), QStringLiteral("计算机"), QStringLiteral("确定"),
-       QStringLiteral("文件系统 (/)")},
+       QStringLiteral("文件系统 (/)"), QStringLiteral("发送到(&N)")},
       {"English", QStringLiteral("Browse for Folder"), QStringLiteral("Desktop"), QStringLiteral("Computer"),
-       QStringLiteral("OK"), QStringLiteral("File System (/)")},
+       QStringLiteral("OK"), QStringLiteral("File System (/)"), QStringLiteral("Se&nd To")},
   };
+  // The folders' context menu is read, not shown.
+  QStringList menuTexts;
+  rz::TRzCustomShellTree::SetMenuTrackHook([&](QMenu* menu, QPoint) {
+    for (QAction* a : menu->actions()) menuTexts << a->text();
+    return 0;
+  });
   for (const auto& c : cases) {
     dm->LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(c.File)));
     QString title, desktop, ok;
@@ -301,6 +310,9 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
           if (item->Text() != c.Computer) continue;
           item->Expand(false);
           for (int k = 0; k < item->Count(); ++k) volumes << item->Item(k)->Text();
+          menuTexts.clear();
+          QPoint p(5, 5);
+          if (item->Count()) form.ShellTree->ProcessMenu(item->Item(0), p);
         }
         form.grab().save(OutputPath(QStringLiteral("savetoudisk_folder_%1.png").arg(QLatin1String(c.File))));
         form.btnCancel->Click();
@@ -314,7 +326,9 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
     EXPECT_TRUE(roots.contains(c.Computer)) << c.File << ": " << roots.join(", ").toStdString();
     EXPECT_EQ(ok, c.Ok) << c.File;
     EXPECT_TRUE(volumes.contains(c.Root)) << c.File << ": " << volumes.join(", ").toStdString();
+    EXPECT_TRUE(menuTexts.contains(c.SendTo)) << c.File << ": " << menuTexts.join(", ").toStdString();
   }
+  rz::TRzCustomShellTree::SetMenuTrackHook({});
   dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
 }
 

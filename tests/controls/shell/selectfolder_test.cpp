@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -164,6 +165,48 @@ TEST_F(SelectFolder, SelectionDrivesButtonsAndStatus) {
   ASSERT_FALSE(changes.empty());
   EXPECT_EQ(PidlToPath(changes.back()), Path("/disk"));
   test::SavePicture(form, "selectfolderform.png");
+}
+
+// Create Folder, then a rename of the new folder once selected (or of the folder holding it): the path line
+// under the tree, and the folder the form hands back, follow the new name.
+TEST_F(SelectFolder, ThePathLineFollowsARenameOfTheSelectedFolder) {
+  TRzSelectFolderForm form;
+  form.SetOptions(kDefaultSelectFolderOptions | Sfdo(sfdoCreateDeleteButtons));
+  form.ShellTree->BaseFolder().SetPathName(Path("/disk"));
+  form.show();
+  QApplication::setActiveWindow(&form);
+  const auto statusOf = [&](const char* path) {
+    return ShortenPathToWidth(Path(path), QFontMetrics(form.font()), form.RzStatusBar1->width() - 20);
+  };
+  TTreeNode* top = form.ShellTree->Items().GetFirstNode();
+  form.ShellTree->SetSelected(Child(top, "alpha"));
+  form.btnNewFolder->Click();
+  ASSERT_TRUE(form.ShellTree->IsEditing());
+  QTest::keyClick(form.ShellTree->viewport()->findChild<QLineEdit*>(), Qt::Key_Escape);
+  TTreeNode* made = Child(Child(top, "alpha"), "New Folder");
+  ASSERT_TRUE(made);
+  form.ShellTree->SetSelected(made);
+  EXPECT_EQ(form.Status(), statusOf("/disk/alpha/New Folder"));
+  const auto rename = [&](TTreeNode* node, const char* name) {
+    // Editors closed before go only when their deletion is delivered.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.ShellTree->StartEditing(node);
+    auto* editor = form.ShellTree->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(form.ShellTree->IsEditing());
+  };
+  rename(made, "export");
+  EXPECT_EQ(form.Status(), statusOf("/disk/alpha/export"));
+  rename(Child(top, "alpha"), "gamma");
+  EXPECT_EQ(form.Status(), statusOf("/disk/gamma/export"));
+  EXPECT_EQ(form.ShellTree->SelectedFolder().PathName(), Path("/disk/gamma/export"));
+  // A rename elsewhere leaves the line alone.
+  rename(Child(top, "beta"), "delta");
+  EXPECT_EQ(form.Status(), statusOf("/disk/gamma/export"));
 }
 
 TEST_F(SelectFolder, ExecuteOkCancelAndVirtualFolders) {

@@ -226,6 +226,84 @@ TEST_F(ShellTree, ClickPublishesTheSelection) {
   EXPECT_EQ(Tree.SelectedFolder().PathName(), Path("/disk/full"));
 }
 
+// Folding the folder that holds the selection moves the selection to it, as the platform's tree does, and
+// publishes it: OK then returns the folder the user sees selected. Folding another folder moves nothing.
+TEST_F(ShellTree, FoldingTheSelectionsFolderSelectsIt) {
+  TRzCustomShellList list;
+  THosted hosted(&Tree);
+  Tree.setGeometry(0, 0, 300, 200);
+  Tree.show();
+  FillDisk(Sto(stoAutoFill));
+  Tree.SetShellList(&list);
+  const struct {
+    const char* name;
+    std::function<void(TTreeNode*)> fold;
+  } rows[] = {
+      {"API", [](TTreeNode* node) { node->Collapse(false); }},
+      {"click on the button",
+       [&](TTreeNode* node) {
+         const QRect rect = Tree.visualItemRect(node);
+         QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, QPoint(rect.left() - Tree.indentation() / 2, rect.center().y()));
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TTreeNode* full = Child(Top(), "full");
+    full->Expand(false);
+    Child(Top(), "locked")->Expand(false);
+    Tree.SelectedFolder().SetPathName(Path("/disk/full/sub"));
+    ASSERT_EQ(Tree.SelectedPathName(), Path("/disk/full/sub"));
+    row.fold(Child(Top(), "locked"));
+    EXPECT_EQ(Tree.SelectedPathName(), Path("/disk/full/sub"));
+    row.fold(full);
+    EXPECT_FALSE(full->Expanded());
+    EXPECT_EQ(Tree.Selected(), full);
+    TTimer::Advance(500);
+    EXPECT_EQ(Tree.SelectedFolder().PathName(), Path("/disk/full"));
+    EXPECT_EQ(list.Folder().PathName(), Path("/disk/full"));
+  }
+}
+
+// A click publishes the selection it makes at once. One that selects nothing new (on the selected node)
+// leaves the next key's pause as it is: the linked list follows the keyboard only after the pause.
+TEST_F(ShellTree, AClickThatSelectsNothingNewKeepsTheNextKeysPause) {
+  TRzCustomShellList list;
+  THosted hosted(&Tree);
+  Tree.setGeometry(0, 0, 300, 200);
+  Tree.show();
+  Tree.setFocus();
+  FillDisk(Sto(stoAutoFill));
+  Tree.SetShellList(&list);
+  QCoreApplication::processEvents();
+  const QPoint empty = Tree.visualItemRect(Child(Top(), "empty")).center();
+  QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, empty);
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk/empty"));
+  QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, empty);
+  QTest::keyClick(&Tree, Qt::Key_Down);
+  ASSERT_EQ(Tree.Selected(), Child(Top(), "full"));
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk/empty"));
+  TTimer::Advance(500);
+  EXPECT_EQ(list.Folder().PathName(), Path("/disk/full"));
+}
+
+// A hidden folder that SelectIdList reached though the tree lists no hidden folders stays through later
+// refreshes while it exists, with the selection on it; once gone, the selection goes to its parent.
+TEST_F(ShellTree, AHiddenFolderReachedBySelectIdListStaysThroughRefreshes) {
+  FillDisk(Sto(stoAutoFill));
+  ASSERT_FALSE(Child(Top(), ".hidden"));
+  Tree.SelectedFolder().SetPathName(Path("/disk/.hidden"));
+  ASSERT_EQ(Tree.SelectedPathName(), Path("/disk/.hidden"));
+  TFakeShell::MakeDir(Shell.Root + "/disk/more");
+  Tree.RefreshNodes();
+  EXPECT_TRUE(Child(Top(), "more"));
+  EXPECT_TRUE(Child(Top(), ".hidden"));
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk/.hidden"));
+  ::rmdir((Shell.Root + "/disk/.hidden").constData());
+  Tree.RefreshNodes();
+  EXPECT_FALSE(Child(Top(), ".hidden"));
+  EXPECT_EQ(Tree.SelectedPathName(), Path("/disk"));
+}
+
 // A node a program adds with its own Data is no shell node: the tree neither reads nor frees the program's
 // object, also when the node or the whole tree goes.
 TEST_F(ShellTree, ANodeWithTheCallersOwnDataIsLeftToTheCaller) {

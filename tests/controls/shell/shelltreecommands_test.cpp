@@ -185,16 +185,125 @@ TEST_F(ShellTreeCommands, RenameInPlace) {
   deeper->Expand(false);
   EXPECT_TRUE(Child(deeper, "deepest"));
 
-  // Rejected names keep the caption: a slash, a taken name, a name longer than NAME_MAX (never cut).
+  // Rejected names keep the caption and tell the user once the edit has closed: a slash, a taken name, a
+  // name longer than NAME_MAX (never cut).
   for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("beta"), QString(300, QChar('x'))}) {
     Tree->SetSelected(alpha);
     Key(Qt::Key_F2);
     ASSERT_TRUE(Tree->IsEditing());
     Editor()->setText(bad);
+    test::Messages().clear();
     Commit();
     EXPECT_EQ(alpha->Text(), "gamma") << bad.left(10).toStdString();
+    EXPECT_EQ(test::Messages().size(), 1u) << bad.left(10).toStdString();
   }
+  // A name taken as it was says nothing.
+  test::Messages().clear();
+  Tree->SetSelected(alpha);
+  Key(Qt::Key_F2);
+  Editor()->setText("gamma");
+  Commit();
+  EXPECT_TRUE(test::Messages().empty());
   EXPECT_TRUE(QFileInfo(Path("/disk/gamma")).isDir());
+}
+
+// Sorting only reorders: after a refresh that adds folders, a rename (also of an open folder), a new
+// folder, a paste or a sort asked for through the API, every folder that was open stays open, the
+// selection stays on its node, and nothing is told of a selection change.
+TEST_F(ShellTreeCommands, SortingKeepsOpenFoldersAndTheSelection) {
+  const auto openAll = [&] {
+    TFakeShell::MakeDir(Shell.Root + "/disk/src/folder/inner");
+    for (TTreeNode* n = Top(); n; n = n->GetNext()) n->Expand(false);
+  };
+  const auto rename = [&](const QString& from, const char* to) {
+    Tree->SetSelected(Child(Top(), from));
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Tree->IsEditing());
+    Editor()->setText(to);
+    Commit();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    const char* selectedAfter;  // the path of the node selected before the step, as it is afterwards
+  } rows[] = {
+      {"refresh that adds folders",
+       [&] {
+         for (const char* dir : {"/disk/aaa", "/disk/bz", "/disk/alpha/a0", "/disk/zz"}) TFakeShell::MakeDir(Shell.Root + dir);
+         Tree->RefreshNodes();
+       },
+       "/disk/alpha/deep/deeper"},
+      {"rename of a closed folder", [&] { rename("beta", "aardvark"); }, "/disk/alpha/deep/deeper"},
+      {"rename of the open folder holding the selection", [&] { rename("alpha", "zulu"); }, "/disk/zulu/deep/deeper"},
+      {"new folder from the menu",
+       [&] {
+         Choice = 1000 + svNewFolder;
+         QPoint p = Tree->visualItemRect(Top()).center();
+         Tree->ProcessMenu(Top(), p);
+         Choice = 0;
+       },
+       "/disk/alpha/deep/deeper"},
+      {"new folder by the button's call",
+       [&] {
+         Tree->SetSelected(Top());
+         Tree->CreateNewFolder(false);
+       },
+       "/disk/alpha/deep/deeper"},
+      {"paste",
+       [&] {
+         Tree->SetSelected(Child(Top(), "src"));
+         Key(Qt::Key_C, Qt::ControlModifier);
+         Tree->SetSelected(Child(Child(Child(Top(), "alpha"), "deep"), "deeper"));
+         ASSERT_EQ(Tree->DoCommandForNode(Child(Top(), "alpha"), "paste"), S_OK);
+       },
+       "/disk/alpha/deep/deeper"},
+      {"SortNode of a level and of the whole tree",
+       [&] {
+         Tree->SortNode(Top());
+         Tree->SortNode(nullptr);
+       },
+       "/disk/alpha/deep/deeper"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Tree->FillItems();
+    openAll();
+    TTreeNode* selected = Child(Child(Child(Top(), "alpha"), "deep"), "deeper");
+    ASSERT_TRUE(selected);
+    Tree->SetSelected(selected);
+    std::vector<TTreeNode*> open;
+    for (TTreeNode* n = Top(); n; n = n->GetNext())
+      if (n->Expanded()) open.push_back(n);
+    ASSERT_GE(open.size(), 5u);
+    int changes = 0;
+    Tree->OnChange = [&](QObject*, TTreeNode*) { ++changes; };
+    // The rows that select another node for their command put the selection back before it.
+    row.step();
+    if (Tree->Selected() != selected) Tree->SetSelected(selected);
+    Tree->OnChange = {};
+    for (TTreeNode* n : open) EXPECT_TRUE(n->Expanded()) << Tree->GetDataFromNode(n)->PathName().toStdString();
+    EXPECT_EQ(Tree->Selected(), selected);
+    EXPECT_EQ(Tree->SelectedPathName(), Path(row.selectedAfter));
+    if (std::string(row.name).rfind("SortNode", 0) == 0) {
+      EXPECT_EQ(changes, 0);
+    }
+    // The children stay in order.
+    QStringList names = [&] {
+      QStringList l;
+      for (int i = 0; i < Top()->Count(); ++i) l << Top()->Item(i)->Text();
+      return l;
+    }();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names, sorted);
+    Tree->SetSelected(Top());
+    for (const char* dir : {"/disk/aaa", "/disk/bz", "/disk/zz", "/disk/alpha/a0", "/disk/alpha/src"})
+      QDir(Path(dir)).removeRecursively();
+    for (const char* dir : {"/disk/New Folder"}) QDir(Path(dir)).removeRecursively();
+    if (QFileInfo::exists(Path("/disk/zulu"))) QDir().rename(Path("/disk/zulu"), Path("/disk/alpha"));
+    if (QFileInfo::exists(Path("/disk/aardvark"))) QDir().rename(Path("/disk/aardvark"), Path("/disk/beta"));
+  }
 }
 
 // The rename fires the tree view's own OnEdited, set through either type, with the trimmed text, and
@@ -646,6 +755,109 @@ TEST_F(ShellTreeCommands, ACommandThatFailsTellsTheUser) {
   EXPECT_TRUE(QFile::exists(Path("/disk/alpha/src/one.txt")));
   EXPECT_EQ(test::Messages().size(), 0u);
   EXPECT_TRUE(test::Messages().empty());
+}
+
+// The tree's own rename or new folder drops only the change messages it caused: one that caused none (a
+// rename to the same name, a folder made where nothing is watched) leaves the next change on disk to show.
+TEST_F(ShellTreeCommands, AnOwnOperationThatCausesNoChangeMessageDropsNoLaterChange) {
+  Tree->SetOptions(Tree->Options() | Sto(stoDynamicRefresh));
+  ASSERT_TRUE(Tree->ChangeHandlerThread());
+  const auto settle = [&] {
+    for (int i = 0; i < 10 && Tree->ChangeHandlerThread(); ++i) {
+      Tree->ChangeHandlerThread()->ReportedSoFar();
+      QCoreApplication::sendPostedEvents(Tree.get());
+      if (!Tree->PendingAction()) break;
+      TTimer::Advance(2000);
+    }
+  };
+  const auto rename = [&](const char* from, const char* to) {
+    Tree->SetSelected(Child(Top(), from));
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Tree->IsEditing());
+    Editor()->setText(to);
+    Commit();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> operation;
+    bool refreshesItself;  // the operation's own refresh shows what it did
+  } rows[] = {
+      {"rename to the same name", [&] { rename("beta", "beta"); }, false},
+      {"rename", [&] { rename("beta", "beta2"); }, false},
+      {"new folder in a folder not filled", [&] {
+         Tree->SetSelected(Child(Child(Top(), "alpha"), "deep"));
+         ASSERT_TRUE(Tree->CreateNewFolder(false));
+       }, true},
+  };
+  int made = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Tree->FillItems();
+    Child(Top(), "alpha")->Expand(false);
+    settle();
+    row.operation();
+    settle();
+    const QByteArray fresh = "outside-" + QByteArray::number(++made);
+    TFakeShell::MakeDir(Shell.Root + "/disk/" + fresh);
+    settle();
+    EXPECT_TRUE(Child(Top(), QString::fromUtf8(fresh)));
+  }
+  EXPECT_TRUE(Child(Top(), "beta2"));
+}
+
+// A new base folder set while a name is edited, a menu is open or a drag runs is shown when it ends; the
+// tree does not refresh the old one instead.
+TEST_F(ShellTreeCommands, ABaseFolderSetDuringAnEditAMenuOrADragIsShownAfterwards) {
+  Tree->SetOptions(Tree->Options() | Sto(stoOleDrag));
+  const auto setBase = [&] {
+    Tree->BaseFolder().SetPathName(Path("/disk/alpha"));
+    EXPECT_TRUE(Child(Top(), "beta"));  // held back meanwhile
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } rows[] = {
+      {"edit cancelled",
+       [&] {
+         Tree->SetSelected(Child(Top(), "beta"));
+         Key(Qt::Key_F2);
+         ASSERT_TRUE(Tree->IsEditing());
+         setBase();
+         QTest::keyClick(Editor(), Qt::Key_Escape);
+         test::FocusWindow::Deliver();
+       }},
+      {"menu dismissed",
+       [&] {
+         WhileMenuOpen = setBase;
+         QPoint p = Tree->visualItemRect(Child(Top(), "beta")).center();
+         Tree->ProcessMenu(Child(Top(), "beta"), p);
+         WhileMenuOpen = {};
+       }},
+      {"drag",
+       [&] {
+         SetDragLoopHook([&](QDrag*, Qt::DropActions, Qt::DropAction) {
+           setBase();
+           return Qt::IgnoreAction;
+         });
+         const QPoint from = Tree->visualItemRect(Child(Top(), "beta")).center();
+         QTest::mousePress(Tree->viewport(), Qt::RightButton, {}, from);
+         QTest::mouseMove(Tree->viewport(), from + QPoint(5, 2));
+         QTest::mouseMove(Tree->viewport(), from + QPoint(30, 12));
+         QTest::mouseRelease(Tree->viewport(), Qt::RightButton, {}, from + QPoint(30, 12));
+         SetDragLoopHook({});
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Tree->BaseFolder().SetPathName(Path("/disk"));
+    ASSERT_TRUE(Child(Top(), "beta"));
+    row.run();
+    ASSERT_TRUE(Top());
+    EXPECT_EQ(Tree->GetDataFromNode(Top())->PathName(), Path("/disk/alpha"));
+    QStringList children;
+    for (int i = 0; i < Top()->Count(); ++i) children << Top()->Item(i)->Text();
+    EXPECT_EQ(children, QStringList{"deep"});
+  }
 }
 
 TEST_F(ShellTreeCommands, ARefreshAskedForWhileTheMenuIsOpenRunsWhenItCloses) {
