@@ -327,15 +327,18 @@ TEST_F(ShellListCommands, RenameGoesThroughTheShell) {
   ASSERT_TRUE(item);
   EXPECT_EQ(List->GetDataFromItem(item)->PathName(), Path("/disk/dir/renamed.txt"));
 
-  // Rejected names keep the caption: a slash, a taken name, a name longer than a file name may be.
+  // Rejected names keep the caption and tell the user why once the edit has closed: a slash, a taken name, a
+  // name longer than a file name may be.
   for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("c.png"), QString(300, QChar('x'))}) {
     SCOPED_TRACE(bad.left(10).toStdString());
     Select({"renamed.txt"});
     QTest::keyClick(List.get(), Qt::Key_F2);
     ASSERT_TRUE(List->IsEditing());
+    test::Messages().clear();
     Commit(bad);
     EXPECT_EQ(item->text(0), "renamed.txt");
     EXPECT_TRUE(QFile::exists(Path("/disk/dir/renamed.txt")));
+    EXPECT_EQ(test::Messages().size(), 1u);
   }
   EXPECT_TRUE(QFile::exists(Path("/disk/dir/c.png")));
 
@@ -395,6 +398,39 @@ TEST_F(ShellListCommands, AFolderChosenDuringAnEditOrAMenuIsShownAfterIt) {
     List->RefreshItems();
     EXPECT_EQ(List->Folder().PathName(), Path("/disk/dir/sub"));
     EXPECT_EQ(Names(), QStringList{"in-sub.txt"});
+  }
+}
+
+// The list's own rename or new folder drops only the change messages it caused: a rename to the same name
+// causes none, so the next change on disk shows.
+TEST_F(ShellListCommands, AnOwnRenameThatChangesNothingDropsNoLaterChange) {
+  ASSERT_TRUE(List->HasOption(sloDynamicRefresh));
+  ASSERT_TRUE(List->ChangeHandlerThread());
+  const auto settle = [&] {
+    List->ChangeHandlerThread()->ReportedSoFar();
+    test::FocusWindow::Deliver();
+    TTimer::Advance(2000);
+    test::FocusWindow::Deliver();
+  };
+  const struct {
+    const char* name;
+    const char* to;
+  } rows[] = {{"same name", "a.txt"}, {"new name", "a2.txt"}};
+  int made = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    settle();
+    Select({"a.txt"});
+    QTest::keyClick(List.get(), Qt::Key_F2);
+    ASSERT_TRUE(List->IsEditing());
+    Commit(row.to);
+    settle();
+    const QString fresh = QString("outside-%1.txt").arg(++made);
+    TFakeShell::MakeFile(Shell.Root + "/disk/dir/" + fresh.toUtf8(), "n");
+    settle();
+    EXPECT_TRUE(Find(fresh));
+    EXPECT_TRUE(Find(row.to));
   }
 }
 
