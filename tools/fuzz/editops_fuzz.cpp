@@ -1061,7 +1061,12 @@ bool TextPoint(TCustomDaruZadeEdit& ed, int d, int dOffs, QPoint& at) {
   TRVEditRVData& data = ed.EditData();
   const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
   at = QPoint(dli->Left + (dOffs - 1) * 8 - data.GetHOffs() + 1, dli->Top + dli->Height / 2 - data.GetVOffs());
-  return ed.viewport()->rect().adjusted(2, 2, -2, -2).contains(at);
+  if (!ed.viewport()->rect().adjusted(2, 2, -2, -2).contains(at)) return false;
+  // Only a point the editor itself finds at that position: the routes are compared, not the hit test.
+  TCustomRVFormattedData* found = nullptr;
+  int itemNo = -1, offs = 0;
+  return ed.GetItemAt(at.x(), at.y(), found, itemNo, offs, false) && found == ed.RVData.get() &&
+         itemNo == dli->ItemNo && offs == dli->Offs + dOffs - 1;
 }
 
 // Selection routes agree: the mouse, the keys and the API selecting the same range give the same bounds and
