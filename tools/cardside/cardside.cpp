@@ -428,3 +428,52 @@ std::optional<std::vector<DotPage>> ReadBackgroundFrames(QByteArrayView content,
 }
 
 }  // namespace tavrino::cardside
+
+namespace tavrino::cardside {
+
+int GlyphOfField(uint8_t code, const TemplateValues& v) {
+  const auto digit = [](int value, int place) { return (value < 0 ? -value : value) / place % 10; };
+  switch (code) {
+    case 1: return v.Temperature < 0 ? 11 : 10;
+    case 2: return digit(v.Temperature, 10);
+    case 3: return digit(v.Temperature, 1);
+    case 4: return digit(v.Humidity, 10);
+    case 5: return digit(v.Humidity, 1);
+    case 11: return digit(v.Year, 10);
+    case 12: return digit(v.Year, 1);
+    case 13: return digit(v.Month, 10);
+    case 14: return digit(v.Month, 1);
+    case 15: return digit(v.Day, 10);
+    case 16: return digit(v.Day, 1);
+    case 17: return digit(v.Hour, 10);
+    case 18: return digit(v.Hour, 1);
+    case 19: return digit(v.Minute, 10);
+    case 20: return digit(v.Minute, 1);
+    case 21: return 9 + v.WeekDay;
+    case 23: return digit(v.Second, 10);
+    case 24: return digit(v.Second, 1);
+    case 28: return digit(v.Days, 1000);
+    case 29: return digit(v.Days, 100);
+    case 30: return digit(v.Days, 10);
+    case 31: return digit(v.Days, 1);
+    default: return -1;
+  }
+}
+
+DotPage ComposeTemplate(const TemplateContent& content, const AreaRect& area, const TemplateValues& values) {
+  DotPage shown = content.Background;
+  for (const TemplateField& f : content.Fields) {
+    const int index = GlyphOfField(f.Code, values);
+    if (index < 0 || size_t(index) >= content.Glyphs.size()) continue;
+    const DotPage& glyph = content.Glyphs[size_t(index)];
+    for (int y = 0; y < glyph.Height; ++y)
+      for (int x = 0; x < glyph.Width; ++x) {
+        const int ax = f.X - area.X + x, ay = f.Y - area.Y + y;
+        if (ax < 0 || ay < 0 || ax >= shown.Width || ay >= shown.Height) continue;
+        shown.Dots[size_t(ay) * size_t(shown.Width) + size_t(ax)] = glyph.At(x, y);
+      }
+  }
+  return shown;
+}
+
+}  // namespace tavrino::cardside

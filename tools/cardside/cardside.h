@@ -152,6 +152,22 @@ struct TemplateContent {
 // nullopt when a part is cut short or the glyph table does not add up.
 std::optional<TemplateContent> ReadTemplateContent(QByteArrayView content, const AreaRect& area, int planes);
 
+// What the card fills a template's fields with at one moment.
+struct TemplateValues {
+  int Year = 2000, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+  int WeekDay = 1;  // 1 Monday .. 7 Sunday
+  int Days = 0;     // a countdown's days to go
+  int Temperature = 0, Humidity = 0;
+};
+
+// The glyph (its place in the table) the card draws for a field code; -1 for a code it does not know.
+// Digits are 0..9 and come first; then the weekday names from Monday, or "+" and "-".
+int GlyphOfField(uint8_t code, const TemplateValues& values);
+
+// What the card shows of a template: its background with, for each field, the field's glyph written
+// over the glyph's box (dark dots too), all cut at the area's edges.
+DotPage ComposeTemplate(const TemplateContent& content, const AreaRect& area, const TemplateValues& values);
+
 // Frames of an animated background: each the area widened to byte columns sampled at every fourth
 // dot, its planes' rows running on without padding. nullopt when the content is too short.
 std::optional<std::vector<DotPage>> ReadBackgroundFrames(QByteArrayView content, const AreaRect& area, int frames,

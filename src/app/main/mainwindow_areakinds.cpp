@@ -202,6 +202,8 @@ void TfmMain::BuildKindPages() {
     (*p.Formats)->OnChange = guarded(p.Change);
     *p.Color = MakeControl<rz::TColorBox>(GroupBox14, p.ColorName, QRect(274, y, 90, 22));
     (*p.Color)->OnChange = guarded(p.ColorChange);
+    // The card's clock template has one text colour, the font's: a part colour would change nothing.
+    (*p.Color)->setEnabled(false);
     y += 24;
   }
   const struct {
@@ -309,6 +311,8 @@ void TfmMain::LoadKindPagesCaptions() {
   box(rzrbLineClock, u"时钟单行显示");
   box(rzcbLine, u"时钟单行显示");
   box(RzRadioButton4, u"时钟多行显示");
+  for (rz::TColorBox* colour : {cbDate, cbTime, cbWeek})
+    colour->setToolTip(LangText(QStringLiteral("主界面元素/时钟部件颜色")));
   caption(Label49, u"时钟日期格式");
   caption(Label51, u"时钟星期格式");
   caption(Label50, u"时钟时间格式");

@@ -58,8 +58,6 @@ QString WeekField(const QString& ACode) {
   return ACode == QStringLiteral("CN") ? QStringLiteral("星期ww") : QStringLiteral("ww") + ACode;
 }
 
-int DayOfWeek(const QDate& ADate) { return ADate.dayOfWeek() % 7; }  // Qt counts Monday 1 .. Sunday 7
-
 }  // namespace
 
 QStringList SplitClockFormat(const QString& AFormat) {
@@ -156,15 +154,12 @@ QSize TLEDClock::ContentExtent() const {
   return finder.TextExtent(FShownText);
 }
 
-void TLEDClock::ShowTemplate(const QString& AText, bool ASingleLine) {
-  FShownText = AText;
-  TGetKeyWord finder;
-  finder.SetSingleLine(ASingleLine);
-  finder.SetFont(FFont);
-  finder.SetBitmapSize(ClientWidth(), ClientHeight());
-  finder.SetFontDiv(FFontDiv);
-  finder.SetSourceText(AText);
-  SetSourceGraphic(finder.Bitmap());
+void TLEDClock::ShowTemplate(TTemplateKind AKind, const TTemplateValues& AValues) {
+  // The card fills in the template it gets, each field's glyph at its place: the screen shows just that.
+  FShownText = TemplateText(FDispalyFormat, AKind);
+  const TCardTemplate shown =
+      BuildCardTemplate(FFont, FFontDiv, FSingleLine, QSize(ClientWidth(), ClientHeight()), FShownText, AKind);
+  SetSourceGraphic(FillCardTemplate(shown, FFont, FFontDiv, AValues));
 }
 
 // --- TLEDTimeClock
@@ -241,23 +236,7 @@ void TLEDTimeClock::RefreshBitmap() {
     SetSourceGraphic(BlackImage(ClientWidth(), ClientHeight()));
     return;
   }
-  const QDateTime now = AreaNow();
-  const QDate date = now.date();
-  const QTime time = now.time();
-  auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-  QString text = FDispalyFormat;
-  const auto ci = Qt::CaseInsensitive;
-  text.replace(QStringLiteral("yyyy"), QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')), ci);
-  text.replace(QStringLiteral("yy"), QString::number(date.year() - 2000), ci);
-  text.replace(QStringLiteral("mm"), two(date.month()), ci);
-  text.replace(QStringLiteral("dd"), two(date.day()), ci);
-  text.replace(QStringLiteral("hh"), two(time.hour()), ci);
-  text.replace(QStringLiteral("nn"), two(time.minute()), ci);
-  text.replace(QStringLiteral("ss"), two(time.second()), ci);
-  text.replace(QStringLiteral("wwENS"), WeekdayText(DayOfWeek(date), 1), ci);
-  text.replace(QStringLiteral("wwENL"), WeekdayText(DayOfWeek(date), 2), ci);
-  text.replace(QStringLiteral("ww"), WeekdayText(DayOfWeek(date), 0), ci);
-  ShowTemplate(text, FSingleLine);
+  ShowTemplate(tkClock, {AreaNow()});
 }
 
 void TLEDTimeClock::SetDateFormat(const QString& AValue) {
@@ -324,7 +303,7 @@ void TLEDBackClock::BuildDisplayText() {
 void TLEDBackClock::RefreshBitmap() {
   const QDateTime midnight(AreaNow().date(), QTime(0, 0));
   const qint64 days = std::abs(CalendarMSecsBetween(midnight, FTargetTime)) / kMSecsPerDay;
-  ShowTemplate(FormatDayCount(FDispalyFormat, int(days)), true);
+  ShowTemplate(tkCountdown, {AreaNow(), int(days)});
 }
 
 void TLEDBackClock::SetTargetTime(const QDateTime& AValue) {
@@ -359,12 +338,7 @@ void TLEDWeatherClock::BuildDisplayText() {
   RefreshBitmap();
 }
 
-void TLEDWeatherClock::RefreshBitmap() {
-  QString text = FDispalyFormat;
-  text.replace(QStringLiteral("tt"), u'+' + QString::number(A), Qt::CaseInsensitive);
-  text.replace(QStringLiteral("zz"), u'+' + QString::number(B), Qt::CaseInsensitive);
-  ShowTemplate(text, true);
-}
+void TLEDWeatherClock::RefreshBitmap() { ShowTemplate(tkTemperature, {AreaNow(), 0, A, B}); }
 
 void TLEDWeatherClock::SetWetherFormat(const QString& AValue) {
   FWetherFormat = AValue;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "ledscreen/render/getkeyword.h"
 #include "ledscreen/screen/ledelement.h"
 #include "platform/graphics/font.h"
 
@@ -43,7 +44,7 @@ class TLEDClock : public TLEDElement {
  protected:
   // AText drawn by a keyword finder in the area's font and spacing on a bitmap of the client size,
   // which becomes the content.
-  void ShowTemplate(const QString& AText, bool ASingleLine);
+  void ShowTemplate(TTemplateKind AKind, const TTemplateValues& AValues);
 
   QString FDispalyFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
   TFont FFont;

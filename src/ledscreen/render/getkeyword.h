@@ -2,9 +2,12 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
 #include "platform/graphics/font.h"
 
@@ -46,20 +49,26 @@ class TGetKeyWord {
   int FontDiv() const { return FFontDiv; }
   void SetFontDiv(int AValue) { FFontDiv = AValue; }
 
-  // The room AText takes drawn in this font and spacing: its widest line and its lines down to the last
-  // one that is not empty.
+  // The room AText takes drawn in this font and spacing, its characters set one after the other and its
+  // fields as what fills them: its widest line and its lines down to the last one that is not empty.
   QSize TextExtent(const QString& AText) const;
 
   bool FindFirst();
   bool FindNext();
   // Draws the lines centred (a line wider than the bitmap from its left edge) in the font colour on
-  // black, field keywords blanked; a blank template leaves the bitmap as it was.
+  // black, field keywords left dark; a blank template leaves the bitmap as it was. The words stand
+  // where they stand when the fields hold their digits, so the card's digits fill the gaps exactly.
   void DrawTemplate();
 
  private:
   void ComputeKeyPos(int AStartRow, int AStartCol);
   int TextWidth(const QString& AText) const;
   int LineHeight() const;
+  // The width of a text's characters set one after the other, with the spacing between them.
+  int CharsWidth(const QString& AText) const;
+  // Where a line starts and where its character at AColumn stands, the fields measured as what fills them.
+  int LineStart(const QString& ALine) const;
+  int ColumnX(const QString& ALine, int AColumn) const;
 
   QString FKeyWord;
   QPoint FKeyPos;
@@ -76,5 +85,62 @@ class TGetKeyWord {
 
 // The first pixel row of "高" drawn in the font; 0 when nothing lights.
 int GlyphTopOffset(const TFont& AFont);
+
+// ---- the template as the card gets it and fills it in ----
+
+enum TTemplateKind { tkClock = 0, tkCountdown = 1, tkTemperature = 2 };
+
+// The template text the keyword finder walks: a display format with its short forms written out
+// ("yyyy" as "20yy", "tt" as "ttt", "wwENS" as "wens" ...), and for a countdown its "%0.Nd" as N-digit fields.
+QString TemplateText(const QString& ADisplayFormat, TTemplateKind AKind);
+
+// The card's codes of a field keyword, left to right one digit apart (empty for a word of the static
+// text); ACountdownDigits tells the countdown's digits, which step by the digit width alone.
+std::vector<uint8_t> TemplateFieldCodes(const QString& AKeyWord, bool* ACountdownDigits = nullptr);
+
+// One digit or name the card draws: its code and the top-left corner of its glyph in the area.
+struct TTemplateField {
+  uint8_t Code = 0;
+  QPoint Pos;
+};
+
+struct TCardTemplate {
+  QImage Background;                   // the static text, the fields left dark, area-sized
+  std::vector<TTemplateField> Fields;  // in the order the card gets them
+  QString Weekday;                     // the weekday keyword found last (lower case), empty when none
+  QStringList Glyphs;                  // the glyph texts of the table, digits first
+  // Every glyph covers the rows of its line that some glyph of the table lights: from GlyphTop (below
+  // the line's top), GlyphHeight rows.
+  int GlyphTop = 0;
+  int GlyphHeight = 0;
+  // The fields whose glyph box reaches outside the area.
+  int FieldsOutside = 0;
+};
+
+// Lays the template out in an area of ASize as the card gets it.
+TCardTemplate BuildCardTemplate(const TFont& AFont, int AFontDiv, bool ASingleLine, QSize ASize,
+                                const QString& ATemplateText, TTemplateKind AKind);
+
+// A glyph of the table: the text at the left of a black bitmap AHeight rows high showing its line from
+// row ATop down, its characters AFontDiv apart, raised as the template's lines are raised so that it
+// stands level with the static text.
+QImage DrawTemplateGlyph(const TFont& AFont, int AFontDiv, const QString& AText, int AHeight, int ATop = 0);
+// The width a glyph of AText takes.
+int TemplateGlyphWidth(const TFont& AFont, int AFontDiv, const QString& AText);
+
+// What the fields show: the card's clock, its day count, its sensors.
+struct TTemplateValues {
+  QDateTime Now;
+  int Days = 0;
+  int Temperature = 0;
+  int Humidity = 0;
+};
+
+// The glyph (an index into the table) the card draws for a field code.
+int TemplateGlyphFor(uint8_t ACode, const TTemplateValues& AValues);
+
+// What the card shows: the background with each field's glyph written over its place, inside the area.
+QImage FillCardTemplate(const TCardTemplate& ATemplate, const TFont& AFont, int AFontDiv,
+                        const TTemplateValues& AValues);
 
 }  // namespace tavrino

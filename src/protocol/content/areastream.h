@@ -6,12 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "ledscreen/render/getkeyword.h"
 #include "platform/graphics/font.h"
 #include "protocol/content/itemstream.h"
 
 namespace tavrino {
-
-enum TTemplateKind { tkClock = 0, tkCountdown = 1, tkTemperature = 2 };
 
 // Field table: 6-byte records (code, 0, x, y), padded with zeros to 97 bytes; the card takes 16 fields.
 inline constexpr int kFieldTableSize = 97;
@@ -46,7 +45,9 @@ class TAreaStream : public TProgramShowItemPicStream {
 
   // The template text the keyword finder walks: the stored template with its short forms written out
   // ("yyyy" as "20yy", "tt" as "ttt" ...), and for a countdown its "%0.Nd" as N-digit fields.
-  static QString TemplateText(const QString& ATimeFormat, TTemplateKind AKind);
+  static QString TemplateText(const QString& ATimeFormat, TTemplateKind AKind) {
+    return tavrino::TemplateText(ATimeFormat, AKind);
+  }
 
  protected:
   void WriteBody(TMemoryStream& Stream) override;
@@ -64,11 +65,10 @@ class TAreaStream : public TProgramShowItemPicStream {
 
  private:
   void BuildContent();
-  // Appends the records of every field keyword the finder reports; returns the weekday keyword
-  // found last (in lower case), empty when there is none.
-  QString AppendFields(QByteArray& AFields, const QString& AText, QImage& ABackground) const;
+  // Lays the template out and appends the record of every field.
+  TCardTemplate AppendFields(QByteArray& AFields, const QString& AText) const;
   void MeasureGlyphs(int& AWidth, int& AHeight);
-  void WriteGlyph(QByteArray& AStream, const QString& AText, int AHeight) const;
+  void WriteGlyph(QByteArray& AStream, const QString& AText, int AHeight, int ATop) const;
 };
 
 class TTimeAreaStream : public TAreaStream {};

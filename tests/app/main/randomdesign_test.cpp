@@ -4,6 +4,7 @@
 // refuse sends nothing and says why in one message naming the program.
 // TAVRINO_DESIGN_SEEDS=first:count runs other or more designs than the fixed ones (a longer run by hand).
 #include <QDir>
+#include <cstdio>
 #include <QFile>
 #include <algorithm>
 #include <random>
@@ -37,7 +38,10 @@
 #include "ledscreen/render/richedithost.h"
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/base/areasupport.h"
 #include "platform/base/gbk.h"
+#include "platform/system/dmservices.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/daruzade.h"
@@ -60,6 +64,7 @@ struct TDesign {
   QSize Size;
   std::vector<std::vector<TPlaced>> Programs;
   QString Refused;  // the program a refusal must name; empty for a design that sends
+  QString RefusedArea;  // or the clock area a refusal may name instead: its digits cannot fit it
   bool Border = false;
   QString Describe() const {
     QString s = QStringLiteral("seed %1: %2x%3 colours %4%5")
@@ -212,6 +217,7 @@ class DesignMaker {
       ADD_FAILURE() << "no area was added";
       return;
     }
+    QRect placed = r;
     // Out of the way first, so that no size is cut by the old place.
     Position(W.edtPX, 0);
     Position(W.edtPY, 0);
@@ -231,9 +237,37 @@ class DesignMaker {
         break;
       }
       case TAreaKind::akText: W.RzMemo2->setPlainText(Words()); break;
+      case TAreaKind::akClock: placed = FitClock(p, area, r); break;
       default: break;
     }
-    D.Programs[size_t(p)].push_back({kind, r, area->Text()});
+    D.Programs[size_t(p)].push_back({kind, placed, area->Text()});
+  }
+
+  // A clock is made large enough for its text where the screen and the other areas leave room, as a user
+  // would who sees it cut; one whose digits still cannot fit its area is refused at the send.
+  QRect FitClock(int p, rz::TTreeNode* area, QRect r) {
+    rz::TTreeNode* screen = area->Parent()->Parent();
+    TLEDScreen* led = W.DesignOf(screen)->LEDScreen1;
+    const auto* clock = dynamic_cast<TLEDClock*>(led->Element(led->ElementCount() - 1));
+    if (!clock) {
+      ADD_FAILURE() << "the new clock is not on the design screen";
+      return r;
+    }
+    const QSize need = clock->ContentExtent();
+    const QRect grown(r.topLeft(), QSize(std::min(std::max(r.width(), need.width()), D.Size.width() - r.x()),
+                                         std::min(std::max(r.height(), need.height()), D.Size.height() - r.y())));
+    const auto& others = D.Programs[size_t(p)];
+    if (std::none_of(others.begin(), others.end(), [&](const TPlaced& o) { return o.Rect.intersects(grown); })) {
+      Position(W.edtPW, grown.width());
+      Position(W.edtPH, grown.height());
+      r = grown;
+    }
+    const TCardTemplate t =
+        BuildCardTemplate(clock->Font(), clock->FontDiv(), clock->SingleLine(),
+                          QSize(clock->ClientWidth(), clock->ClientHeight()),
+                          TemplateText(clock->DispalyFormat(), tkClock), tkClock);
+    if (t.FieldsOutside > 0 && D.RefusedArea.isEmpty()) D.RefusedArea = area->Text();
+    return r;
   }
 
   TfmMain& W;
@@ -352,11 +386,13 @@ class RandomDesigns : public DeviceWindowFixture {
     LED().SetScreenParam(d.Size.width(), d.Size.height(), TScreenColorStyle(d.ColourIndex), pkLow, pkHigh, st41, 0, 0, 0);
     const std::vector<QByteArray> first = Send();
 
-    if (!d.Refused.isEmpty()) {
+    if (!d.Refused.isEmpty() || !d.RefusedArea.isEmpty()) {
       for (const QByteArray& f : first) EXPECT_FALSE(cardside::ReadProgramFrame(f)) << "a refused design sends no program";
       ASSERT_EQ(Errors().size(), 1u);
       EXPECT_EQ(Messages().size(), 1u);
-      EXPECT_TRUE(Errors()[0].Text.contains(d.Refused)) << Errors()[0].Text.toStdString();
+      EXPECT_TRUE((!d.Refused.isEmpty() && Errors()[0].Text.contains(d.Refused)) ||
+                  (!d.RefusedArea.isEmpty() && Errors()[0].Text.contains(d.RefusedArea)))
+          << Errors()[0].Text.toStdString();
       window->CloseScreen(window->DesignOf(Screen), Screen);
       return;
     }
@@ -433,6 +469,169 @@ class RandomDesigns : public DeviceWindowFixture {
     window->ShowDialog = [](QDialog*) { return int(TFrmCheckSP::kContinue); };
     LED().SetScreenParam(64, 32, TScreenColorStyle(colours), pkLow, pkHigh, st41, 0, 0, 0);
     return colours;
+  }
+
+  // One random design of time areas (see TimeAreasOnTheCardShowWhatTheDesignShows).
+  void CheckTimeDesign(int seed, int& compared, int& refused) {
+    std::mt19937 rng(uint32_t(seed) * 7919u);
+    const auto Int = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const QDateTime now(QDate(2026, 12, 14).addDays(seed % 7), QTime(Int(0, 23), Int(0, 59), Int(0, 59)));
+    SetAreaNowSource([now] { return now; });
+    static const QSize sizes[] = {{64, 16}, {64, 32}, {96, 32}, {128, 32}, {128, 64}, {192, 48}, {256, 64}};
+    const QSize size = sizes[Int(0, 6)];
+    const int colours = Int(0, 2);
+    window->EditNewScreen = [&](TScreenProps& p) {
+      p.DeviceName = QStringLiteral("时间屏%1").arg(seed);
+      p.ScreenWidth = size.width();
+      p.ScreenHeight = size.height();
+      p.ScreenColorIndex = colours;
+      return true;
+    };
+    window->N1->trigger();
+    Screen = Tree().Selected();
+    ASSERT_TRUE(Screen);
+    DeviceName = Screen->Text();
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    rz::TTreeNode* program = Tree().Selected();
+    ASSERT_TRUE(program && program->Level() == 1);
+
+    enum TKind { kClock, kCountdown, kTemperature };
+    struct TArea {
+      TKind Kind;
+      QRect Rect;
+      QString Name, Says;
+    };
+    std::vector<TArea> areas;
+    for (int n = Int(1, 2); n > 0; --n) {
+      QRect r;
+      for (int attempt = 0; attempt < 40 && r.isEmpty(); ++attempt) {
+        const int w = Int(std::max(3, size.width() / 16), size.width() / 8) * 8;
+        const int h = Int(std::max(3, size.height() / 8), size.height() / 4) * 4;
+        const QRect c(Int(0, (size.width() - w) / 8) * 8, Int(0, (size.height() - h) / 4) * 4, w, h);
+        if (std::none_of(areas.begin(), areas.end(), [&](const TArea& a) { return a.Rect.intersects(c); })) r = c;
+      }
+      if (r.isEmpty()) break;
+      const TKind kind = TKind(Int(0, 2));
+      rz::TRzToolButton* buttons[] = {window->rztbClock, window->rztbDownCount, window->rztbTempAndHumid};
+      Place(program, buttons[kind], r);
+      TArea area{kind, r, Tree().Selected()->Text(), {}};
+
+      static const char* const fonts[] = {"宋体", "Tahoma", "Arial"};
+      static const int points[] = {8, 9, 10, 12, 14, 16};
+      TFontPanel* panel = kind == kClock ? window->FontPanel1 : window->FontPanel2;
+      TFont font = panel->Font();
+      font.Name = QString::fromUtf8(fonts[Int(0, 2)]);
+      font.Size = points[Int(0, 5)];
+      font.Style = (Int(0, 2) == 0 ? fsBold : 0) | (Int(0, 2) == 0 ? fsItalic : 0);
+      panel->SetFont(font);
+      const auto toggle = [](QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+      const auto typed = [&](rz::TRzComboBox* combo, void (TfmMain::*changed)(), const char* format) {
+        combo->SetText(QString::fromUtf8(format));
+        (*window.*changed)();
+      };
+      if (kind == kClock) {
+        toggle(Int(0, 1) ? window->rzrbLineClock : window->RzRadioButton4);
+        static const char* const dates[] = {"yyyy年mm月dd日", "YYYY-MM-DD", "YYYY/MM/DD", "MM/DD/YYYY", "DD/MM/YYYY"};
+        static const char* const times[] = {"HH:NN:SS", "HH时NN分SS秒"};
+        static const char* const weeks[] = {"星期日", "SUN", "Sunday"};
+        typed(window->dtFormats, &TfmMain::dtFormatsChange, dates[Int(0, 4)]);
+        typed(window->tmFormats, &TfmMain::tmFormatsChange, times[Int(0, 1)]);
+        typed(window->wkFormats, &TfmMain::wkFormatsChange, weeks[Int(0, 2)]);
+        rz::TRzCheckBox* parts[] = {window->RzCheckBox9, window->RzCheckBox10, window->RzCheckBox11};
+        if (Int(0, 2) == 0) toggle(parts[Int(0, 2)]);
+      } else {
+        window->EdtTimeFormat->SetItemIndex(Int(0, window->EdtTimeFormat->Count() - 1));
+        window->EdtTimeFormatChange();
+        if (Int(0, 1)) toggle(window->rzcbLine);
+      }
+      // Made large enough for its text where the screen and the other areas leave room, as a user would
+      // who sees the text cut; where there is no room, with the smallest font.
+      const auto* element = dynamic_cast<TLEDClock*>(window->DesignOf(Screen)->LEDScreen1->Element(int(areas.size())));
+      ASSERT_TRUE(element);
+      const auto grow = [&] {
+        const QSize need = element->ContentExtent() + QSize(Int(0, 8), Int(0, 4));
+        const QRect grown(r.topLeft(), QSize(std::min(std::max(r.width(), need.width()), size.width() - r.x()),
+                                             std::min(std::max(r.height(), need.height()), size.height() - r.y())));
+        if (std::any_of(areas.begin(), areas.end(), [&](const TArea& a) { return a.Rect.intersects(grown); })) return false;
+        for (const auto& [edit, value] : {std::pair{window->edtPW, grown.width()}, {window->edtPH, grown.height()}}) {
+          edit->SetText(QString::number(value));
+          QTest::keyClick(edit, Qt::Key_Return);
+        }
+        area.Rect = r = grown;
+        return grown.width() >= need.width() && grown.height() >= need.height();
+      };
+      if (Int(0, 5) > 0 && !grow()) {
+        font.Size = 8;
+        panel->SetFont(font);
+        grow();
+      }
+      const IFreeNode doc = window->GetElementXML(Tree().Selected());
+      area.Says = QStringLiteral("%1 %2x%3 at %4,%5 font %6 \"%7\" one line %8")
+                      .arg(area.Name)
+                      .arg(r.width())
+                      .arg(r.height())
+                      .arg(r.x())
+                      .arg(r.y())
+                      .arg(doc->GetAttribute(dockey::Font), doc->GetAttribute(dockey::DisplayFormat),
+                           doc->GetAttribute(dockey::SingleLine));
+      areas.push_back(area);
+    }
+    QString says = QStringLiteral("seed %1: %2x%3 colours %4 at %5").arg(seed).arg(size.width()).arg(size.height())
+                       .arg(colours).arg(now.toString(Qt::ISODate));
+    for (const TArea& a : areas) says += QStringLiteral("\n  ") + a.Says;
+    SCOPED_TRACE(says.toStdString());
+    Messages().clear();  // a font too high for its area was refused at once, and made smaller
+
+    LED().SetScreenParam(size.width(), size.height(), TScreenColorStyle(colours), pkLow, pkHigh, st41, 0, 0, 0);
+    const std::vector<QByteArray> frames = Send();
+    if (!Errors().empty()) {
+      // Refused: for a template that cannot fit, naming its area.
+      ++refused;
+      if (!qEnvironmentVariableIsEmpty("TAVRINO_TIME_DESIGN_SEEDS"))
+        std::printf("refused: %s\n  %s\n", qPrintable(says), qPrintable(Errors()[0].Text));
+      const QString outside = LangText(QStringLiteral("提示框/模板超出分区")).section(QStringLiteral("%1"), 1);
+      EXPECT_TRUE(Errors()[0].Text.contains(outside)) << Errors()[0].Text.toStdString();
+      EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const TArea& a) { return Errors()[0].Text.contains(a.Name); }))
+          << Errors()[0].Text.toStdString();
+      for (const QByteArray& f : frames) EXPECT_FALSE(cardside::ReadProgramFrame(f)) << "a refused design sends nothing";
+      window->CloseScreen(window->DesignOf(Screen), Screen);
+      return;
+    }
+    std::optional<cardside::ProgramFrame> programFrame;
+    for (const QByteArray& f : frames)
+      if (const auto read = cardside::ReadProgramFrame(f)) programFrame = read;
+    ASSERT_TRUE(programFrame);
+    ASSERT_EQ(programFrame->Areas.size(), areas.size());
+    for (size_t a = 0; a < areas.size(); ++a) {
+      SCOPED_TRACE(areas[a].Name.toStdString());
+      std::vector<cardside::ItemPiece> pieces;
+      for (const QByteArray& f : frames)
+        if (const auto piece = cardside::ReadTemplatePiece(f); piece && piece->Block == a + 1) pieces.push_back(*piece);
+      const auto content = cardside::JoinPieces(pieces);
+      ASSERT_TRUE(content);
+      const cardside::AreaRect rect = programFrame->Areas[a];
+      const auto read = cardside::ReadTemplateContent(*content, rect, colours + 1);
+      ASSERT_TRUE(read);
+      const std::vector<QImage> designed = Designed(0, int(a));
+      ASSERT_EQ(designed.size(), 1u);
+      TLEDElement* element = window->DesignOf(Screen)->LEDScreen1->Element(int(a));
+      ASSERT_TRUE(element);
+      cardside::TemplateValues values{now.date().year(), now.date().month(),  now.date().day(),
+                                      now.time().hour(), now.time().minute(), now.time().second(),
+                                      now.date().dayOfWeek()};
+      if (const auto* countdown = dynamic_cast<TLEDBackClock*>(element))
+        values.Days = int(std::abs(QDateTime(now.date(), QTime(0, 0)).msecsTo(countdown->TargetTime())) / 86400000);
+      if (const auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) {
+        values.Temperature = weather->A;
+        values.Humidity = weather->B;
+      }
+      const QImage card = DotsToImage(cardside::ComposeTemplate(*read, rect, values));
+      if (card != designed[0])
+        SaveEnlarged({designed[0], card}, QStringLiteral("randomdesign_time_%1_%2.png").arg(seed).arg(a + 1));
+      EXPECT_TRUE(card == designed[0]) << "the card shows other dots than the design screen";
+      ++compared;
+    }
+    window->CloseScreen(window->DesignOf(Screen), Screen);
   }
 
   FastClock fast{5};
@@ -749,6 +948,55 @@ TEST_F(RandomDesigns, TextLikeAreasShowTheColoursTheCardLightsAfterTheScreenLost
   }
 }
 
+// The clock's date, weekday and time colour boxes are shut and say why: the card lights a clock in its
+// font's colour alone. Part colours a screen file holds stay in it and change neither the design screen
+// nor the card.
+TEST_F(RandomDesigns, TheClockPartColourBoxesSayTheyChangeNothing) {
+  ASSERT_NO_FATAL_FAILURE(NewSmallScreenWithAProgram(QStringLiteral("部件色"), 2));
+  Place(Tree().Selected(), window->rztbClock, QRect(0, 0, 64, 32));
+  for (rz::TColorBox* box : {window->cbDate, window->cbTime, window->cbWeek}) {
+    EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_FALSE(box->toolTip().isEmpty());
+    EXPECT_EQ(box->toolTip(), LangText(QStringLiteral("主界面元素/时钟部件颜色")));
+  }
+  const IFreeNode doc = window->GetElementXML(Tree().Selected());
+  doc->SetAttribute(dockey::DateColor, QString::number(clYellow));
+  doc->SetAttribute(dockey::TimeColor, QString::number(clLime));
+  File = window->ScreenDataOf(Screen)->FileName();
+  Close();
+  Open();
+  const IFreeNode reopened = window->ScreenDataOf(Screen)->XML()->ChildNodes(0)->ChildNodes(0);
+  EXPECT_EQ(reopened->GetAttribute(dockey::DateColor), QString::number(clYellow));
+  EXPECT_EQ(reopened->GetAttribute(dockey::TimeColor), QString::number(clLime));
+
+  LED().SetScreenParam(64, 32, csMutilple, pkLow, pkHigh, st41, 0, 0, 0);
+  const std::vector<QByteArray> frames = Send();
+  ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+  std::optional<cardside::ProgramFrame> program;
+  std::vector<cardside::ItemPiece> pieces;
+  for (const QByteArray& f : frames) {
+    if (const auto read = cardside::ReadProgramFrame(f)) program = read;
+    if (const auto piece = cardside::ReadTemplatePiece(f)) pieces.push_back(*piece);
+  }
+  ASSERT_TRUE(program && !program->Areas.empty());
+  const auto content = cardside::JoinPieces(pieces);
+  ASSERT_TRUE(content);
+  const auto read = cardside::ReadTemplateContent(*content, program->Areas[0], 3);
+  ASSERT_TRUE(read);
+  std::set<int> lit;
+  for (const cardside::DotPage& glyph : read->Glyphs)
+    for (const uint8_t d : glyph.Dots) lit.insert(d);
+  for (const uint8_t d : read->Background.Dots) lit.insert(d);
+  EXPECT_TRUE(lit == std::set<int>({0, 1})) << "the card lights the clock red only";
+  const std::vector<QImage> designed = Designed(0, 0);
+  ASSERT_EQ(designed.size(), 1u);
+  for (int y = 0; y < designed[0].height(); ++y)
+    for (int x = 0; x < designed[0].width(); ++x) {
+      const QRgb c = designed[0].pixel(x, y) & 0xFFFFFF;
+      ASSERT_TRUE(c == 0 || c == 0xFF0000) << x << "," << y << " " << std::hex << c;
+    }
+}
+
 TEST_F(RandomDesigns, TheCardShowsWhatTheDesignShowsAndAReopenedScreenSendsTheSame) {
   int first = 1, count = 6;
   if (const QByteArray range = qgetenv("TAVRINO_DESIGN_SEEDS"); !range.isEmpty()) {
@@ -759,6 +1007,78 @@ TEST_F(RandomDesigns, TheCardShowsWhatTheDesignShowsAndAReopenedScreenSendsTheSa
   for (int seed = first; seed < first + count; ++seed) {
     Check(seed);
     if (HasFatalFailure()) return;
+  }
+}
+
+// A new clock with its defaults on a 256 x 64 full-colour screen (宋体 8, date, weekday and time on three
+// lines), sent: the card shows it dot for dot as the design screen does, "2026年12月16日" and "21:41:58"
+// evenly (the year's digits stood off "20" and ran into 年, the hour covered the colon).
+TEST_F(RandomDesigns, ANewClockStandsOnTheCardAsOnTheDesignScreen) {
+  const QDateTime now(QDate(2026, 12, 16), QTime(21, 41, 58));
+  SetAreaNowSource([now] { return now; });
+  struct NowGuard {
+    ~NowGuard() { SetAreaNowSource({}); }
+  } nowGuard;
+  window->EditNewScreen = [](TScreenProps& p) {
+    p.DeviceName = QStringLiteral("时钟屏");
+    p.ScreenWidth = 256;
+    p.ScreenHeight = 64;
+    p.ScreenColorIndex = 2;
+    return true;
+  };
+  window->N1->trigger();
+  Screen = Tree().Selected();
+  ASSERT_TRUE(Screen);
+  DeviceName = Screen->Text();
+  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  QTest::mouseClick(window->rztbClock, Qt::LeftButton);
+  LED().SetScreenParam(256, 64, csMutilple, pkLow, pkHigh, st41, 0, 0, 0);
+  const std::vector<QByteArray> frames = Send();
+  ASSERT_TRUE(Errors().empty()) << Errors()[0].Text.toStdString();
+  std::optional<cardside::ProgramFrame> program;
+  std::vector<cardside::ItemPiece> pieces;
+  for (const QByteArray& f : frames) {
+    if (const auto read = cardside::ReadProgramFrame(f)) program = read;
+    if (const auto piece = cardside::ReadTemplatePiece(f)) pieces.push_back(*piece);
+  }
+  ASSERT_TRUE(program && program->Areas.size() == 1u);
+  const auto content = cardside::JoinPieces(pieces);
+  ASSERT_TRUE(content);
+  const auto read = cardside::ReadTemplateContent(*content, program->Areas[0], 3);
+  ASSERT_TRUE(read);
+  const cardside::TemplateValues values{2026, 12, 16, 21, 41, 58, 3};
+  const QImage card = DotsToImage(cardside::ComposeTemplate(*read, program->Areas[0], values));
+  const std::vector<QImage> designed = Designed(0, 0);
+  ASSERT_EQ(designed.size(), 1u);
+  SaveEnlarged({designed[0], card}, QStringLiteral("randomdesign_new_clock.png"));
+  EXPECT_TRUE(card == designed[0]) << "the card shows other dots than the design screen";
+}
+
+// Clock, countdown and temperature areas of random designs, made through the pages (kind, place, font,
+// size, bold and italic, one line or several, date, time and week formats in Chinese and English, the
+// countdown and temperature formats): at a fixed moment the card shows what the design screen shows, dot
+// for dot: the template it gets (the background with each field's glyph written at its place, as the card
+// reads them). A template whose digits would stand outside its area is refused, naming the area.
+// TAVRINO_TIME_DESIGN_SEEDS=first:count runs other or more designs (a longer run by hand).
+TEST_F(RandomDesigns, TimeAreasOnTheCardShowWhatTheDesignShows) {
+  int first = 1, count = 7;
+  if (const QByteArray range = qgetenv("TAVRINO_TIME_DESIGN_SEEDS"); !range.isEmpty()) {
+    const QList<QByteArray> parts = range.split(':');
+    first = parts[0].toInt();
+    count = parts.size() > 1 ? parts[1].toInt() : 1;
+  }
+  struct NowGuard {
+    ~NowGuard() { SetAreaNowSource({}); }
+  } nowGuard;
+  int compared = 0, refused = 0;
+  for (int seed = first; seed < first + count; ++seed) {
+    CheckTimeDesign(seed, compared, refused);
+    if (HasFatalFailure()) return;
+  }
+  std::printf("time-area designs: %d, areas compared dot for dot: %d, refused for fields outside: %d\n", count,
+              compared, refused);
+  if (count >= 5) {
+    EXPECT_GT(compared, refused) << "too few designs the card could show";
   }
 }
 

@@ -23,11 +23,14 @@ struct Measure {
   explicit Measure(const TFont& AFont) : Metrics(LEDFont(AFont)) {}
   int Width(const QString& s) const { return s.isEmpty() ? 0 : Metrics.horizontalAdvance(s); }
   int LineHeight() const { return Metrics.height(); }
-  // Blanks standing for ADigits digit widths.
-  QString Blanks(int ADigits) const {
-    const double ratio = double(Width(QStringLiteral("0"))) / Width(QStringLiteral(" "));
-    return QString(int(std::nearbyint(ratio * ADigits)), u' ');
+  // How far a text's characters, set one after the other with the spacing after each, take the next one.
+  int Advance(const QString& s, int AFontDiv) const {
+    int x = 0;
+    for (const QChar c : s) x += Width(QString(c)) + AFontDiv;
+    return x;
   }
+  // The width of a line so set (no spacing after its last character).
+  int Line(const QString& s, int AFontDiv) const { return s.isEmpty() ? 0 : Advance(s, AFontDiv) - AFontDiv; }
   QFontMetrics Metrics;
 };
 
@@ -62,9 +65,10 @@ TEST(GetKeyWordTest, WalkReportsEveryLetterRunAtItsDigitPosition) {
     std::vector<Key> Keys;
   } rows[] = {
       {"Temp ttt", "Temp 000", 0, {{"Temp", 0, 0}, {"ttt", 0, 5}}},
-      {"Date:yyyy-mm-dd", "Date:0000-00-00", 0, {{"Date", 0, 0}, {"yyyy", 0, 5}, {"mm", 0, 10}, {"dd", 0, 13}}},
+      // "yyyy" is no field: drawn and measured as written.
+      {"Date:yyyy-mm-dd", "Date:yyyy-00-00", 0, {{"Date", 0, 0}, {"yyyy", 0, 5}, {"mm", 0, 10}, {"dd", 0, 13}}},
       {"bb|xx", "000xx", 0, {{"bbb", 0, 0}}},
-      {"x:ab|cd", "x:a00cd", 0, {{"x", 0, 0}, {"abb", 0, 2}}},
+      {"x:ab|cd", "x:ab|cd", 0, {{"x", 0, 0}, {"abb", 0, 2}}},  // "abb" is no field: measured as written
       {"12|hh", "12|00", 0, {}},  // a bar after digits repeats nothing, and the rest of the line is not read
       {"WW", "00", 0, {{"WW", 0, 0}}},
       {"hh:nn", "00:00", 3, {{"hh", 0, 0}, {"nn", 0, 3}}},
@@ -76,23 +80,25 @@ TEST(GetKeyWordTest, WalkReportsEveryLetterRunAtItsDigitPosition) {
     const std::vector<Found> found = Walk(finder);
     ASSERT_EQ(found.size(), row.Keys.size());
     const QString digits = QString::fromUtf8(row.Digits);
-    const int x0 = int(std::nearbyint((W - m.Width(digits) - (digits.size() - 1) * row.FontDiv) / 2.0));
+    const int x0 = int(std::nearbyint((W - m.Line(digits, row.FontDiv)) / 2.0));
     const int posY = int(std::nearbyint((H - m.LineHeight()) / 2.0));
     for (size_t i = 0; i < found.size(); ++i) {
       const Key& k = row.Keys[i];
       EXPECT_EQ(found[i].KeyWord, QString::fromUtf8(k.Word));
-      EXPECT_EQ(found[i].Pos.x(), x0 + m.Width(digits.left(k.Col)) + (k.Col - 1) * row.FontDiv) << k.Word;
+      EXPECT_EQ(found[i].Pos.x(), x0 + m.Advance(digits.left(k.Col), row.FontDiv)) << k.Word;
       EXPECT_EQ(found[i].Pos.y(), posY + m.LineHeight() * k.Row) << k.Word;
     }
   }
 }
 
-TEST(GetKeyWordTest, KeywordAtColumnZeroSitsOneSpacingLeftOfTheLine) {
+// With spacing, the digits of a keyword at column 0 start where the line starts, as its first character
+// would (one spacing further left, the card's digits stood off their place on the design screen).
+TEST(GetKeyWordTest, KeywordAtColumnZeroStandsAtTheLinesStart) {
   const Measure m(kTahoma);
   TGetKeyWord finder = MakeFinder(kTahoma, 100, 20, QStringLiteral("ss"), 2);
   ASSERT_TRUE(finder.FindFirst());
-  const int x0 = int(std::nearbyint((100 - m.Width(QStringLiteral("00")) - 2) / 2.0));
-  EXPECT_EQ(finder.KeyPos().x(), x0 - 2);
+  const int x0 = int(std::nearbyint((100 - m.Line(QStringLiteral("00"), 2)) / 2.0));
+  EXPECT_EQ(finder.KeyPos().x(), x0);
 }
 
 // A run that ends a line is reported when the scan meets the next line's first letter, and the next
@@ -105,7 +111,7 @@ TEST(GetKeyWordTest, KeywordEndingALineIsReportedAtTheNextLine) {
   const int lh = m.LineHeight();
   const int posY = int(std::nearbyint((H - 3 * lh) / 2.0));
   auto x = [&](const QString& digits, int col) {
-    return int(std::nearbyint((W - m.Width(digits)) / 2.0)) + m.Width(digits.left(col));
+    return int(std::nearbyint((W - m.Line(digits, 0)) / 2.0)) + m.Advance(digits.left(col), 0);
   };
   for (bool single : {false, true}) {
     SCOPED_TRACE(single ? "single line" : "multi-line");
@@ -137,31 +143,85 @@ TEST(GetKeyWordTest, KeywordEndingALineIsReportedAtTheNextLine) {
   EXPECT_TRUE(finder.KeyWord().isEmpty());
 }
 
-// Field keywords draw as blanks as wide as their digits; other runs are drawn as text. Each template
-// must draw exactly what its hand-blanked twin draws.
-TEST(GetKeyWordTest, FieldKeywordsAreDrawnAsDigitWideBlanks) {
-  const Measure m(kTahoma);
+// Field keywords are left dark exactly where their digits stand; the static text stands where it stands
+// beside the digits. Each template must draw what its twin with the fields as digits draws, with the
+// fields' boxes dark (drawn as rounded counts of blanks, the words after a field moved off the digits).
+TEST(GetKeyWordTest, FieldKeywordsAreLeftDarkWhereTheirDigitsStand) {
   struct Row {
-    QString Template, Twin;
+    const char* Template;
+    const char* Twin;  // the fields written as digits
   } rows[] = {
-      {QStringLiteral("Temp ttt"), QStringLiteral("Temp ") + m.Blanks(3)},
-      {QStringLiteral("Date:yyyy-mm-dd"), QStringLiteral("Date:yyyy-") + m.Blanks(2) + u'-' + m.Blanks(2)},
-      {QStringLiteral("bb|xx"), m.Blanks(3) + QStringLiteral("xx")},
-      {QStringLiteral("bbb|%"), m.Blanks(4) + QStringLiteral("%")},
-      {QStringLiteral("HH:NN"), m.Blanks(2) + u':' + m.Blanks(2)},
-      {QStringLiteral("wens Q"), m.Blanks(4) + QStringLiteral(" Q")},
+      {"Temp ttt", "Temp 000"}, {"Date:yyyy-mm-dd", "Date:yyyy-00-00"}, {"bb|xx", "000xx"}, {"bbb|%", "0000%"},
+      {"HH:NN", "00:00"},       {"20yy年mm月dd日", "2000年00月00日"},     {"星期ww", "星期00"},
   };
-  for (int fontDiv : {0, 2}) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.Template.toStdString() + " FontDiv " + std::to_string(fontDiv));
-      const QImage drawn = MakeFinder(kTahoma, 128, 24, row.Template, fontDiv).Bitmap();
-      const QImage twin = MakeFinder(kTahoma, 128, 24, row.Twin, fontDiv).Bitmap();
-      EXPECT_TRUE(HasLit(drawn));
-      EXPECT_EQ(drawn, twin);
+  for (const TFont& font : {kTahoma, MakeFont("宋体", 8), MakeFont("Arial", 10)}) {
+    const Measure m(font);
+    for (int fontDiv : {0, 2}) {
+      for (const Row& row : rows) {
+        SCOPED_TRACE(font.Name.toStdString() + " " + row.Template + " FontDiv " + std::to_string(fontDiv));
+        TGetKeyWord finder = MakeFinder(font, 128, 24, QString::fromUtf8(row.Template), fontDiv);
+        QImage expected = MakeFinder(font, 128, 24, QString::fromUtf8(row.Twin), fontDiv).Bitmap();
+        for (const Found& f : Walk(finder)) {
+          if (TemplateFieldCodes(f.KeyWord).empty()) continue;
+          const int width = int(f.KeyWord.size()) * (m.Width(QStringLiteral("0")) + fontDiv);
+          for (int y = 0; y < expected.height(); ++y)
+            for (int x = std::max(f.Pos.x(), 0); x < std::min(f.Pos.x() + width, expected.width()); ++x)
+              expected.setPixel(x, y, qRgb(0, 0, 0));
+        }
+        EXPECT_TRUE(HasLit(finder.Bitmap()));
+        EXPECT_EQ(finder.Bitmap(), expected);
+      }
     }
   }
   EXPECT_FALSE(HasLit(MakeFinder(kTahoma, 64, 24, QStringLiteral("WW")).Bitmap())) << "WW is a field";
   EXPECT_TRUE(HasLit(MakeFinder(kTahoma, 64, 24, QStringLiteral("yyyy")).Bitmap())) << "yyyy is no field";
+}
+
+// What the card shows of a template filled in (the background, each field's glyph at its place) is the
+// text written with the digits, dot for dot: dates, times, temperatures and countdowns, one line or
+// several, with and without spacing. (The words drifted off the digits: blanks stood for the fields by a
+// rounded count, and the glyphs sat lower than the words.)
+TEST(GetKeyWordTest, AFilledTemplateIsItsTextWithTheDigits) {
+  const TTemplateValues values{QDateTime(QDate(2026, 12, 16), QTime(21, 41, 58)), 15, 23, 47};
+  const struct {
+    const char* Name;
+    const char* Template;
+    TTemplateKind Kind;
+    const char* Shown;
+  } rows[] = {
+      {"date", "20yy年mm月dd日", tkClock, "2026年12月16日"},
+      {"time", "hh:nn:ss", tkClock, "21:41:58"},
+      {"clock lines", "20yy年mm月dd日\r\nhh:nn:ss", tkClock, "2026年12月16日\r\n21:41:58"},
+      {"clock line", "20yy-mm-dd  hh时nn分ss秒", tkClock, "2026-12-16  21时41分58秒"},
+      {"temperature", "温度 ttt℃湿度 zzz%", tkTemperature, "温度 +23℃湿度 +47%"},
+      {"countdown", "还有bb|天", tkCountdown, "还有015天"},
+      {"countdown words", "Left bbb| days", tkCountdown, "Left 0015 days"},
+  };
+  TFont bold = MakeFont("Tahoma", 9);
+  bold.Style = fsBold;
+  for (const TFont& font : {MakeFont("宋体", 8), MakeFont("宋体", 12), kTahoma, MakeFont("Arial", 10), bold}) {
+    for (int fontDiv : {0, 2})
+      for (bool singleLine : {false, true})
+        for (const auto& row : rows) {
+          if (singleLine && QString::fromUtf8(row.Template).contains(u'\n')) continue;
+          // The card sets the sign in a digit's room: as in the text only where it is as wide as a digit.
+          const Measure m(font);
+          if (row.Kind == tkTemperature && m.Width(QStringLiteral("+")) != m.Width(QStringLiteral("0"))) continue;
+          SCOPED_TRACE(font.Name.toStdString() + " " + std::to_string(font.Size) + " " + row.Name + " FontDiv " +
+                       std::to_string(fontDiv) + (singleLine ? " one line" : ""));
+          const QSize area(180, 40);
+          const TCardTemplate t =
+              BuildCardTemplate(font, fontDiv, singleLine, area, QString::fromUtf8(row.Template), row.Kind);
+          const QImage shown = FillCardTemplate(t, font, fontDiv, values);
+          const QImage text =
+              MakeFinder(font, area.width(), area.height(), QString::fromUtf8(row.Shown), fontDiv, singleLine).Bitmap();
+          if (shown != text) {
+            shown.save(test::OutputPath(QStringLiteral("getkeyword_filled_template_card.png")));
+            text.save(test::OutputPath(QStringLiteral("getkeyword_filled_template_text.png")));
+          }
+          EXPECT_EQ(shown, text);
+        }
+  }
 }
 
 // The block is centred, lifted by half the empty rows above "高"; with FontDiv each character stands
@@ -190,12 +250,8 @@ TEST(GetKeyWordTest, LinesAreCentredAndLiftedByHalfTheGlyphTop) {
       canvas.BrushClear = true;
       for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        int x = int(std::nearbyint((W - m.Width(line) - fontDiv * (line.size() - 1)) / 2.0));
+        int x = int(std::nearbyint((W - m.Line(line, fontDiv)) / 2.0));
         const int y = y0 + i * m.LineHeight();
-        if (fontDiv == 0) {
-          canvas.TextOut(x, y, line);
-          continue;
-        }
         for (QChar c : line) {
           canvas.TextOut(x, y, QString(c));
           x += m.Width(QString(c)) + fontDiv;
@@ -252,39 +308,26 @@ TEST(GetKeyWordTest, ALineWiderThanTheAreaStartsAtItsLeftEdge) {
   const TFont font = MakeFont("宋体", 9);
   const Measure m(font);
   const QString line = QStringLiteral("温度 ttt℃"), digits = QStringLiteral("温度 000℃");
-  const QString drawnLine = QStringLiteral("温度 ") + m.Blanks(3) + QStringLiteral("℃");
-  const int prefix = m.Width(QStringLiteral("温度 "));
+
   constexpr int H = 16;
   for (int fontDiv : {0, 1}) {
-    const int spacing = fontDiv * (int(digits.size()) - 1);
-    const int wide = m.Width(digits) + spacing;
-    const int drawnWide = m.Width(drawnLine) + fontDiv * (int(drawnLine.size()) - 1);
+    const int wide = m.Line(digits, fontDiv);
     struct Row {
       int Width;
       bool Fits;
-    } rows[] = {{wide + 9, true}, {std::max(wide, drawnWide), true}, {wide / 2, false}, {8, false}};
+    } rows[] = {{wide + 9, true}, {wide, true}, {wide / 2, false}, {8, false}};
     for (const Row& row : rows) {
       SCOPED_TRACE("width " + std::to_string(row.Width) + " FontDiv " + std::to_string(fontDiv));
       TGetKeyWord finder = MakeFinder(font, row.Width, H, line, fontDiv);
       const std::vector<Found> found = Walk(finder);
       ASSERT_EQ(found.size(), 1u);
       const int x0 = row.Fits ? int(std::nearbyint((row.Width - wide) / 2.0)) : 0;
-      EXPECT_EQ(found[0].Pos.x(), x0 + prefix + 2 * fontDiv);
-      // Drawn as its hand-blanked twin is, from the same start.
-      QImage expected = BlackImage(row.Width, H);
-      TLEDCanvas canvas(expected);
-      canvas.SetFont(font);
-      canvas.BrushClear = true;
-      const int y = int(std::nearbyint((H - m.LineHeight()) / 2.0)) - int(std::nearbyint(GlyphTopOffset(font) / 2.0));
-      int x = row.Fits ? int(std::nearbyint((row.Width - drawnWide) / 2.0)) : 0;
-      if (fontDiv == 0) {
-        canvas.TextOut(x, y, drawnLine);
-      } else {
-        for (QChar c : drawnLine) {
-          canvas.TextOut(x, y, QString(c));
-          x += m.Width(QString(c)) + fontDiv;
-        }
-      }
+      EXPECT_EQ(found[0].Pos.x(), x0 + m.Advance(QStringLiteral("温度 "), fontDiv));
+      // Drawn as its twin with digits is, from the same start, the digits left dark.
+      QImage expected = MakeFinder(font, row.Width, H, digits, fontDiv).Bitmap();
+      const int fieldEnd = std::min(found[0].Pos.x() + 3 * (m.Width(QStringLiteral("0")) + fontDiv), row.Width);
+      for (int y = 0; y < H; ++y)
+        for (int x = found[0].Pos.x(); x < fieldEnd; ++x) expected.setPixel(x, y, qRgb(0, 0, 0));
       EXPECT_EQ(finder.Bitmap(), expected);
       if (!row.Fits) {
         EXPECT_LE(LitBounds(finder.Bitmap(), clBlack).left(), 1) << "the text's beginning is shown";
@@ -296,8 +339,8 @@ TEST(GetKeyWordTest, ALineWiderThanTheAreaStartsAtItsLeftEdge) {
   TGetKeyWord block = MakeFinder(font, W, 2 * m.LineHeight(), QStringLiteral("hh\r\n温度 ttt℃"));
   const std::vector<Found> found = Walk(block);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].Pos.x(), int(std::nearbyint((W - m.Width(QStringLiteral("00"))) / 2.0)));
-  EXPECT_EQ(found[1].Pos.x(), prefix);
+  EXPECT_EQ(found[0].Pos.x(), int(std::nearbyint((W - m.Line(QStringLiteral("00"), 0)) / 2.0)));
+  EXPECT_EQ(found[1].Pos.x(), m.Advance(QStringLiteral("温度 "), 0));
 }
 
 // The card draws the countdown digits at the reported positions onto the drawn template. A run of b's
@@ -331,7 +374,7 @@ TEST(GetKeyWordTest, CountdownDigitsFillTheirBlanks) {
       const QString text = QString::fromUtf8(row.Text);
       const qsizetype col = text.indexOf(u'b');
       const QString twin = text.left(col) + QString(row.Digits, u'0') + u'天';
-      const int blankStart = int(std::nearbyint((W - m.Width(twin)) / 2.0)) + m.Width(text.left(col));
+      const int blankStart = int(std::nearbyint((W - m.Line(twin, 0)) / 2.0)) + m.Advance(text.left(col), 0);
       EXPECT_EQ(found[0].Pos.x(), blankStart);
       // As on the card: the digits written in at the position light no dot the template lit.
       const QImage drawn = finder.Bitmap();

@@ -28,6 +28,13 @@ class LEDClockTest : public AreaFixture {
     return TemplatePicture(AText, AClock.Font(), AClock.ClientWidth(), AClock.ClientHeight(), ASingleLine,
                            AClock.FontDiv());
   }
+  // What the card shows of the area's template (each field's glyph at its place) with these values.
+  static QImage CardShows(const TLEDClock& AClock, TTemplateKind AKind, const TTemplateValues& AValues) {
+    const TCardTemplate t = BuildCardTemplate(AClock.Font(), AClock.FontDiv(), AClock.SingleLine(),
+                                              QSize(AClock.ClientWidth(), AClock.ClientHeight()),
+                                              TemplateText(AClock.DispalyFormat(), AKind), AKind);
+    return FillCardTemplate(t, AClock.Font(), AClock.FontDiv(), AValues);
+  }
 };
 
 struct ClockSetup {
@@ -134,17 +141,19 @@ TEST_F(LEDClockTest, DefaultFormatShowsTheMonthAfterTheHour) {
 TEST_F(LEDClockTest, FieldsAreReplacedWithTheCurrentDateAndTime) {
   auto* clock = AddClock<TLEDTimeClock>();
   SetNow(QDateTime(QDate(2005, 3, 4), QTime(1, 2, 3)));  // a Friday
+  // Digits show as the text with them; a weekday as the card sets its name in the field's place
+  // (Shown empty).
   struct Row {
     const char* Format;
     const char* Shown;
   } rows[] = {
-      {"yy", "5"},
+      {"yy", "05"},  // the card's two year digits
       {"YYYY/MM/DD", "2005/03/04"},
       {"HH时NN分SS秒", "01时02分03秒"},
-      {"星期ww", "星期五"},
-      {"wwENS", " FRI "},
-      {"WWens", " FRI "},
-      {"wwENL", "   Friday   "},
+      {"星期ww", ""},
+      {"wwENS", ""},
+      {"WWens", ""},
+      {"wwENL", ""},
       {"hh:mm", "01:03"},
       {"No fields", "No fields"},
   };
@@ -152,7 +161,11 @@ TEST_F(LEDClockTest, FieldsAreReplacedWithTheCurrentDateAndTime) {
     SCOPED_TRACE(row.Format);
     clock->SetDispalyFormat(QString::fromUtf8(row.Format));
     clock->RefreshBitmap();
-    EXPECT_EQ(clock->BmpShow(), Expected(*clock, QString::fromUtf8(row.Shown), false));
+    EXPECT_TRUE(HasLit(clock->BmpShow()));
+    const QImage expected = *row.Shown
+                                ? Expected(*clock, QString::fromUtf8(row.Shown), false)
+                                : CardShows(*clock, tkClock, {QDateTime(QDate(2005, 3, 4), QTime(1, 2, 3))});
+    EXPECT_EQ(clock->BmpShow(), expected);
   }
   clock->SetDispalyFormat({});
   clock->RefreshBitmap();
@@ -206,7 +219,8 @@ TEST_F(LEDClockTest, LongEnglishWeekdayOnAMonday) {
   auto* clock = AddClock<TLEDTimeClock>();
   Load(*clock, {.WeekFormat = "Sunday", .Week = true}, true);
   EXPECT_EQ(clock->DispalyFormat(), QStringLiteral("wwENL"));
-  EXPECT_EQ(clock->BmpShow(), Expected(*clock, QStringLiteral("   Monday   "), true));
+  EXPECT_TRUE(HasLit(clock->BmpShow()));
+  EXPECT_EQ(clock->BmpShow(), CardShows(*clock, tkClock, {AreaNow()}));
 }
 
 // Loading builds nothing until it ends; a part enable clears IsRefresh, so the preview's rebuild draws
@@ -269,16 +283,17 @@ TEST_F(LEDClockTest, AClockLeavingAFieldOutGoesOnInPreview) {
 TEST_F(LEDClockTest, CountdownShowsWholeDaysToTheTarget) {
   auto* back = AddClock<TLEDBackClock>();
   EXPECT_FALSE(back->MTimer().isActive());
-  back->SetBackFormat(QStringLiteral("%d"));
-  EXPECT_EQ(back->DispalyFormat(), QStringLiteral("%d"));
+  // The card's count has as many digits as its format asks for.
+  back->SetBackFormat(QStringLiteral("%0.3d"));
+  EXPECT_EQ(back->DispalyFormat(), QStringLiteral("%0.3d"));
   struct Row {
     const char* Name;
     QDateTime Target;
     const char* Shown;
   } rows[] = {
-      {"midnight three days ago", QDateTime(QDate(2024, 5, 3), QTime(0, 0)), "3"},
-      {"two and a half days ahead", QDateTime(QDate(2024, 5, 8), QTime(12, 0)), "2"},
-      {"later today", QDateTime(QDate(2024, 5, 6), QTime(23, 59)), "0"},
+      {"midnight three days ago", QDateTime(QDate(2024, 5, 3), QTime(0, 0)), "003"},
+      {"two and a half days ahead", QDateTime(QDate(2024, 5, 8), QTime(12, 0)), "002"},
+      {"later today", QDateTime(QDate(2024, 5, 6), QTime(23, 59)), "000"},
       {"a year ahead", QDateTime(QDate(2025, 5, 6), QTime(0, 0)), "365"},
   };
   for (const Row& row : rows) {
@@ -324,7 +339,8 @@ TEST_F(LEDClockTest, TemperatureFormatBreaksAfterTheUnit) {
   weather->SetSingleLine(false);
   weather->SetText({});
   weather->SetWetherFormat(QStringLiteral("TT℃ZZ%"));
-  EXPECT_EQ(weather->BmpShow(), Expected(*weather, QStringLiteral("+23℃\r\n+45%"), true));
+  // The sign stands in a digit's room, as on the card.
+  EXPECT_EQ(weather->BmpShow(), CardShows(*weather, tkTemperature, {AreaNow(), 0, 23, 45}));
 }
 
 // Readings are 10 to 29, repeatable from the seed, and drawn anew on every rebuild in preview only.
@@ -350,7 +366,7 @@ TEST_F(LEDClockTest, TemperatureSampleReadings) {
     seen.insert(first->A);
   }
   EXPECT_EQ(seen.size(), 20u);
-  EXPECT_EQ(first->BmpShow(), Expected(*first, u'+' + QString::number(first->A), true));
+  EXPECT_EQ(first->BmpShow(), CardShows(*first, tkTemperature, {AreaNow(), 0, first->A, first->B}));
 }
 
 // A new temperature area gets a quarter of the screen, narrower than its text: the text keeps its

@@ -78,17 +78,38 @@ int DigitWidth(const QString& fontText) {
   return QFontMetrics(LEDFont(font)).horizontalAdvance(QStringLiteral("0"));
 }
 
-// The glyph as the card should show it: the text at the top left of a black bitmap as high as "高".
-QImage DrawnGlyph(const TFont& font, const QString& text) {
+// The glyph as the card should show it: the text at the left of a black bitmap as high as "高", its
+// characters ADiv dots apart as the design screen spaces them, raised by half the empty rows above "高" as
+// the template's lines are.
+QImage DrawnGlyph(const TFont& font, const QString& text, int div = 0) {
   QImage probe(1, 1, QImage::Format_RGB32);
   TLEDCanvas fontCanvas(probe);
   fontCanvas.SetFont(font);
-  QImage glyph = BlackImage(fontCanvas.TextWidth(text), fontCanvas.TextHeight(QStringLiteral("高")));
+  int width = 0;
+  for (const QChar c : text) width += fontCanvas.TextWidth(QString(c)) + div;
+  QImage glyph = BlackImage(width - div, fontCanvas.TextHeight(QStringLiteral("高")));
   TLEDCanvas canvas(glyph);
   canvas.SetFont(font);
   canvas.BrushClear = true;
-  canvas.TextOut(0, 0, text);
+  const int y = -int(std::nearbyint(GlyphTopOffset(font) / 2.0));
+  int x = 0;
+  for (const QChar c : text) {
+    canvas.TextOut(x, y, QString(c));
+    x += fontCanvas.TextWidth(QString(c)) + div;
+  }
   return glyph;
+}
+
+// The rows of their line the glyphs of a table keep: from the first row any of them lights to the last.
+std::pair<int, int> GlyphRows(const TFont& font, const QStringList& texts, int div = 0) {
+  int top = 1 << 20, bottom = -1;
+  for (const QString& text : texts) {
+    const QRect lit = LitBounds(DrawnGlyph(font, text, div), clBlack);
+    if (lit.isEmpty()) continue;
+    top = std::min(top, lit.top());
+    bottom = std::max(bottom, lit.bottom());
+  }
+  return {top, bottom};
 }
 
 }  // namespace
@@ -123,11 +144,15 @@ TEST(AreaStream, FieldRecordsStandAtTheKeywordsInScreenDots) {
     finder.SetFontDiv(fontDiv);
     finder.SetSourceText(QStringLiteral("hh:nn"));
     ASSERT_TRUE(finder.FindFirst());
-    const QPoint hh = finder.KeyPos() + QPoint(8, 4);
+    QPoint hh = finder.KeyPos() + QPoint(8, 4);
     ASSERT_TRUE(finder.FindNext());
-    const QPoint nn = finder.KeyPos() + QPoint(8, 4);
+    QPoint nn = finder.KeyPos() + QPoint(8, 4);
 
     auto clock = Clock(QStringLiteral("hh:nn"), fontDiv);
+    // The glyphs keep the rows they light: a field's record stands at its first.
+    const int top = GlyphRows(font, clock->CharList(), fontDiv).first;
+    hh.ry() += top;
+    nn.ry() += top;
     QByteArray expected = Record(17, hh.x(), hh.y()) + Record(18, hh.x() + w + fontDiv, hh.y()) +
                           Record(19, nn.x(), nn.y()) + Record(20, nn.x() + w + fontDiv, nn.y());
     expected.append(kFieldTableSize - expected.size(), '\0');
@@ -188,6 +213,8 @@ TEST(AreaStream, AnItalicFontKeepsTheDesignScreensSpacingOnTheCard) {
         starts.push_back(finder.KeyPos() + bound.topLeft());
     ASSERT_FALSE(starts.empty());
     ASSERT_FALSE(card.Fields.empty());
+    // The glyphs keep the rows they light: a field's record stands at its first.
+    for (QPoint& start : starts) start.ry() += GlyphRows(font, item->CharList(), c.div).first;
     EXPECT_EQ(QPoint(card.Fields[0].X, card.Fields[0].Y), starts[0]);
     if (c.kind == TAreaKind::akClock) {
       ASSERT_EQ(card.Fields.size(), 4u);
@@ -207,10 +234,16 @@ TEST(AreaStream, TemperatureFieldsFallIntoTheBackgroundsBlankWhetherTheTemplateF
   TFont font;
   StringToFont(fontText, font);
   const QFontMetrics metrics(LEDFont(font));
-  const int w = metrics.horizontalAdvance(QStringLiteral("0"));
-  const int prefix = metrics.horizontalAdvance(QStringLiteral("温度 "));
-  const int line = metrics.horizontalAdvance(QStringLiteral("温度 000℃"));
-  ASSERT_GT(line, 32);
+  // Characters set one after the other.
+  const auto advance = [&](const QString& text) {
+    int x = 0;
+    for (const QChar c : text) x += metrics.horizontalAdvance(QString(c));
+    return x;
+  };
+  const int w = advance(QStringLiteral("0"));
+  const int prefix = advance(QStringLiteral("温度 "));
+  const int line = advance(QStringLiteral("温度 000℃"));
+  ASSERT_GT(line, prefix + 3 * w + 1);
   ASSERT_LT(line, 96);
   const struct {
     const char* name;
@@ -218,7 +251,8 @@ TEST(AreaStream, TemperatureFieldsFallIntoTheBackgroundsBlankWhetherTheTemplateF
     int lineLeft;  // where the line starts in the area
   } cases[] = {
       {"fits: centred as before", QRect(8, 4, 96, 16), int(std::nearbyint((96 - line) / 2.0))},
-      {"wider than the area: from its left edge", QRect(8, 4, 32, 16), 0},
+      // Its digits still inside the area, "℃" not.
+      {"wider than the area: from its left edge", QRect(8, 4, prefix + 3 * w + 1, 16), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,9 +321,10 @@ TEST(AreaStream, EveryKeywordGivesItsFieldCodes) {
     std::vector<int> codes;
     for (const auto& f : fields) codes.push_back(f.Code);
     EXPECT_EQ(codes, c.codes);
-    // Countdown digits step by the digit width alone, the others by the digit width and the spacing.
+    // A field's digits step by the digit width and the spacing, the countdown's too (by the digit width
+    // alone, they stood crowded in the room laid out for them).
     if (fields.size() > 1 && fields[1].Y == fields[0].Y && fields[1].Code == fields[0].Code + 1) {
-      EXPECT_EQ(fields[1].X - fields[0].X, c.kind == tkCountdown ? w : w + 3);
+      EXPECT_EQ(fields[1].X - fields[0].X, w + 3);
     }
   }
 }
@@ -340,22 +375,43 @@ TEST(AreaStream, GlyphListsByKindAndTheirTable) {
   EXPECT_EQ(LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(0, 0, 64, 16), "ww")->GetAreaType(), 2);
 }
 
+// Every glyph reaches the card as drawn: in an italic font the letters of a weekday name stand 2 dots
+// apart, as on the design screen (drawn as one text they were crowded: "TUES" 7 columns narrower).
 TEST(AreaStream, TheCardDecodesEveryGlyphAsDrawnAndTheStaticText) {
-  // Yellow on a dual-colour screen: both planes of every glyph count.
-  const QString yellow = QStringLiteral("{Tahoma,12,65535,1,0}");
+  const struct {
+    const char* name;
+    const char* font;
+    const char* format;
+    int glyphs, div;
+  } cases[] = {
+      // Yellow on a dual-colour screen: both planes of every glyph count.
+      {"upright", "{Tahoma,12,65535,1,0}", "yyyy-mm-dd\r\nhh:nn ww", 17, 0},
+      {"italic names", "{Tahoma,12,65535,1,2}", "hh:nn\r\nwwENS", 17, 2},
+      {"italic long names", "{Arial,10,65535,1,3}", "wwENL", 17, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clock = LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(13, 2, 120, 36), QString::fromUtf8(c.format), 2,
+                                           QString::fromUtf8(c.font));
+    clock->CreateStream();
+    ASSERT_EQ(clock->FontDiv(), c.div);
+    const cardside::TemplateContent card = CardTemplate(*clock);
+    ASSERT_EQ(card.Glyphs.size(), size_t(c.glyphs));
+    std::vector<QImage> glyphs;
+    for (size_t i = 0; i < card.Glyphs.size(); ++i) {
+      glyphs.push_back(test::DotsToImage(card.Glyphs[i]));
+      const QString text = clock->CharList()[int(i)];
+      const auto [top, bottom] = GlyphRows(clock->Font(), clock->CharList(), c.div);
+      const QImage drawn = DrawnGlyph(clock->Font(), text, c.div);
+      EXPECT_EQ(glyphs.back(), drawn.copy(0, top, drawn.width(), bottom - top + 1)) << text.toStdString();
+    }
+    EXPECT_GT(card.MaxHeight, 0);
+    test::SaveEnlarged(glyphs, QStringLiteral("clock_glyph_table_%1.png").arg(QString::fromUtf8(c.name).replace(u' ', u'_')));
+  }
   auto clock = LoadItem<TTimeAreaStream>(TAreaKind::akClock, QRect(13, 2, 120, 36),
-                                         QStringLiteral("yyyy-mm-dd\r\nhh:nn ww"), 2, yellow);
+                                         QStringLiteral("yyyy-mm-dd\r\nhh:nn ww"), 2, QStringLiteral("{Tahoma,12,65535,1,0}"));
   clock->CreateStream();
   const cardside::TemplateContent card = CardTemplate(*clock);
-  ASSERT_EQ(card.Glyphs.size(), 17u);
-  std::vector<QImage> glyphs;
-  for (size_t i = 0; i < card.Glyphs.size(); ++i) {
-    glyphs.push_back(test::DotsToImage(card.Glyphs[i]));
-    const QString text = clock->CharList()[int(i)];
-    EXPECT_EQ(glyphs.back(), DrawnGlyph(clock->Font(), text)) << text.toStdString();
-  }
-  EXPECT_GT(card.MaxHeight, 0);
-  test::SaveEnlarged(glyphs, QStringLiteral("clock_glyph_table.png"));
 
   // The background is the finder's drawing: the static text with the fields left blank.
   TGetKeyWord finder;
@@ -427,6 +483,8 @@ TEST(AreaStream, BadTemplatesFailNamingTheArea) {
        LangText(QStringLiteral("提示框/模板字段过多")).arg(18)},
       {"glyph table longer than its length field", build("ww", "{Tahoma,72,255,1,0}", 3, 64),
        textOf("提示框/字模表过长")},
+      // The card would draw the last digits past the area's right edge.
+      {"fields outside the area", build("hh:nn:ss", kRedFont, 1, 30), LangText(QStringLiteral("提示框/模板超出分区")).arg(4)},
   };
   for (const auto& c : cases) {
     const QString error = ErrorOf(c.build);

@@ -61,8 +61,9 @@ TEST_P(EveryKindSend, ReachesTheCardByteForByte) {
   IFreeNode face = AreaNode(program, TAreaKind::akVirtualClock, 64, 0, 32, 32);
   IFreeNode count = AreaNode(program, TAreaKind::akCount, 0, 16, 64, 16, {},
                              {{dockey::Format, "dd天hh时"}, {dockey::TargetTime, "2024-05-06 7:08:09"}});
+  // Its two lines fit its height.
   IFreeNode clock = AreaNode(program, TAreaKind::akClock, 96, 0, 128, 32, {},
-                             {{dockey::Font, kGreenFont}, {dockey::DisplayFormat, "yyyy-mm-dd\r\nhh:nn:ss ww"}});
+                             {{dockey::Font, "{Tahoma,9,65280,1,0}"}, {dockey::DisplayFormat, "yyyy-mm-dd\r\nhh:nn:ss ww"}});
   IFreeNode countdown = AreaNode(program, TAreaKind::akBackClock, 0, 32, 96, 32, {},
                                  {{dockey::Font, kGreenFont},
                                   {dockey::DisplayFormat, "还有%0.3d天"},
