@@ -40,8 +40,23 @@ class THiddenFocusGuard : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // Qt moves the focus off a control being hidden only when another one in the window takes it, and
+    // leaves it on the hidden control otherwise: it goes on, or away, as from any hidden control.
+    if (event->type() == QEvent::Hide && watched->isWidgetType() && !static_cast<QWidget*>(watched)->isWindow()) {
+      if (QWidget* focus = QApplication::focusWidget();
+          focus && (focus == watched || static_cast<QWidget*>(watched)->isAncestorOf(focus)) && HiddenInWindow(focus))
+        PassFocusOn(focus);
+      return false;
+    }
     if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
-    if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // A closing pop-up gives the focus back to the control that last had it in the window, even when that
+    // control was hidden while the pop-up showed: it goes on as from a focused control hidden.
+    if (reason == Qt::PopupFocusReason && HiddenInWindow(static_cast<QWidget*>(watched))) {
+      PassFocusOn(static_cast<QWidget*>(watched));
+      return true;
+    }
+    if (reason != Qt::MouseFocusReason) return false;
     // Only a press handed over: the button that went down on the widget is still held beside the new one.
     if (std::popcount(static_cast<unsigned>(QGuiApplication::mouseButtons().toInt())) < 2) return false;
     auto* widget = static_cast<QWidget*>(watched);

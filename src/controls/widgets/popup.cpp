@@ -128,7 +128,8 @@ bool TRzPopupPanel::Popup(QWidget* popupControl, int x, int y) {
         Panel->FPopup = nullptr;
         Panel->FPopupControl = nullptr;
       }
-      if (Focus && QGuiApplication::applicationState() == Qt::ApplicationActive) Focus->setFocus(Qt::PopupFocusReason);
+      if (Focus && Focus->isVisible() && Focus->isEnabled() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+        Focus->setFocus(Qt::PopupFocusReason);
     }
   } finish{this, nullptr, QApplication::focusWidget()};
   bool accepted = false;
