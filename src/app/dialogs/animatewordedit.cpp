@@ -145,7 +145,7 @@ std::unique_ptr<gif::TGIFImage> BuildStoredWordGif(const QByteArray& APacked, TG
     if (host.rve().GetItemStyle(i) < 0) return nullptr;  // the editor keeps the previous GIF for these
   QImage bitmap;
   TTxtInfo info;
-  DrawRichTextLines(bitmap, info, host.rve(), AWidth, false, 0);
+  DrawRichTextLines(bitmap, info, host.rve(), AWidth, false, 0, true);
   return BuildWordGif(bitmap, info, AMode, AWidth, AHeight);
 }
 
@@ -633,7 +633,7 @@ void TfrmAnimateWord::tmrRveChangeTimer() {
     return;
   }
   FBmp = QImage();
-  DrawRichTextLines(FBmp, FAllInfo, *Rve, FShowWidth, false, 0);
+  DrawRichTextLines(FBmp, FAllInfo, *Rve, FShowWidth, false, 0, true);
   TCoolWordBuild build;
   build.Key = key;
   build.ModeIndex = cboAnimateMode->ItemIndex();
@@ -677,7 +677,7 @@ void TfrmAnimateWord::BuildGifAndShow(TGifMode AMode) {
   if (!IsAllTextItems()) return;
   tmrShow->SetEnabled(false);
   FBmp = QImage();
-  DrawRichTextLines(FBmp, FAllInfo, *Rve, FShowWidth, false, 0);
+  DrawRichTextLines(FBmp, FAllInfo, *Rve, FShowWidth, false, 0, true);
   std::shared_ptr<gif::TGIFImage> result = BuildWordGif(FBmp, FAllInfo, AMode, FShowWidth, FShowHeight);
   if (FBmp.isNull() || FBmp.height() == 0) FBmp = BlackFrame(FShowWidth, FShowHeight);
   FGif = std::move(result);

@@ -896,6 +896,9 @@ class TfmMain : public QMainWindow {
   QString PeriodListText() const;
   // The area's element on the design screen, built from the area's attributes.
   TLEDElement* AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, bool& Sized);
+  // The single-line states a new countdown or temperature area may be fitted with: both, or only the one
+  // its box shows where the settings disable the box.
+  std::vector<bool> TimeAreaLineStates() const;
   // What a new area shows, made to show whole: each of States (what it shows, set through its page as
   // a user would) in turn until the area, grown into free dots, holds Needed (inside its border); where
   // no room beside it holds any, the area takes the screen's top-left quarter.

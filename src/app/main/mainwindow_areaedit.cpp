@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <algorithm>
+#include <array>
 #include <queue>
 
 #include "app/dialogs/animatewordedit.h"
@@ -572,10 +573,15 @@ void TfmMain::AddArea(TAreaKind Kind) {
               }
             };
           };
-          FitNewArea(*clock, [clock] { return clock->ContentExtent(); },
-                     {state(true, true, true, false), state(true, true, true, true), state(true, false, true, false),
-                      state(true, false, true, true), state(false, false, true, false),
-                      state(false, false, false, false)});
+          // A single line the settings do not allow (LineClock) is never chosen for the user.
+          std::vector<std::function<void()>> states;
+          const bool oneLine = !rzrbLineClock->testAttribute(Qt::WA_ForceDisabled);
+          for (const auto& [date, week, seconds, one] :
+               {std::array{true, true, true, false}, std::array{true, true, true, true},
+                std::array{true, false, true, false}, std::array{true, false, true, true},
+                std::array{false, false, true, false}, std::array{false, false, false, false}})
+            if (!one || oneLine) states.push_back(state(date, week, seconds, one));
+          FitNewArea(*clock, [clock] { return clock->ContentExtent(); }, states);
         }
         break;
       // The page just loaded from the new area writes it back as a user's change would.
@@ -586,10 +592,11 @@ void TfmMain::AddArea(TAreaKind Kind) {
           // its list; then with fewer digits; at last the count without the words.
           std::vector<std::function<void()>> states;
           const QString words = RzEdit2->Text();
+          const std::vector<bool> lines = TimeAreaLineStates();
           for (const bool withWords : {true, false})
             for (int format = 0; format < std::max(1, EdtTimeFormat->Count()); ++format)
               for (const int size : SmallerSizes(FontPanel2, countdown->Font().Size))
-                for (const bool one : {false, true})
+                for (const bool one : lines)
                   states.push_back([this, countdown, area, words, withWords, format, size, one] {
                     const QString text = withWords ? words : QString();
                     if (RzEdit2->Text() != text) {
@@ -616,8 +623,9 @@ void TfmMain::AddArea(TAreaKind Kind) {
         if (auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) {
           // Both readings on two lines, then on one, then the temperature alone, then the humidity.
           std::vector<std::function<void()>> states;
+          const std::vector<bool> lines = TimeAreaLineStates();
           for (int i = 0; i < std::max(1, EdtTimeFormat->Count()); ++i)
-            for (const bool one : {false, true})
+            for (const bool one : lines)
               states.push_back([this, i, one] {
                 if (EdtTimeFormat->ItemIndex() != i && i < EdtTimeFormat->Count()) {
                   EdtTimeFormat->SetItemIndex(i);
@@ -726,6 +734,12 @@ void TfmMain::FitNewArea(TLEDElement& AArea, const std::function<QSize()>& Neede
     return;
   }
   // Nothing shows whole on this screen: the last, smallest state shows what the area can.
+}
+
+std::vector<bool> TfmMain::TimeAreaLineStates() const {
+  // The single-line box the settings disable (LineTimeArea) keeps the area as it was made.
+  if (rzcbLine->testAttribute(Qt::WA_ForceDisabled)) return {rzcbLine->Checked()};
+  return {false, true};
 }
 
 int TfmMain::SubtitleLineHeight() const {

@@ -236,7 +236,7 @@ std::vector<int> TfmMain::NewCoolWordSizes() {
 TTxtInfo TfmMain::CoolWordLayout(int Width) {
   QImage drawn;
   TTxtInfo layout;
-  DrawRichTextLines(drawn, layout, *CoolWordEditor().Rve, Width, false, 0);
+  DrawRichTextLines(drawn, layout, *CoolWordEditor().Rve, Width, false, 0, true);
   return layout;
 }
 

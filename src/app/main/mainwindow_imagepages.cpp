@@ -92,9 +92,12 @@ rz::TRzToolbarButton* OpenButton(QWidget* Parent, const char* Name, QRect Geomet
   return button;
 }
 
+// A black box, as the LED screen is, without a bevel: its light edges drew stray lines across the
+// preview wherever the result panel did not cover them.
 rz::TRzPanel* PreviewPanel(QWidget* Parent, const char* Name, QRect Geometry) {
   auto* panel = MakeControl<rz::TRzPanel>(Parent, Name, Geometry);
   panel->SetColor(clBlack);
+  panel->SetBorderOuter(rz::fsNone);
   return panel;
 }
 
@@ -117,7 +120,8 @@ QImage PreviewOf(const QImage& Picture, QSize Size) {
   return shown == Picture.size() ? Picture : Picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// The picture shown in an image at its own size ("auto size"), then fitted into its panel.
+// The picture shown fitted into its panel, its aspect ratio kept, and centred: a small picture left at its
+// own size in the top left corner looked like a second, stray copy beside the result.
 void ShowInPanel(QLabel* Image, rz::TRzPanel* Panel, const QImage& Picture) {
   if (Picture.isNull()) {
     Image->clear();
@@ -126,12 +130,16 @@ void ShowInPanel(QLabel* Image, rz::TRzPanel* Panel, const QImage& Picture) {
   }
   const QImage shown = PreviewOf(Picture, Panel->size());
   Image->setPixmap(QPixmap::fromImage(shown));
-  Image->resize(shown.size());
-  FitImageToPanel(Image, Panel);
+  const QSize fitted = shown.size().scaled(Panel->size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  Image->setScaledContents(true);
+  Image->setGeometry((Panel->width() - fitted.width()) / 2, (Panel->height() - fitted.height()) / 2, fitted.width(),
+                     fitted.height());
 }
 
 // A result shown in its panel, the panel sized to it in the lower right corner of its container.
 void ShowResult(QLabel* Image, rz::TRzPanel* Panel, QWidget* Container, const QImage& Picture) {
+  // No result yet: no empty box in the corner of the preview.
+  Panel->setVisible(!Picture.isNull());
   if (Picture.isNull()) {
     Image->clear();
     return;
@@ -242,7 +250,18 @@ struct TPictureOpening {
   QString Name;
   int R = 0, G = 0, B = 0, Width = 0, Height = 0, ColorType = 1;
   QSize PreviewSize;
+  QSize Screen;  // the largest room the area can be given
 };
+
+// A picture as a picture area keeps it: no larger than the largest area it can fill after a resize (its
+// screen) or than the page's preview of it, whichever is larger, since every reduction fits it into the area
+// anyway. A 20-megapixel photograph would otherwise be kept as a 60 MB bitmap in the screen file.
+QImage KeptPicture(const QImage& Picture, QSize Room) {
+  const QImage rgb = Picture.convertToFormat(QImage::Format_RGB32);
+  if (Room.isEmpty() || (rgb.width() <= Room.width() && rgb.height() <= Room.height())) return rgb;
+  const QSize kept = rgb.size().scaled(Room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  return rgb.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 // What a picture area stores and shows of an opened picture file.
 struct TOpenedPicture {
@@ -280,7 +299,7 @@ void NotifyDesign(TfmScreenDesign* Design) {
 }
 
 // Reads the file and makes everything of it, on copies only. The stored form is the one the document
-// always had; a 4000 x 3000 picture is some 48 MB of text, which is why this is long work.
+// always had, a bitmap no larger than the screen; decoding a 4000 x 3000 photograph is still long work.
 TOpenedPicture OpenPicture(const TPictureOpening& Job, const TBackgroundWork::TReport& Report) {
   QImageReader reader(Job.Name);
   QImage loaded;
@@ -293,7 +312,8 @@ TOpenedPicture OpenPicture(const TPictureOpening& Job, const TBackgroundWork::TR
     if (!file.open(QIODevice::ReadOnly)) throw Exception(QDir::toNativeSeparators(Job.Name) + QStringLiteral(": ") + file.errorString());
     stored = PictureFromGifBytes(file.readAll());
   } else {
-    stored = PictureFromBitmap(loaded.convertToFormat(QImage::Format_RGB32));
+    loaded = KeptPicture(loaded, Job.Screen.isEmpty() ? QSize() : Job.Screen.expandedTo(Job.PreviewSize));
+    stored = PictureFromBitmap(loaded);
   }
   TOpenedPicture opened;
   opened.Content = GraphicToBase64(stored).toLatin1();
@@ -365,6 +385,7 @@ void TfmMain::BuildImagePages() {
   pnPreview = PreviewPanel(GroupBox12, "pnPreview", QRect(6, 18, 238, 138));
   imgPreview = PreviewImage(pnPreview, "imgPreview");
   pnPic = PreviewPanel(pnPreview, "pnPic", QRect(174, 90, 64, 48));
+  pnPic->hide();
   ImgPic = PreviewImage(pnPic, "ImgPic");
   SpeedButton2 = OpenButton(tbPictureEdit, "SpeedButton2", QRect(264, 6, 80, 24));
   Label35 = MakeCaption(tbPictureEdit, "Label35", QStringLiteral("阙值:"), 264, 38);
@@ -379,6 +400,7 @@ void TfmMain::BuildImagePages() {
   pnPreviewGif = PreviewPanel(GroupBox13, "pnPreviewGif", QRect(6, 18, 238, 138));
   imgPreviewGif = PreviewImage(pnPreviewGif, "imgPreviewGif");
   pnShow = PreviewPanel(pnPreviewGif, "pnShow", QRect(174, 90, 64, 48));
+  pnShow->hide();
   imgShow = PreviewImage(pnShow, "imgShow");
   SpeedButton3 = OpenButton(tbGifEdit, "SpeedButton3", QRect(264, 6, 80, 24));
   Label42 = MakeCaption(tbGifEdit, "Label42", QStringLiteral("阙值:"), 264, 38);
@@ -405,6 +427,7 @@ void TfmMain::BuildImagePages() {
   pnBackGround = PreviewPanel(GroupBox9, "pnBackGround", QRect(6, 18, 194, 138));
   imgBackGound = PreviewImage(pnBackGround, "imgBackGound");
   pnBGShow = PreviewPanel(pnBackGround, "pnBGShow", QRect(130, 90, 64, 48));
+  pnBGShow->hide();
   ImgBGShow = PreviewImage(pnBGShow, "ImgBGShow");
 
   const auto timer = [this](void (TfmMain::*Work)()) {
@@ -538,7 +561,7 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
       ShowResult(ImgBGShow, pnBGShow, pnBackGround, shown.ShowPic());
     }
   } else {
-    ImgBGShow->clear();
+    ShowResult(ImgBGShow, pnBGShow, pnBackGround, QImage());
   }
 }
 
@@ -590,6 +613,7 @@ void TfmMain::SpeedButton2Click() {
   job.Height = element->ClientHeight();
   job.ColorType = stored.ColorType;
   job.PreviewSize = pnPreview->size();
+  if (TLEDScreen* screen = element->LEDScreen()) job.Screen = screen->ClientRect().size();
   const auto write = [this, id, job](const TOpenedPicture& Opened) {
     const TImageArea target = ImageAreaOf(id);
     auto* element = dynamic_cast<TLEDPicture*>(target.Element);
@@ -975,7 +999,7 @@ void TfmMain::edtBgAnimateTypeChange() {
         element->BackGround().ClearPicture();
         element->BackGround().RefreshBitmap();
       }
-      ImgBGShow->clear();
+      ShowResult(ImgBGShow, pnBGShow, pnBackGround, QImage());
     }
   }
   const bool typed = position > 0;

@@ -1,7 +1,9 @@
 #include "ledscreen/areas/ledclock.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/render/getkeyword.h"
@@ -53,9 +55,43 @@ QString JoinEnabledParts(const QStringList& ASplit, Enabled&& AEnabled) {
   return taken.join(ASplit[0].left(1));
 }
 
-// The weekday field of a week format's code: "星期ww" for Chinese, else "ww" and the code.
-QString WeekField(const QString& ACode) {
-  return ACode == QStringLiteral("CN") ? QStringLiteral("星期ww") : QStringLiteral("ww") + ACode;
+// A date or time format typed by the user with the fields the switches leave out taken out; the rest of
+// what was typed stays. The fields are found as the drawing finds them. Each field goes with the text after
+// it up to the next field (its unit, "年"); where the format ends in a field, that text is a separator, and
+// the one after the last field kept goes too ("YYYY-MM-DD" without the day is "YYYY-MM"). AShown answers
+// for a field's letter (y, m, d, h, n, s). A format whose fields are all left out is empty.
+template <typename Shown>
+QString KeepShownFields(const QString& AFormat, Shown&& AShown) {
+  static const char* const kFields[] = {"yyyy", "yy", "mm", "dd", "hh", "nn", "ss"};
+  struct TRun {
+    qsizetype At, Length;
+  };
+  std::vector<TRun> runs;
+  for (qsizetype i = 0; i < AFormat.size();) {
+    qsizetype length = 0;
+    for (const char* field : kFields)
+      if (QStringView(AFormat).mid(i).startsWith(QLatin1String(field), Qt::CaseInsensitive)) {
+        length = qsizetype(qstrlen(field));
+        break;
+      }
+    if (length > 0) runs.push_back({i, length});
+    i += std::max<qsizetype>(length, 1);
+  }
+  if (runs.empty()) return AFormat;
+  QString kept = AFormat.left(runs.front().At);
+  qsizetype lastTail = -1;
+  bool lastKept = false;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const qsizetype end = k + 1 < runs.size() ? runs[k + 1].At : AFormat.size();
+    lastKept = AShown(AFormat[runs[k].At].toLower());
+    if (!lastKept) continue;
+    kept += AFormat.mid(runs[k].At, end - runs[k].At);
+    lastTail = end - runs[k].At - runs[k].Length;
+  }
+  if (lastTail < 0) return {};
+  const bool endsInField = runs.back().At + runs.back().Length == AFormat.size();
+  if (endsInField && !lastKept) kept.chop(lastTail);
+  return kept;
 }
 
 }  // namespace
@@ -166,11 +202,7 @@ void TLEDClock::ShowTemplate(TTemplateKind AKind, const TTemplateValues& AValues
 
 void TLEDTimeClock::BuildDisplayText() {
   if (FIsLoading) return;
-  QString week = QStringLiteral("wwENS");
-  if (FWeekFormat.compare(QStringLiteral("星期日"), Qt::CaseInsensitive) == 0)
-    week = QStringLiteral("星期ww");
-  else if (FWeekFormat.compare(QStringLiteral("Sunday"), Qt::CaseInsensitive) == 0)
-    week = QStringLiteral("wwENL");
+  const QString week = WeekCode();
   const QString separator = FSingleLine ? QStringLiteral("  ") : kLineBreak;
   QString whole = FText;
   auto add = [&](bool AEnabled, const QString& APart) {
@@ -195,25 +227,48 @@ void TLEDTimeClock::DoClockTimer() {
   if (!FIsRefresh) RefreshBitmap();
 }
 
+QString TLEDTimeClock::WeekCode() const {
+  if (FWeekFormat.compare(QStringLiteral("星期日"), Qt::CaseInsensitive) == 0) return QStringLiteral("星期ww");
+  if (FWeekFormat.compare(QStringLiteral("Sunday"), Qt::CaseInsensitive) == 0) return QStringLiteral("wwENL");
+  return QStringLiteral("wwENS");
+}
+
 QString TLEDTimeClock::PerPartText() const {
   auto starts = [](const QString& APart, const char* AField) {
     return APart.startsWith(QLatin1String(AField), Qt::CaseInsensitive);
   };
-  const QString date = JoinEnabledParts(SplitClockFormat(FDateFormat), [&](const QString& p) {
-    return (starts(p, "YYYY") && FYearEnable) || (starts(p, "MM") && FMonthEnable) || (starts(p, "DD") && FDayEnable);
-  });
-  const QString time = JoinEnabledParts(SplitClockFormat(FTimeFormat), [&](const QString& p) {
-    return (starts(p, "HH") && FHoursEnable) || (starts(p, "NN") && FMinuteEnable) ||
-           (starts(p, "SS") && FSecondsEnable);
-  });
-  const QStringList weekSplit = SplitClockFormat(FWeekFormat);
-  const bool hasWeek = FWeekEnable && !weekSplit.isEmpty();
+  const auto shown = [this](QChar AField) {
+    switch (AField.unicode()) {
+      case u'y': return FYearEnable;
+      case u'm': return FMonthEnable;
+      case u'd': return FDayEnable;
+      case u'h': return FHoursEnable;
+      case u'n': return FMinuteEnable;
+      default: return FSecondsEnable;
+    }
+  };
+  // A listed format is cut into its listed parts; one typed into the box keeps all but the fields left out.
+  const QStringList dateSplit = SplitClockFormat(FDateFormat);
+  const QString date = dateSplit.isEmpty() ? KeepShownFields(FDateFormat, shown)
+                                           : JoinEnabledParts(dateSplit, [&](const QString& p) {
+                                               return (starts(p, "YYYY") && FYearEnable) ||
+                                                      (starts(p, "MM") && FMonthEnable) || (starts(p, "DD") && FDayEnable);
+                                             });
+  const QStringList timeSplit = SplitClockFormat(FTimeFormat);
+  const QString time = timeSplit.isEmpty() ? KeepShownFields(FTimeFormat, shown)
+                                           : JoinEnabledParts(timeSplit, [&](const QString& p) {
+                                               return (starts(p, "HH") && FHoursEnable) ||
+                                                      (starts(p, "NN") && FMinuteEnable) ||
+                                                      (starts(p, "SS") && FSecondsEnable);
+                                             });
+  // The week has no fields to leave out: it stays as the whole format shows it.
+  const bool hasWeek = FWeekEnable;
 
   if (!FSingleLine) {
     QString text;
     if (!FText.trimmed().isEmpty()) text += FText + kLineBreak;
     if (FDateEnable) text += date + kLineBreak;
-    if (hasWeek) text += WeekField(weekSplit[0]) + kLineBreak;
+    if (hasWeek) text += WeekCode() + kLineBreak;
     if (FTimeEnable) text += time + kLineBreak;
     return text;
   }
@@ -221,7 +276,7 @@ QString TLEDTimeClock::PerPartText() const {
   if (FDateEnable) text += date;
   if (hasWeek) {
     if (!text.isEmpty()) text += u' ';
-    text += WeekField(weekSplit[0]);
+    text += WeekCode();
   }
   if (FTimeEnable && !time.isEmpty()) {
     if (!text.trimmed().isEmpty()) text += u' ';

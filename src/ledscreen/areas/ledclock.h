@@ -107,6 +107,8 @@ class TLEDTimeClock : public TLEDClock {
  private:
   // Stores a changed part enable and rebuilds without showing.
   void SetPartEnable(bool& AField, bool AValue);
+  // The week's field as the week format names it: "星期ww", "wwENL", else "wwENS".
+  QString WeekCode() const;
   QString PerPartText() const;
 
   bool FTimeEnable = false, FDateEnable = false, FDayEnable = false, FHoursEnable = false, FWeekEnable = false,

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -101,7 +102,31 @@ struct TCharCell {
   QString Ch;
   int ItemNo;
   int Width;  // rotated width when rotated
+  int Height = 0;   // unrotated extent
+  int Spacing = 0;  // the item's character spacing, advanced after the character
 };
+
+// Where a line that has run out of room breaks with words kept whole: the index of the first cell that goes
+// on to the next line with the character Next, which did not fit. All of them stay (the break comes before
+// Next) where Next may begin a line, or where the word reaches back to the line's start: a word wider than
+// the whole line still breaks between characters.
+size_t WordBreakCell(const std::vector<TCharCell>& Cells, const QString& Next) {
+  QString text;
+  std::vector<qsizetype> starts;
+  for (const TCharCell& cell : Cells) {
+    starts.push_back(text.size());
+    text += cell.Ch;
+  }
+  const qsizetype nextAt = text.size();
+  text += Next;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  breaks.setPosition(nextAt);
+  if (breaks.isAtBoundary()) return Cells.size();
+  const qsizetype at = breaks.toPreviousBoundary();
+  if (at <= 0) return Cells.size();
+  const auto cell = std::find(starts.begin(), starts.end(), at);
+  return cell == starts.end() ? Cells.size() : size_t(cell - starts.begin());
+}
 
 struct TLineBuild {
   QString Text;
@@ -397,7 +422,7 @@ void CropRowsToContent(QImage& ABitmap, TColor AColor) {
 // The text route
 
 void DrawRichTextLines(QImage& ABitmap, TTxtInfo& ATxtInfo, rv::TCustomDaruZade& AEdit, int AMaxWidth,
-                       bool ASingleLine, int AAngle) {
+                       bool ASingleLine, int AAngle, bool AWordWrap) {
   ATxtInfo.clear();
   if (!AEdit.Style()) return;
   rv::TRVStyle& style = StyleOf(AEdit);
@@ -513,6 +538,15 @@ void DrawRichTextLines(QImage& ABitmap, TTxtInfo& ATxtInfo, rv::TCustomDaruZade&
   auto closeLine = [&] {
     int width = consumed();
     if (width > curSpacing) width -= curSpacing;
+    if (AWordWrap && !rtl) {
+      // The blanks a line breaks after take no room in it: a centred line is centred on its words.
+      int advance = 0;
+      width = 0;
+      for (const TCharCell& cell : cur.Cells) {
+        advance += cell.Width + cell.Spacing;
+        if (!IsBlank(cell.Ch)) width = advance - cell.Spacing;
+      }
+    }
     cur.Width = width;
     lines.push_back(cur);
   };
@@ -554,13 +588,33 @@ void DrawRichTextLines(QImage& ABitmap, TTxtInfo& ATxtInfo, rv::TCustomDaruZade&
         const QSize ce = m.Extent(ch);
         int w = ce.width();
         if (rotated && !IsBlank(ch)) w = RotatedGlyph(m, ch, E, ext.height(), angle).width();
-        if (x != 0 && x + w > AMaxWidth) {
+        // With words kept whole a blank that does not fit hangs past the line's end.
+        if (x != 0 && x + w > AMaxWidth && !(AWordWrap && IsBlank(ch))) {
+          const size_t keep = AWordWrap ? WordBreakCell(cur.Cells, ch) : cur.Cells.size();
+          const std::vector<TCharCell> carried(cur.Cells.begin() + qsizetype(keep), cur.Cells.end());
+          cur.Cells.resize(keep);
+          cur.Text.clear();
+          for (const TCharCell& cell : cur.Cells) cur.Text += cell.Ch;
+          for (const TCharCell& cell : carried) x -= cell.Width + cell.Spacing;
           closeLine();
           const TLineBuild& prev = lines.back();
-          startLine(prev.Top + prev.Height, RoundHalfEven(ce.height() * factor));
+          int height = RoundHalfEven(ce.height() * factor);
+          for (const TCharCell& cell : carried) height = std::max(height, RoundHalfEven(cell.Height * factor));
+          startLine(prev.Top + prev.Height, height);
+          for (const TCharCell& cell : carried) {
+            cur.Text += cell.Ch;
+            cur.Cells.push_back(cell);
+            x += cell.Width + cell.Spacing;
+          }
+          // The word carried and this character are wider than a line: they break between characters.
+          if (x != 0 && x + w > AMaxWidth) {
+            closeLine();
+            const TLineBuild& full = lines.back();
+            startLine(full.Top + full.Height, RoundHalfEven(ce.height() * factor));
+          }
         }
         cur.Text += ch;
-        cur.Cells.push_back({ch, itemNo, w});
+        cur.Cells.push_back({ch, itemNo, w, ce.height(), m.Spacing});
         x += w + m.Spacing;
       }
     } else {

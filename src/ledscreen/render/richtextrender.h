@@ -32,9 +32,10 @@ void RenderRichTextByReport(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AWi
                             int APercent, int AAlign);
 // The text route: lays the text items out character by character, draws them and records every
 // drawn character in ATxtInfo (cleared first). AEdit must be formatted: its line numbers decide where
-// paragraphs and lines begin.
+// paragraphs and lines begin. Lines break between any two characters, or, with AWordWrap, between words
+// wherever a word fits a line alone.
 void DrawRichTextLines(QImage& ABitmap, TTxtInfo& ATxtInfo, rv::TCustomDaruZade& AEdit, int AMaxWidth,
-                       bool ASingleLine, int AAngle);
+                       bool ASingleLine, int AAngle, bool AWordWrap = false);
 // One right-to-left line placed in a horizontal strip AHeight high.
 void DrawRichTextLineRTL(QImage& ABitmap, rv::TCustomDaruZade& AEdit, int AHeight, int AAlign);
 

@@ -13,6 +13,7 @@
 #include "app/dialogs/animatewordedit.h"
 #include "app/main/screenfiles.h"
 #include "gif/gifimage.h"
+#include "ledscreen/render/getkeyword.h"
 #include "ledscreen/render/richtextrender.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/style/rvstyle.h"
@@ -46,6 +47,7 @@
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/document/docvalues.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/radiobutton.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
@@ -333,6 +335,47 @@ TEST_F(AreaEdit, ANewClockOrCountdownIsLargeEnoughForItsWholeText) {
     for (int y = (c.Lines - 1) * line; y < shown.height(); ++y)
       for (int x = 0; x < shown.width(); ++x) lastLineLit |= (shown.pixel(x, y) & 0xFFFFFF) != 0;
     EXPECT_TRUE(lastLineLit);
+  }
+  SetAreaNowSource({});
+}
+
+// With the settings' LineClock or LineTimeArea off, the single-line control is disabled, and a new clock,
+// countdown or temperature area is fitted without it: it stays on several lines, leaving parts out or
+// taking a smaller size instead, and the disabled control shows what the area stores.
+TEST_F(AreaEdit, ANewTimeAreaKeepsToTheLinesTheSettingsAllow) {
+  SetAreaNowSource([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 25, 36)); });
+  const struct {
+    const char* Name;
+    int ScreenWidth, ScreenHeight;
+    rz::TRzToolButton* TfmMain::*Button;
+    bool Clock;  // LineClock, else LineTimeArea
+  } cases[] = {{"clock", 256, 16, &TfmMain::rztbClock, true},
+               {"countdown", 128, 32, &TfmMain::rztbDownCount, false},
+               {"temperature", 64, 16, &TfmMain::rztbTempAndHumid, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Disabled as the setting leaves it.
+    QWidget* oneLine = c.Clock ? static_cast<QWidget*>(window->rzrbLineClock) : window->rzcbLine;
+    oneLine->setEnabled(false);
+    rz::TTreeNode* own = AddScreenWithProgram(c.ScreenWidth, c.ScreenHeight);
+    QTest::mouseClick((*window).*c.Button, Qt::LeftButton);
+    rz::TTreeNode* node = Tree().Selected();
+    auto* area = dynamic_cast<TLEDClock*>(Design(own)->LEDScreen1->ActiveElement());
+    ASSERT_TRUE(area);
+    EXPECT_FALSE(area->SingleLine());
+    EXPECT_FALSE(TextToBool(Area(node)->GetAttribute(dockey::SingleLine)));
+    EXPECT_EQ(Area(node)->GetAttribute(dockey::DisplayFormat), area->DispalyFormat());
+    EXPECT_FALSE(oneLine->isEnabled());
+    if (!c.Clock) {
+      EXPECT_FALSE(window->rzcbLine->Checked());
+    } else {
+      EXPECT_FALSE(window->rzrbLineClock->Checked());
+      EXPECT_TRUE(window->RzRadioButton4->Checked());
+    }
+    // What it shows still fits.
+    EXPECT_GE(area->ClientWidth(), area->ContentExtent().width());
+    EXPECT_GE(area->ClientHeight(), area->ContentExtent().height());
+    oneLine->setEnabled(true);
   }
   SetAreaNowSource({});
 }
@@ -863,6 +906,54 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
 // A new subtitle is at least one line of the panel's font high (10 points: more than 8 dots), wherever it is
 // placed, so the letters typed into it are not cut at their tops; where the rows free are fewer, it goes to the
 // screen's top-left corner as other new areas do.
+// A date or week format typed into the clock's boxes stays when a field is left out: only that field goes,
+// with its separator, from the document (which a send and the USB export read), from what the card gets
+// and from the design screen.
+TEST_F(AreaEdit, ATypedClockFormatLosesOnlyTheFieldLeftOut) {
+  SetAreaNowSource([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 25, 36)); });  // a Tuesday
+  rz::TTreeNode* own = AddScreenWithProgram(128, 64);
+  QTest::mouseClick(window->rztbClock, Qt::LeftButton);
+  const IFreeNode area = Area(Tree().Selected());
+  auto* clock = dynamic_cast<TLEDTimeClock*>(Design(own)->LEDScreen1->ActiveElement());
+  ASSERT_TRUE(clock);
+  ASSERT_FALSE(clock->SingleLine());
+  const auto type = [](rz::TRzComboBox* box, const QString& text) {
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+  };
+  type(window->dtFormats, QStringLiteral("DD.MM.YYYY"));
+  type(window->wkFormats, QStringLiteral("Tue"));
+  ASSERT_EQ(area->GetAttribute(dockey::DateFormat), QStringLiteral("DD.MM.YYYY"));
+  ASSERT_EQ(area->GetAttribute(dockey::WeekFormat), QStringLiteral("Tue"));
+  const struct {
+    rz::TRzCheckBox* Box;
+    const char* Format;
+    const char* Shown;
+    int Fields;  // one a digit of the day, month, the year's last two, hour and minute; one the weekday
+  } steps[] = {{window->RzCheckBox17, "DD.MM.YYYY\r\nwwENS\r\nHH:NN\r\n", "15.12.2026\r\nTUES\r\n14:25\r\n", 11},
+               {window->RzCheckBox13, "DD.YYYY\r\nwwENS\r\nHH:NN\r\n", "15.2026\r\nTUES\r\n14:25\r\n", 9}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Format);
+    step.Box->SetChecked(false);  // as a click does: the box's own click handler runs
+    const QString format = QString::fromUtf8(step.Format);
+    EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), format);
+    EXPECT_EQ(clock->DispalyFormat(), format);
+    TGetKeyWord drawn;
+    drawn.SetSingleLine(false);
+    drawn.SetFont(clock->Font());
+    drawn.SetBitmapSize(clock->ClientWidth(), clock->ClientHeight());
+    drawn.SetFontDiv(clock->FontDiv());
+    drawn.SetSourceText(QString::fromUtf8(step.Shown));
+    EXPECT_EQ(clock->BmpShow().convertToFormat(QImage::Format_RGB32), drawn.Bitmap().convertToFormat(QImage::Format_RGB32));
+    const auto card = CardTemplate(area, clock->BoundsRect(), 3);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(int(card->Fields.size()), step.Fields);
+  }
+  SetAreaNowSource({});
+}
+
 TEST_F(AreaEdit, ANewSubtitleIsOneLineOfItsFontHigh) {
   TFont font;
   font.Name = window->MyRichEdit1->Font().Name;

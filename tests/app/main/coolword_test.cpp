@@ -249,6 +249,57 @@ TEST_F(CoolWords, TheDialogRebuildsOnceAfterTheLastEditAndUndoesByteForByte) {
             LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")) + QStringLiteral("A"));
 }
 
+// What a user types into the editor is laid out for the area with its lines broken between words wherever a
+// word fits a line alone; a word wider than the whole line still breaks between characters. The preview, the stored GIF and the design screen are built of that layout.
+TEST_F(CoolWords, TypedTextBreaksBetweenWordsWhereAWordFitsALine) {
+  ASSERT_NO_FATAL_FAILURE(ChooseEnglish());
+  window->EditNewScreen = [](TScreenProps& p) {
+    p.ScreenWidth = 64;
+    p.ScreenHeight = 64;
+    p.ScreenColorIndex = 2;
+    return true;
+  };
+  window->N1->trigger();
+  screen = Tree().Selected();
+  window->rztbProgramClick();
+  const struct {
+    const char* Name;
+    const char16_t* Typed;
+    bool WordsWhole;  // every word fits a line alone
+  } cases[] = {{"English", u"Welcome to our fresh tea and cake shop", true},
+               {"a word wider than a line", u"Incomprehensibilities ok", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rz::TTreeNode* node = AddBuiltCoolWord();
+    TLEDAnimateWord* element = ElementOf(node);
+    ASSERT_TRUE(element);
+    const QString typed = QString::fromUtf16(c.Typed);
+    EditInDialog([&](TfrmAnimateWord& form) {
+      QTest::keyClick(form.Rve, Qt::Key_A, Qt::ControlModifier);
+      Type(typed);
+      Advance(300);
+      Finish();
+      QTest::mouseClick(form.RzbtnOk, Qt::LeftButton);
+    });
+    const TTxtInfo& layout = Editor().AllInfo();
+    QStringList lines;
+    for (const TTxtEntry& line : layout.FItems) {
+      lines << line.Name.trimmed();
+      ASSERT_TRUE(line.List());
+      EXPECT_LE(line.List()->FInfo.FPos.x() + line.List()->FInfo.FSize.width(), element->ClientWidth()) << line.Name.toStdString();
+    }
+    EXPECT_EQ(lines.join(QString()).remove(u' '), QString(typed).remove(u' ')) << "nothing lost";
+    EXPECT_GT(lines.size(), 1);
+    if (c.WordsWhole) {
+      EXPECT_EQ(lines.join(u' '), typed) << "a line begins inside a word";
+    }
+    // The GIF the area stores, which the design screen plays and the card gets, is the one just built.
+    EXPECT_EQ(StoredGif(node), GifFileBytes(Editor().Gif()));
+    Editor().ShowWordFrame(Editor().Gif().Images().Count());
+    Editor().grab().save(OutputPath(QStringLiteral("coolword_typed_%1.png").arg(QString::fromLatin1(c.Name).section(u' ', 0, 0))));
+  }
+}
+
 // The dialog's toolbar holds every box with its caption in one row, in either language.
 TEST_F(CoolWords, TheDialogsToolbarKeepsEachCaptionBesideItsBoxInBothLanguages) {
   AddBuiltCoolWord();

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QFileInfo>
 #include <QTest>
 #include <QThreadPool>
 #include <array>
@@ -203,7 +204,7 @@ TEST_F(ImagePages, AJpegIsKeptAsABitmapAndReducedIntoTheArea) {
 }
 
 // A large picture is read, kept and reduced off the main thread: the window answers meanwhile, the status
-// bar shows the progress, and the area stores the picture as it always did, as BMP data.
+// bar shows the progress, and the area stores the picture as BMP data, fitted into its screen or its preview.
 TEST_F(ImagePages, ALargePictureOpensOffTheMainThreadAndIsStoredAsBefore) {
   rz::TTreeNode* text = Add(window->rztbText);
   rz::TTreeNode* node = Add(window->rztbGraphic);
@@ -229,9 +230,12 @@ TEST_F(ImagePages, ALargePictureOpensOffTheMainThreadAndIsStoredAsBefore) {
   EXPECT_EQ(window->RzStatusPane1->Caption(), status);
   const TDocPicture stored = Base64ToGraphic(ChildText(node, dockey::Content));
   EXPECT_EQ(stored.Kind, TDocPicture::pkBitmap);
-  EXPECT_EQ(stored.Bitmap.convertToFormat(QImage::Format_RGB32), large.convertToFormat(QImage::Format_RGB32));
+  const QSize room = LED()->ClientRect().size().expandedTo(window->pnPreview->size());
+  const QImage kept = large.scaled(large.size().scaled(room, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
+  EXPECT_EQ(stored.Bitmap.convertToFormat(QImage::Format_RGB32), kept.convertToFormat(QImage::Format_RGB32));
   auto* element = ElementOf<TLEDPicture>(node);
-  const QImage expected = TfmMain::GraphicToPic(large, Stored(node, dockey::Threshold), Stored(node, dockey::ThresholdG),
+  const QImage expected = TfmMain::GraphicToPic(kept, Stored(node, dockey::Threshold), Stored(node, dockey::ThresholdG),
                                                 Stored(node, dockey::ThresholdB), element->ClientWidth(),
                                                 element->ClientHeight(), 2);
   EXPECT_EQ(element->Bitmap(), expected);
@@ -275,6 +279,67 @@ TEST_F(ImagePages, WhatTheStatusBarIsToldDuringLongWorkShowsWhenItEnds) {
     EXPECT_EQ(window->RzStatusPane1->Caption(), version());
     EXPECT_EQ(window->StatusPaneCaption(), version());
   }
+}
+
+// A photograph far larger than its screen is kept no larger than the screen or the page's preview, whichever
+// is larger: the screen file stays small and quick to save and open, and the area shows what the picture
+// kept gives fitted into it, as every later reduction does.
+TEST_F(ImagePages, APhotographLargerThanItsScreenIsKeptAtTheSizeTheScreenCanShow) {
+  MakeScreen(2, 32, 16);
+  rz::TTreeNode* node = Add(window->rztbGraphic);
+  const QString file = Temp(QStringLiteral("photo.jpg"));
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  QPainter(&photo).fillRect(QRect(600, 400, 1800, 1200), Qt::yellow);
+  ASSERT_TRUE(photo.save(file, "JPG", 90));
+  NextFiles() = {file};
+  QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+  Finish();
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  const QSize room = LED()->ClientRect().size().expandedTo(window->pnPreview->size());
+  const TDocPicture stored = Base64ToGraphic(ChildText(node, dockey::Content));
+  ASSERT_EQ(stored.Kind, TDocPicture::pkBitmap);
+  EXPECT_EQ(stored.Bitmap.size(), photo.size().scaled(room, Qt::KeepAspectRatio));
+  auto* element = ElementOf<TLEDPicture>(node);
+  ASSERT_TRUE(element);
+  const auto reduced = [&] {
+    return TfmMain::GraphicToPic(stored.Bitmap, Stored(node, dockey::Threshold), Stored(node, dockey::ThresholdG),
+                                 Stored(node, dockey::ThresholdB), element->ClientWidth(), element->ClientHeight(), 3);
+  };
+  EXPECT_EQ(element->Bitmap(), reduced());
+  // The save waits for work still running, which runs from the event loop from now on.
+  window->FImageWork->Runner = [](std::function<void()> job) {
+    QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection);
+  };
+  window->S2->trigger();
+  // Its 24-bit bitmap alone would have made some 24 MB of text.
+  EXPECT_LT(QFileInfo(window->ScreenDataOf(screen)->FileName()).size(), 1024 * 1024);
+}
+
+// The GIF page's preview box is a black box: nothing lit before a GIF is opened, then the first frame fitted
+// into it and centred, with the reduced result shown apart in its corner.
+TEST_F(ImagePages, TheGifPreviewShowsNoStrayLinesAndTheFirstFrameFittedAndCentred) {
+  MakeScreen(2, 64, 32);
+  Add(window->rztbGif);
+  QCoreApplication::processEvents();
+  const auto lit = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) > 40;
+    return count;
+  };
+  EXPECT_EQ(lit(window->pnPreviewGif->grab().toImage()), 0);
+  NextFiles() = {AnimatedFile(Temp(QStringLiteral("ball.gif")), 100, 60, 3)};
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+  Finish();
+  ASSERT_TRUE(Errors().empty()) << Errors().front().Text.toStdString();
+  const QRect box = window->pnPreviewGif->rect();
+  const QRect shown = window->imgPreviewGif->geometry();
+  EXPECT_EQ(shown.size(), QSize(100, 60).scaled(box.size(), Qt::KeepAspectRatio));
+  EXPECT_LE(std::abs(shown.center().x() - box.center().x()), 1);
+  EXPECT_LE(std::abs(shown.center().y() - box.center().y()), 1);
+  EXPECT_FALSE(window->pnShow->isHidden());
+  window->GroupBox13->grab().save(OutputPath(QStringLiteral("gifpage_preview.png")));
 }
 
 // A picture's stored text is decoded off the main thread, once: the open leaves the picture it read for the
@@ -354,7 +419,8 @@ TEST_F(ImagePages, AStoredPictureIsDecodedOffTheMainThreadOnceAndThresholdsReduc
     Finish();  // the reduction the open asks for when the thresholds moved meanwhile
     EXPECT_TRUE(held.empty());
     const QImage opened = Base64ToGraphic(ChildText(node, dockey::Content)).Bitmap;
-    ASSERT_EQ(opened.size(), QSize(300, 400));
+    // Kept no larger than its preview, the screen being smaller.
+    ASSERT_EQ(opened.size(), QSize(300, 400).scaled(window->pnPreview->size(), Qt::KeepAspectRatio));
     EXPECT_EQ(element->Bitmap(), TfmMain::GraphicToPic(opened, red, Stored(node, dockey::ThresholdG),
                                                        Stored(node, dockey::ThresholdB), element->ClientWidth(),
                                                        element->ClientHeight(), 2));

@@ -207,6 +207,22 @@ TEST_F(LEDClockTest, DisplayFormatIsBuiltFromTheEnabledParts) {
        true,
        "YYYY-MM-DD\r\n星期ww\r\nHH:NN:SS"},
       {"unknown week format", {.WeekFormat = "Mo", .Week = true}, true, "wwENS"},
+      // Formats typed into the boxes keep what was typed; a field left out takes its unit or separator along.
+      {"typed formats, seconds out",
+       {.Single = false, .DateFormat = "YYYY.MM.DD", .WeekFormat = "周日", .TimeFormat = "HH:NN:SS", .Date = true,
+        .Week = true, .Time = true, .Seconds = false},
+       false,
+       "YYYY.MM.DD\r\nwwENS\r\nHH:NN\r\n"},
+      {"typed date with units, month out",
+       {.DateFormat = "dd日mm月yyyy年", .Date = true, .Month = false}, false, "dd日yyyy年"},
+      {"typed date with a word, year out",
+       {.DateFormat = "Date: DD.MM.YYYY", .Date = true, .Year = false}, false, "Date: DD.MM"},
+      {"typed date, first field out", {.DateFormat = "MM-DD", .Date = true, .Month = false}, false, "DD"},
+      {"typed date without the field left out", {.DateFormat = "yyyy年mm月", .Date = true, .Day = false}, false,
+       "yyyy年mm月"},
+      {"typed date, every field out",
+       {.DateFormat = "Date: DD.MM", .Date = true, .Month = false, .Day = false}, false, ""},
+      {"typed week, one line", {.Text = "A", .WeekFormat = "Mo", .Week = true, .Seconds = false}, false, "A wwENS"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
