@@ -44,6 +44,12 @@ QMouseEvent Mouse(QEvent::Type type, QWidget* w, QPoint at, Qt::MouseButton butt
   return QMouseEvent(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
 }
 
+// A left press and release at one point of the control.
+void Click(QWidget* w, QPoint at) {
+  Send(w, Mouse(QEvent::MouseButtonPress, w, at));
+  Send(w, Mouse(QEvent::MouseButtonRelease, w, at));
+}
+
 QKeyEvent Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
   return QKeyEvent(type, key, modifiers, text);
 }
@@ -54,6 +60,15 @@ struct Form {
   std::function<void(QObject*)> Free = [this](QObject*) { delete Window.data(); };
   ~Form() { delete Window.data(); }
 };
+
+// A control of the form's, placed and shown.
+template <class T>
+T* Shown(Form& f, QRect rect) {
+  auto* control = new T(f.Window);
+  control->setGeometry(rect);
+  control->show();
+  return control;
+}
 
 struct KeyFreer : QLineEdit {
   using QLineEdit::QLineEdit;
@@ -139,8 +154,7 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
          dialog->show();
          button->show();
          QApplication::setActiveWindow(dialog);
-         Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
-         Send(button, Mouse(QEvent::MouseButtonRelease, button, {5, 5}));
+         Click(button, {5, 5});
          EXPECT_TRUE(dialog.isNull());
        }},
       {"button: Esc on its dialog clicks it and the click frees the dialog",
@@ -158,20 +172,15 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
       {"check box: a click frees it",
        [] {
          Form f;
-         auto* box = new TRzCheckBox(f.Window);
-         box->setGeometry(0, 0, 80, 20);
-         box->show();
+         auto* box = Shown<TRzCheckBox>(f, {0, 0, 80, 20});
          box->OnClick = f.Free;
-         Send(box, Mouse(QEvent::MouseButtonPress, box, {5, 5}));
-         Send(box, Mouse(QEvent::MouseButtonRelease, box, {5, 5}));
+         Click(box, {5, 5});
          EXPECT_TRUE(f.Window.isNull());
        }},
       {"check box: the space key's click frees it",
        [] {
          Form f;
-         auto* box = new TRzCheckBox(f.Window);
-         box->setGeometry(0, 0, 80, 20);
-         box->show();
+         auto* box = Shown<TRzCheckBox>(f, {0, 0, 80, 20});
          box->setFocus();
          box->OnClick = f.Free;
          Send(box, Key(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" ")));
@@ -181,20 +190,15 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
       {"control button: OnClick frees it",
        [] {
          Form f;
-         auto* button = new TRzControlButton(f.Window);
-         button->setGeometry(0, 0, 20, 20);
-         button->show();
+         auto* button = Shown<TRzControlButton>(f, {0, 0, 20, 20});
          button->OnClick = f.Free;
-         Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
-         Send(button, Mouse(QEvent::MouseButtonRelease, button, {5, 5}));
+         Click(button, {5, 5});
          EXPECT_TRUE(f.Window.isNull());
        }},
       {"control button: OnMouseDown frees it",
        [] {
          Form f;
-         auto* button = new TRzControlButton(f.Window);
-         button->setGeometry(0, 0, 20, 20);
-         button->show();
+         auto* button = Shown<TRzControlButton>(f, {0, 0, 20, 20});
          button->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int, bool&) { f.Free(nullptr); };
          Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
          EXPECT_TRUE(f.Window.isNull());
@@ -202,9 +206,7 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
       {"list view: OnContextPopup frees it",
        [] {
          Form f;
-         auto* list = new TRzCustomListView(f.Window);
-         list->setGeometry(0, 0, 200, 100);
-         list->show();
+         auto* list = Shown<TRzCustomListView>(f, {0, 0, 200, 100});
          list->OnContextPopup = [&](QObject*, QPoint, bool&) { f.Free(nullptr); };
          Send(list, Key(QEvent::KeyPress, Qt::Key_Menu));
          EXPECT_TRUE(f.Window.isNull());
@@ -257,12 +259,9 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
       {"tool button: OnClick frees it",
        [] {
          Form f;
-         auto* button = new TRzToolButton(f.Window);
-         button->setGeometry(0, 0, 30, 30);
-         button->show();
+         auto* button = Shown<TRzToolButton>(f, {0, 0, 30, 30});
          button->OnClick = f.Free;
-         Send(button, Mouse(QEvent::MouseButtonPress, button, {5, 5}));
-         Send(button, Mouse(QEvent::MouseButtonRelease, button, {5, 5}));
+         Click(button, {5, 5});
          EXPECT_TRUE(f.Window.isNull());
        }},
       {"tool button: a command of its drop-down menu frees it",
@@ -327,12 +326,9 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
       {"spinner: the release's step frees it",
        [] {
          Form f;
-         auto* spinner = new TRzSpinner(f.Window);
-         spinner->setGeometry(10, 10, 85, 21);
-         spinner->show();
+         auto* spinner = Shown<TRzSpinner>(f, {10, 10, 85, 21});
          spinner->OnChange = f.Free;
-         Send(spinner, Mouse(QEvent::MouseButtonPress, spinner, {80, 10}));
-         Send(spinner, Mouse(QEvent::MouseButtonRelease, spinner, {80, 10}));
+         Click(spinner, {80, 10});
          EXPECT_TRUE(f.Window.isNull());
        }},
   };
