@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "../base/focuswindow.h"
-#include "../composite/datesettings.h"
+#include "datesettings.h"
 #include "controls/composite/calendar.h"
 #include "controls/composite/datetimeedit.h"
 #include "controls/composite/datetimepicker.h"
