@@ -859,9 +859,16 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
       const auto taller = CardTemplate(area, bound.adjusted(0, 0, 0, 64), planes);
       ASSERT_TRUE(card && taller);
       EXPECT_FALSE(card->Fields.empty());
+      // Every dot a field's glyph lights stands inside the area (the card cuts a glyph's box at the
+      // area's edges, and the send refuses a template whose lit rows would stand outside).
+      int litBottom = 0;
+      for (const cardside::DotPage& g : card->Glyphs)
+        for (int y = 0; y < g.Height; ++y)
+          for (int x = 0; x < g.Width; ++x)
+            if (g.At(x, y)) litBottom = std::max(litBottom, y + 1);
       for (const cardside::TemplateField& f : card->Fields) {
         EXPECT_GE(f.Y, bound.top());
-        EXPECT_LE(f.Y + card->MaxHeight, bound.bottom() + 1) << "field " << int(f.Code);
+        EXPECT_LE(f.Y + litBottom, bound.bottom() + 1) << "field " << int(f.Code);
       }
       EXPECT_EQ(card->Fields.size(), taller->Fields.size());
       EXPECT_EQ(LitDots(card->Background), LitDots(taller->Background));
