@@ -283,12 +283,14 @@ class RandomDesigns : public DeviceWindowFixture {
   }
   rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
 
-  // A new screen of this size made through "新建显示屏", with one program; the program's node.
-  rz::TTreeNode* NewScreen(const QString& name, int width, int height) {
+  // A new screen of this size (and colours, where given) made through "新建显示屏", with one program; the
+  // program's node.
+  rz::TTreeNode* NewScreen(const QString& name, int width, int height, int colorIndex = -1) {
     window->EditNewScreen = [=](TScreenProps& p) {
       p.DeviceName = name;
       p.ScreenWidth = width;
       p.ScreenHeight = height;
+      if (colorIndex >= 0) p.ScreenColorIndex = colorIndex;
       return true;
     };
     window->N1->trigger();
@@ -753,18 +755,9 @@ TEST_F(RandomDesigns, TheReportRouteLaysASubtitleOutAlikeOnTheDesignScreenAndThe
 // A screen made single-colour in 屏参设置 shows its subtitle's yellow text red, as the card lights it, not in
 // the colours it was laid out in before.
 TEST_F(RandomDesigns, ASubtitleShowsOnlyTheColoursLeftAfterTheScreenLostColours) {
-  window->EditNewScreen = [](TScreenProps& p) {
-    p.DeviceName = QStringLiteral("双色屏");
-    p.ScreenWidth = 64;
-    p.ScreenHeight = 16;
-    p.ScreenColorIndex = 1;
-    return true;
-  };
-  window->N1->trigger();
-  Screen = Tree().Selected();
-  ASSERT_TRUE(Screen);
-  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
-  Place(Tree().Selected(), window->rztbSubtitle, QRect(0, 0, 64, 16));
+  rz::TTreeNode* program = NewScreen(QStringLiteral("双色屏"), 64, 16, 1);
+  ASSERT_TRUE(program);
+  Place(program, window->rztbSubtitle, QRect(0, 0, 64, 16));
   TMyRichEdit* panel = window->MyRichEdit1;
   panel->rve->setFocus();
   QTest::keyClick(panel->rve, Qt::Key_A, Qt::ControlModifier);
@@ -1019,18 +1012,7 @@ TEST_F(RandomDesigns, ANewClockStandsOnTheCardAsOnTheDesignScreen) {
   struct NowGuard {
     ~NowGuard() { SetAreaNowSource({}); }
   } nowGuard;
-  window->EditNewScreen = [](TScreenProps& p) {
-    p.DeviceName = QStringLiteral("时钟屏");
-    p.ScreenWidth = 256;
-    p.ScreenHeight = 64;
-    p.ScreenColorIndex = 2;
-    return true;
-  };
-  window->N1->trigger();
-  Screen = Tree().Selected();
-  ASSERT_TRUE(Screen);
-  DeviceName = Screen->Text();
-  QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+  ASSERT_TRUE(NewScreen(QStringLiteral("时钟屏"), 256, 64, 2));
   QTest::mouseClick(window->rztbClock, Qt::LeftButton);
   LED().SetScreenParam(256, 64, csMutilple, pkLow, pkHigh, st41, 0, 0, 0);
   const std::vector<QByteArray> frames = Send();
