@@ -296,17 +296,7 @@ void TRzCustomShellTree::Delete(TTreeNode* node) {
   }
   if (FLastNode == node) FLastNode = nullptr;
   FNavigated.erase(node);
-  for (TNodeGuard* guard : FNodeGuards)
-    if (guard->FNode == node) guard->FNode = nullptr;
   TRzCustomTreeView::Delete(node);
-}
-
-TRzCustomShellTree::TNodeGuard::TNodeGuard(TRzCustomShellTree* tree, TTreeNode* node) : FTree(tree), FNode(node) {
-  tree->FNodeGuards.push_back(this);
-}
-
-TRzCustomShellTree::TNodeGuard::~TNodeGuard() {
-  if (FTree) std::erase(FTree->FNodeGuards, this);
 }
 
 void TRzCustomShellTree::RunDeferredRefresh() {

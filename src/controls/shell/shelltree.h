@@ -174,20 +174,6 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   QString EditText(TTreeNode* node);
 
  private:
-  // A node held across a handler or a nested loop: none once the node (or the tree) is gone.
-  class TNodeGuard {
-   public:
-    TNodeGuard(TRzCustomShellTree* tree, TTreeNode* node);
-    ~TNodeGuard();
-    TNodeGuard(const TNodeGuard&) = delete;
-    TNodeGuard& operator=(const TNodeGuard&) = delete;
-    TTreeNode* Node() const { return FNode; }
-
-   private:
-    friend class TRzCustomShellTree;
-    QPointer<TRzCustomShellTree> FTree;
-    TTreeNode* FNode;
-  };
   // The change messages of an own operation, taken around its shell call.
   class TOwnChange {
    public:
@@ -232,7 +218,6 @@ class TRzCustomShellTree : public TRzCustomTreeView {
   bool FDeferRefresh = false, FRefreshDeferred = false;
   // A new base folder came while refreshes were held back: the next refresh fills the tree anew.
   bool FFillDeferred = false;
-  std::vector<TNodeGuard*> FNodeGuards;
   // Nodes SelectIdList added for items the folder's listing did not give.
   std::unordered_set<TTreeNode*> FNavigated;
   TTreeNode* FLastNode = nullptr;

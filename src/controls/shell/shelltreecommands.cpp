@@ -83,17 +83,17 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
   if (FDeletingNodes) return;  // an edit closed by the nodes going away
   // The handler may free the node or the whole tree.
   const QPointer<TRzCustomShellTree> alive(this);
-  const TNodeGuard edited(this, node);
+  const TTreeNodeGuard edited(this, node);
   TRzShellTreeData* data = GetDataFromNode(node);
   if (!data) {
     // A node of the tree's own: the tree view's end of editing.
     if (OnEdited) OnEdited(this, node, text);
-    if (alive && edited.Node()) node->SetText(text);
+    if (alive && edited.get()) node->SetText(text);
     return;
   }
   text = text.trimmed();
   if (OnEdited) OnEdited(this, node, text);
-  if (!alive || !edited.Node() || !(data = GetDataFromNode(node))) return;
+  if (!alive || !edited.get() || !(data = GetDataFromNode(node))) return;
   bool moved = false;  // the selected folder's path changed
   {
     TWaitCursor wait;
@@ -241,7 +241,7 @@ void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
     return;
   // The menu runs the event loop, and its command may too (a question): either may free the tree or the node.
   const QPointer<TRzCustomShellTree> alive(this);
-  const TNodeGuard menuNode(this, node);
+  const TTreeNodeGuard menuNode(this, node);
   int id = 0;
   {
     struct TCleanUp {
@@ -270,12 +270,12 @@ void TRzCustomShellTree::ProcessMenu(TTreeNode* node, QPoint& p) {
   std::exception_ptr failure;
   try {
     if (id == int(kFirstShellCommand + svRename)) {
-      if (menuNode.Node()) StartEditing(node);
+      if (menuNode.get()) StartEditing(node);
     } else if (id >= int(kFirstShellCommand)) {
       hr = InvokeMenuCommand(this, handler.get(), uint32_t(id) - kFirstShellCommand);
       refresh = true;
     } else if (id >= 1) {
-      if (menuNode.Node()) SendToNode(node, id - 1);
+      if (menuNode.get()) SendToNode(node, id - 1);
     }
   } catch (...) {
     failure = std::current_exception();
