@@ -4,6 +4,7 @@
 // refuse sends nothing and says why in one message naming the program.
 // TAVRINO_DESIGN_SEEDS=first:count runs other or more designs than the fixed ones (a longer run by hand).
 #include <QDir>
+#include <QFontMetrics>
 #include <cstdio>
 #include <QFile>
 #include <algorithm>
@@ -40,6 +41,8 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/areas/ledclock.h"
 #include "ledscreen/base/areasupport.h"
+#include "ledscreen/base/textout.h"
+#include "ledscreen/render/getkeyword.h"
 #include "platform/base/gbk.h"
 #include "platform/system/dmservices.h"
 #include "richtext/style/rvfontinfo.h"
@@ -274,6 +277,61 @@ class DesignMaker {
   std::mt19937 rng;
 };
 
+// A time area's template with its fields written as the card fills them: the text a reader expects to see.
+// Letter runs are read as the card's walk reads them (a bar after a run is one more letter of it and ends
+// what is read of the line); a weekday is left as its keyword (its line is not compared).
+QString FilledTemplate(const QString& ATemplate, const cardside::TemplateValues& AValues) {
+  const auto digits = [](int AValue, int ACount) {
+    int place = 1;
+    for (int i = 0; i < ACount; ++i) place *= 10;
+    return QStringLiteral("%1").arg(std::abs(AValue) % place, ACount, 10, QLatin1Char('0'));
+  };
+  const QString sign = AValues.Temperature < 0 ? QStringLiteral("-") : QStringLiteral("+");
+  const auto ascii = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  QStringList lines;
+  for (const QString& line : ATemplate.split(QStringLiteral("\r\n"))) {
+    QString out;
+    qsizetype i = 0;
+    bool read = true;  // a bar ends what is read of a line
+    while (i < line.size()) {
+      if (!read || !ascii(line[i])) {
+        read = read && line[i] != u'|';
+        out += line[i++];
+        continue;
+      }
+      qsizetype j = i;
+      while (j < line.size() && ascii(line[j])) ++j;
+      QString run = line.mid(i, j - i);
+      const bool bar = j < line.size() && line[j] == u'|';
+      if (bar) run += run.back();
+      const QString k = run.toLower();
+      QString value = line.mid(i, j - i + (bar ? 1 : 0));
+      if (k == u"yy") value = digits(AValues.Year, 2);
+      else if (k == u"mm") value = digits(AValues.Month, 2);
+      else if (k == u"dd") value = digits(AValues.Day, 2);
+      else if (k == u"hh") value = digits(AValues.Hour, 2);
+      else if (k == u"nn") value = digits(AValues.Minute, 2);
+      else if (k == u"ss") value = digits(AValues.Second, 2);
+      else if (k == u"ttt") value = sign + digits(AValues.Temperature, 2);
+      else if (k == u"zzz") value = sign + digits(AValues.Humidity, 2);
+      else if (k.size() <= 4 && k == QString(k.size(), u'b')) value = digits(AValues.Days, int(k.size()));
+      out += value;
+      i = j + (bar ? 1 : 0);
+      read = !bar;
+    }
+    lines << out;
+  }
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+// The dots of a picture that are lit.
+std::vector<bool> LitMask(const QImage& AImage) {
+  std::vector<bool> lit;
+  for (int y = 0; y < AImage.height(); ++y)
+    for (int x = 0; x < AImage.width(); ++x) lit.push_back((AImage.pixel(x, y) & 0xFFFFFF) != 0);
+  return lit;
+}
+
 class RandomDesigns : public DeviceWindowFixture {
  protected:
   void SetUp() override {
@@ -474,7 +532,7 @@ class RandomDesigns : public DeviceWindowFixture {
   }
 
   // One random design of time areas (see TimeAreasOnTheCardShowWhatTheDesignShows).
-  void CheckTimeDesign(int seed, int& compared, int& refused) {
+  void CheckTimeDesign(int seed, int& compared, int& refused, int& asText) {
     std::mt19937 rng(uint32_t(seed) * 7919u);
     const auto Int = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const QDateTime now(QDate(2026, 12, 14).addDays(seed % 7), QTime(Int(0, 23), Int(0, 59), Int(0, 59)));
@@ -632,6 +690,40 @@ class RandomDesigns : public DeviceWindowFixture {
         SaveEnlarged({designed[0], card}, QStringLiteral("randomdesign_time_%1_%2.png").arg(seed).arg(a + 1));
       EXPECT_TRUE(card == designed[0]) << "the card shows other dots than the design screen";
       ++compared;
+      // And both show the text a reader expects: the template with its digits written in, drawn as a text
+      // is (the words set beside the digits, level with them). Left out: italic letters, which the card's
+      // digit boxes cut; a temperature sign narrower or wider than a digit, which the card sets in a digit's
+      // room; and the line of a weekday, whose name the card sets in a room of its own.
+      const auto* clock = dynamic_cast<TLEDClock*>(element);
+      ASSERT_TRUE(clock);
+      const QFontMetrics metrics(LEDFont(clock->Font()));
+      const bool temperature = dynamic_cast<TLEDWeatherClock*>(element) != nullptr;
+      const TTemplateKind kind = temperature ? tkTemperature : dynamic_cast<TLEDBackClock*>(element) ? tkCountdown : tkClock;
+      const QString templ = TemplateText(clock->DispalyFormat(), kind);
+      const bool weekday = std::any_of(read->Fields.begin(), read->Fields.end(), [](const auto& f) { return f.Code == 21; });
+      if ((clock->Font().Style & fsItalic) ||
+          (temperature && (metrics.horizontalAdvance(QStringLiteral("+")) != metrics.horizontalAdvance(QStringLiteral("0")) ||
+                           metrics.horizontalAdvance(QStringLiteral("-")) != metrics.horizontalAdvance(QStringLiteral("0")))) ||
+          (weekday && clock->SingleLine()))
+        continue;
+      TGetKeyWord text;
+      text.SetSingleLine(clock->SingleLine());
+      text.SetFont(clock->Font());
+      text.SetBitmapSize(rect.Width, rect.Height);
+      text.SetFontDiv(clock->FontDiv());
+      text.SetSourceText(FilledTemplate(templ, values));
+      std::vector<bool> expected = LitMask(text.Bitmap()), shown = LitMask(designed[0]);
+      ASSERT_EQ(expected.size(), shown.size());
+      for (const cardside::TemplateField& f : read->Fields) {
+        if (f.Code != 21) continue;
+        for (int y = std::max(0, f.Y - rect.Y); y < std::min(rect.Height, f.Y - rect.Y + read->MaxHeight); ++y)
+          for (int x = 0; x < rect.Width; ++x) expected[size_t(y * rect.Width + x)] = shown[size_t(y * rect.Width + x)] = false;
+      }
+      if (expected != shown)
+        SaveEnlarged({designed[0], text.Bitmap()}, QStringLiteral("randomdesign_time_text_%1_%2.png").arg(seed).arg(a + 1));
+      EXPECT_TRUE(expected == shown) << "the design screen and the card show other dots than the text with its digits: "
+                                     << FilledTemplate(templ, values).toStdString();
+      ++asText;
     }
     window->CloseScreen(window->DesignOf(Screen), Screen);
   }
@@ -1036,6 +1128,32 @@ TEST_F(RandomDesigns, ANewClockStandsOnTheCardAsOnTheDesignScreen) {
   EXPECT_TRUE(card == designed[0]) << "the card shows other dots than the design screen";
 }
 
+// A temperature area whose digits would stand past its area and the screen (a 128 x 32 single-colour
+// screen, the area at 104,0 24 x 32 in Tahoma 16 with its default format, as a new user placed one): the
+// send refuses it, naming the area, and sends nothing (the card was given a field beyond the screen's edge).
+TEST_F(RandomDesigns, ATemplateWhoseDigitsWouldStandOutsideItsAreaIsRefusedNamingIt) {
+  rz::TTreeNode* program = NewScreen(QStringLiteral("温度屏"), 128, 32, 0);
+  ASSERT_TRUE(program);
+  Place(program, window->rztbTempAndHumid, QRect(104, 0, 24, 32));
+  const QString area = Tree().Selected()->Text();
+  TFont font = window->FontPanel2->Font();
+  font.Name = QStringLiteral("Tahoma");
+  font.Size = 16;
+  window->FontPanel2->SetFont(font);
+  const IFreeNode doc = window->GetElementXML(Tree().Selected());
+  ASSERT_EQ(doc->GetAttribute(dockey::Width), QStringLiteral("24"));
+  ASSERT_TRUE(doc->GetAttribute(dockey::Font).startsWith(QStringLiteral("{Tahoma,16,")))
+      << doc->GetAttribute(dockey::Font).toStdString() << " height " << doc->GetAttribute(dockey::Height).toStdString()
+      << (Messages().empty() ? std::string() : " " + Messages().back().Text.toStdString());
+  LED().SetScreenParam(128, 32, csSingle, pkLow, pkHigh, st41, 0, 0, 0);
+  const std::vector<QByteArray> frames = Send();
+  ASSERT_EQ(Errors().size(), 1u);
+  const QString outside = LangText(QStringLiteral("提示框/模板超出分区")).section(QStringLiteral("%1"), 1);
+  EXPECT_TRUE(Errors()[0].Text.contains(outside)) << Errors()[0].Text.toStdString();
+  EXPECT_TRUE(Errors()[0].Text.contains(area)) << Errors()[0].Text.toStdString();
+  for (const QByteArray& f : frames) EXPECT_FALSE(cardside::ReadProgramFrame(f)) << "a refused program is not sent";
+}
+
 // Clock, countdown and temperature areas of random designs, made through the pages (kind, place, font,
 // size, bold and italic, one line or several, date, time and week formats in Chinese and English, the
 // countdown and temperature formats): at a fixed moment the card shows what the design screen shows, dot
@@ -1052,13 +1170,13 @@ TEST_F(RandomDesigns, TimeAreasOnTheCardShowWhatTheDesignShows) {
   struct NowGuard {
     ~NowGuard() { SetAreaNowSource({}); }
   } nowGuard;
-  int compared = 0, refused = 0;
+  int compared = 0, refused = 0, asText = 0;
   for (int seed = first; seed < first + count; ++seed) {
-    CheckTimeDesign(seed, compared, refused);
+    CheckTimeDesign(seed, compared, refused, asText);
     if (HasFatalFailure()) return;
   }
-  std::printf("time-area designs: %d, areas compared dot for dot: %d, refused for fields outside: %d\n", count,
-              compared, refused);
+  std::printf("time-area designs: %d, areas compared dot for dot: %d, of them with the text: %d, refused for fields "
+              "outside: %d\n", count, compared, asText, refused);
   if (count >= 5) {
     EXPECT_GT(compared, refused) << "too few designs the card could show";
   }

@@ -403,7 +403,11 @@ TEST(AreaStream, TheCardDecodesEveryGlyphAsDrawnAndTheStaticText) {
       const QString text = clock->CharList()[int(i)];
       const auto [top, bottom] = GlyphRows(clock->Font(), clock->CharList(), c.div);
       const QImage drawn = DrawnGlyph(clock->Font(), text, c.div);
-      EXPECT_EQ(glyphs.back(), drawn.copy(0, top, drawn.width(), bottom - top + 1)) << text.toStdString();
+      const QImage expected = drawn.copy(0, top, drawn.width(), bottom - top + 1);
+      // Said by the lit columns too: a name drawn without its spacing is narrower.
+      EXPECT_EQ(glyphs.back(), expected) << text.toStdString() << ": the card's glyph lights "
+                                         << LitBounds(glyphs.back(), clBlack).width() << " columns, the design screen "
+                                         << LitBounds(expected, clBlack).width();
     }
     EXPECT_GT(card.MaxHeight, 0);
     test::SaveEnlarged(glyphs, QStringLiteral("clock_glyph_table_%1.png").arg(QString::fromUtf8(c.name).replace(u' ', u'_')));
