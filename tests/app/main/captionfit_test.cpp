@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -578,7 +579,9 @@ TEST(MessageBoxFit, ARunNoLineCanBreakIsElidedAndTheBoxStaysNarrow) {
 }
 
 // The file dialogs' columns and side bar are as wide as what they show: sizes, types and dates whole,
-// and the side bar's places.
+// and the side bar's places, in Chinese ("348 KiB", "纯文本文档", "2026/12/16 21:40") and in English
+// ("Computer"). The dialog is opened as the first time, with no widths Qt kept from an earlier one (Qt's
+// own widths, made for short English words, cut them).
 TEST(FileDialogFit, ColumnsAndSideBarShowWhatTheyHold) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -587,24 +590,45 @@ TEST(FileDialogFit, ColumnsAndSideBarShowWhatTheyHold) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(bytes, 'a'));
   }
-  const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, {TFileDialogKind::fdOpen, QString(), folder.path(), QString()});
-  auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-  auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
-  auto* model = dialog->findChild<QFileSystemModel*>();
-  ASSERT_TRUE(view && sidebar && model);
-  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-  dialog->setViewMode(QFileDialog::Detail);
-  dialog->show();
-  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
-  QCoreApplication::processEvents();
-  dialog->grab().save(OutputPath(QStringLiteral("filedialog_columns.png")));
-  ASSERT_EQ(model->rowCount(view->rootIndex()), 2);
-  for (int column = 1; column < view->header()->count(); ++column) {
-    if (view->isColumnHidden(column)) continue;
-    EXPECT_GE(view->columnWidth(column), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column))
-        << "column " << column;
+  const QLocale before;
+  struct LocaleGuard {
+    QLocale Saved;
+    ~LocaleGuard() { QLocale::setDefault(Saved); }
+  } guard{before};
+  for (const QLocale& locale : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    // Qt keeps a dialog's widths in its own settings when it closes: a first open has none.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    const std::unique_ptr<QFileDialog> dialog =
+        MakeFileDialog(nullptr, {TFileDialogKind::fdOpen, QString(), folder.path(), QString()});
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_TRUE(view && sidebar && model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+    QCoreApplication::processEvents();
+    dialog->grab().save(OutputPath(QStringLiteral("filedialog_columns_%1.png").arg(locale.name())));
+    ASSERT_EQ(model->rowCount(view->rootIndex()), 2);
+    for (int column = 1; column < view->header()->count(); ++column) {
+      if (view->isColumnHidden(column)) continue;
+      for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = model->index(row, column, view->rootIndex());
+        const QString text = index.data().toString();
+        // What the cell needs: its text in the view's font, and the margins the delegate asks for.
+        const int wanted = std::max(view->fontMetrics().horizontalAdvance(text), view->sizeHintForIndex(index).width());
+        EXPECT_GE(view->columnWidth(column), wanted) << "column " << column << " \"" << text.toStdString() << "\"";
+      }
+    }
+    for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+      const QModelIndex index = sidebar->model()->index(row, 0);
+      EXPECT_GE(sidebar->viewport()->width(), sidebar->sizeHintForIndex(index).width())
+          << "side bar \"" << index.data().toString().toStdString() << "\"";
+    }
   }
-  EXPECT_GE(sidebar->viewport()->width(), sidebar->sizeHintForColumn(0));
 }
 
 }  // namespace tavrino::test
