@@ -68,8 +68,8 @@ void TRVTableItemInfo::Print(TCanvas& canvas, int x, int y, int, bool preview, b
   auto* info = const_cast<TRVTablePrintInfo*>(dynamic_cast<const TRVTablePrintInfo*>(&dli));
   TRVStyle* style = rvData ? rvData->GetRVStyle() : GetRVStyle();
   if (!info || !style) return;
-  // A split table draws only its parts; the place kept for the next part draws nothing.
-  if (!info->PartsList.empty() && !part) return;
+  // Without a part the whole table is drawn: a table standing between other lines of its page has its one part
+  // there, and the page hands no part to any draw item but its first and its last.
   int partIndex = -1;
   for (size_t i = 0; i < info->PartsList.size(); ++i)
     if (info->PartsList[i].get() == part) partIndex = int(i);

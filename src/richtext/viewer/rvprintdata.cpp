@@ -298,6 +298,8 @@ void TCustomPrintableRVData::DrawNonTextItem(TCanvas& canvas, int n, int partInd
   TCustomRVItemInfo* item = GetItem(dli->ItemNo);
   const TRVMultiDrawItemInfo* multi = SplitItem(n);
   const TRVMultiDrawItemPart* part = multi && partIndex >= 0 ? multi->Part(partIndex) : nullptr;
+  // The place a split item keeps for the part of a page not laid out yet: nothing to draw there so far.
+  if (multi && partIndex >= 0 && partIndex < multi->PartCount() && !part) return;
   if (item->GetBoolValueEx(rvbpPrintToBMP, style)) {
     const int height = part ? part->GetImageHeight() : item->GetImageHeight(style);
     const int width =

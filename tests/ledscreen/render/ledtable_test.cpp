@@ -105,6 +105,42 @@ TEST(LedTable, AStripOfATableRunsItsPagesLeftToRight) {
   EXPECT_EQ(MeasureFirstTableWidth(plain.rve()), 0);
 }
 
+// A text area with a line above and below its table shows the table on its page, red borders and cells, as a
+// table alone does.
+TEST(LedTable, ATableBetweenTwoLinesIsShownOnThePage) {
+  for (const bool lines : {false, true}) {
+    SCOPED_TRACE(lines ? "between two lines" : "alone");
+    TLedTable d;
+    rv::TCustomRVData& data = *d.host.rve().RVData;
+    data.Clear();
+    if (lines) data.AddNL(QStringLiteral("上"), 0, 0);
+    {
+      auto table = std::make_unique<rv::TRVTableItemInfo>(1, 2, &data);
+      d.Table = table.get();
+      for (int c = 0; c < 2; ++c) {
+        d.Table->Cells(0, c)->Clear();
+        d.Table->Cells(0, c)->AddNL(QStringLiteral("甲%1").arg(c), 0, 0);
+      }
+      d.Table->SetBorderStyle(rv::rvtbColor);
+      d.Table->SetCellBorderStyle(rv::rvtbColor);
+      d.Table->SetBorderWidth(1);
+      d.Table->SetCellBorderWidth(1);
+      d.Table->SetBorderColor(0x0000FF);
+      d.Table->SetCellBorderColor(0x0000FF);
+      d.Table->SetColor(clNone);
+      d.Table->SetBestWidth(60);
+      data.AddItem(QString(), std::move(table));
+    }
+    if (lines) data.AddNL(QStringLiteral("下"), 0, 0);
+    d.host.rve().Format();
+    QImage page;
+    RenderRichTextArea(page, d.host.rve(), 64, 96, rmPages, false, 0, 0, 1, false);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.height(), 96) << "one page";
+    EXPECT_GE(ColumnsWith(page, qRgb(255, 0, 0)), 50) << "the table's red borders across the page";
+  }
+}
+
 TEST(LedTable, SaveToBitmapGivesTheTableRedBordersRoundBlackCells) {
   QDir().mkpath(test::OutputPath(QString()));
   TLedTable d;

@@ -760,6 +760,72 @@ TEST(TablePrint, APictureShownAtAnotherSizePrintsAtThatSizeInTheTextAndInACell) 
     }
 }
 
+// A table standing between other lines of its page, in the text or nested in a cell, is drawn whole, as the
+// lines around it were laid out: the same picture as the same table never cut first on its page, whether a part
+// was cut for it or not.
+TEST(TablePrint, ATableBetweenOtherLinesOfItsPageIsDrawnWhole) {
+  // The table's border box on page 1 and what is drawn in it.
+  auto drawn = [](bool nested, bool above, bool rowsSplit, QRect& box) {
+    TTableReport r;
+    TCustomRVData* doc = &r.Data();
+    if (nested) {
+      doc = r.AddTable(1, 1)->Cells(0, 0);
+      doc->Clear();
+    }
+    if (above) doc->AddNL(QStringLiteral("above"), 0, 0);
+    auto owned = std::make_unique<TRVTableItemInfo>(2, 2, doc);
+    TRVTableItemInfo* t = owned.get();
+    TTableReport::Fill(t);
+    t->SetBorderStyle(rvtbColor);
+    t->SetBorderColor(tavrino::clRed);
+    t->SetBorderWidth(2);
+    t->Cells(1, 1)->SetColor(tavrino::clBlue);
+    t->SetPrintOptions(rowsSplit ? TRVTablePrintOptions(rvtoRowsSplit) : TRVTablePrintOptions(0));
+    doc->AddItem(QString(), std::move(owned));
+    doc->AddNL(QStringLiteral("below"), 0, 0);
+    EXPECT_EQ(r.Paginate(300, 400), 1);
+    std::vector<QString> expected{"r0c0", "r0c1", "r1c0", "r1c1", "below"};
+    if (above) expected.insert(expected.begin(), "above");
+    EXPECT_EQ(r.TextsByPage(300, 400).front(), expected);
+    const QImage page = r.DrawPage(1, 300, 400);
+    box = QRect();
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if ((page.pixel(x, y) & 0xFFFFFF) == 0xFF0000) box |= QRect(x, y, 1, 1);
+    return page.copy(box);
+  };
+  for (const bool nested : {false, true}) {
+    QRect whole;
+    const QImage reference = drawn(nested, false, false, whole);
+    ASSERT_FALSE(whole.isEmpty());
+    for (const bool rowsSplit : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (rowsSplit ? "rows split" : "never cut") << (nested ? ", nested" : ""));
+      QRect box;
+      const QImage table = drawn(nested, true, rowsSplit, box);
+      ASSERT_FALSE(box.isEmpty()) << "the table's border";
+      EXPECT_EQ(box.top() - whole.top(), 13) << "right below the line above";
+      EXPECT_EQ(table, reference) << "the whole table";
+    }
+  }
+}
+
+// A report draws a page as soon as it is laid out: the next page, begun with the place kept for the table's next
+// part, shows none of the table until that part is cut.
+TEST(TablePrint, ThePageAfterTheOneLaidOutShowsNoneOfTheTableYet) {
+  TTableReport r;
+  TRVTableItemInfo* t = r.AddTable(40, 2);
+  TTableReport::Fill(t);
+  r.Helper.Init(r.Canvas.get(), 600);
+  ASSERT_TRUE(r.Helper.FormatNextPage(400));
+  ASSERT_EQ(r.Helper.PagesCount(), 2);
+  auto texts = r.TextsByPage(600, 400);
+  EXPECT_TRUE(Contains(texts[0], "r0c0"));
+  EXPECT_TRUE(TTableReport::RowsOn(texts[1]).empty());
+  ASSERT_TRUE(r.Helper.FormatNextPage(400));
+  texts = r.TextsByPage(600, 400);
+  EXPECT_FALSE(TTableReport::RowsOn(texts[1]).empty());
+}
+
 TEST(TablePrint, ASavedPageContinuesANumberingThatRanThroughATableBeforeIt) {
   auto addList = [](TRVStyle& style) {
     TRVListInfo* numbered = style.ListStyles().Add();
