@@ -138,10 +138,15 @@ bool TRVEditRVData::NewParaAtLineEdge(int itemNo, bool lineEnd, bool shift, bool
         n->SetSameAsPrev(true);
         Do_NewLine(first, false, -1, f);
         fr = fr || f;
-      } else if (GetItem(first)->PageBreakBefore()) {
-        // The page break stays with the paragraph's start; a line inside the paragraph cannot carry one.
-        n->SetPageBreakBefore(true);
+      } else {
+        // The page break and cleared text flow stay with the paragraph's start, as Backspace or Delete of the
+        // new line hands them back: a line inside the paragraph cannot carry a page break.
+        const TCustomRVItemInfo* start = GetItem(first);
+        n->SetPageBreakBefore(start->PageBreakBefore());
+        n->SetClearLeft(start->ClearLeft());
+        n->SetClearRight(start->ClearRight());
         Do_PageBreak(first, false);
+        Do_ClearTextFlow(first, false, false);
       }
       Do_BR(first, true, f);
       fr = fr || f;

@@ -286,5 +286,58 @@ TEST_F(RVEnter, ShiftEnterAtAPageBreakParagraphsStartKeepsTheBreakOnTheParagraph
   ExpectUndoRedo(ed, original, ed.SaveRVF());
 }
 
+// Shift+Enter at a paragraph's start hands its page break and cleared text flow to the empty line that now
+// starts it; Backspace on the moved line or Delete on the empty one gives the paragraph back as it was.
+TEST_F(RVEnter, ShiftEnterAtAParagraphsStartHandsItsPageBreakAndClearedFlowToTheNewStart) {
+  auto flags = [&] {
+    std::string out;
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      const TCustomRVItemInfo* item = data.GetItem(i);
+      out += QStringLiteral("[%1 br%2 pb%3 cl%4 cr%5]")
+                 .arg(data.GetItemTextW(i))
+                 .arg(item->BR())
+                 .arg(item->PageBreakBefore())
+                 .arg(item->ClearLeft())
+                 .arg(item->ClearRight())
+                 .toStdString();
+    }
+    return out;
+  };
+  struct Case {
+    const char* Name;
+    bool PageBreak, ClearLeft, ClearRight;
+    const char* Shifted;
+  };
+  const Case cases[] = {
+      {"page break and both sides cleared", true, true, true, "[x br0 pb0 cl0 cr0][ br0 pb1 cl1 cr1][Alpha beta br1 pb0 cl0 cr0]"},
+      {"left side cleared alone", false, true, false, "[x br0 pb0 cl0 cr0][ br0 pb0 cl1 cr0][Alpha beta br1 pb0 cl0 cr0]"},
+      {"right side cleared alone", false, false, true, "[x br0 pb0 cl0 cr0][ br0 pb0 cl0 cr1][Alpha beta br1 pb0 cl0 cr0]"},
+  };
+  for (const Case& c : cases)
+    for (const bool byDelete : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (byDelete ? ", then Left and Delete" : ", then Backspace"));
+      data.Clear();
+      data.UndoList->Clear();
+      data.RedoList->Clear();
+      data.AddNL("x", 0, 0);
+      data.AddNL("Alpha beta", 0, 0);
+      data.GetItem(1)->SetPageBreakBefore(c.PageBreak);
+      data.GetItem(1)->SetClearLeft(c.ClearLeft);
+      data.GetItem(1)->SetClearRight(c.ClearRight);
+      Press(1, 1, Qt::ShiftModifier);
+      EXPECT_EQ(flags(), c.Shifted);
+      ExpectUndoRedoOfPress();
+      ed.Caret(2, 1);
+      data.ChangeCaret(false, false, false, false);
+      if (byDelete) {
+        QTest::keyClick(&ed, Qt::Key_Left);
+        QTest::keyClick(&ed, Qt::Key_Delete);
+      } else {
+        QTest::keyClick(&ed, Qt::Key_Backspace);
+      }
+      EXPECT_TRUE(ed.SaveRVF() == Before) << flags();
+    }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
