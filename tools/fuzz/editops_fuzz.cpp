@@ -989,7 +989,12 @@ bool DeleteIsBackspaceFurtherOn(TRVEditRVData& data, int itemNo, int offs) {
       data.ItemLength(iNo) == 0)
     return false;
   const TCustomRVItemInfo* i = data.GetItem(iNo);
-  const TCustomRVItemInfo* j = data.GetItem((*data.DrawItems)[d + 1]->ItemNo);
+  const int jNo = (*data.DrawItems)[d + 1]->ItemNo;
+  const TCustomRVItemInfo* j = data.GetItem(jNo);
+  // Two empty lines in a row: Delete on the first removes its own empty item (the next line stays, taking the
+  // line start over), Backspace on the second removes that one. Each key keeps the other line's styles, tag
+  // and paragraph or line break.
+  if (i->StyleNo >= 0 && data.ItemLength(iNo) == 0 && j->StyleNo >= 0 && data.ItemLength(jNo) == 0) return false;
   return !i->GetBoolValue(rvbpFullWidth) && !j->GetBoolValue(rvbpFullWidth) && !j->PageBreakBefore() &&
          j->StyleNo != rvsListMarker;
 }
@@ -1128,7 +1133,12 @@ void CheckSelectionTwins(TFuzzEditor& top, TChoices& in, TLog& log) {
     ed->SelectAll();
     const TSelected all = read();
     if (!stillHere()) return;
-    compare("the whole text", api, all, "SelectAll", true);
+    // SelectAll starts on the first draw item, while SetSelectionBounds moves an end on a list marker to the
+    // item after it: in a text of only a marker and an empty item that leaves the API an empty range, which
+    // selects nothing, where SelectAll selects the marker.
+    const bool onlyAnEmptyListItem = data.ItemCount() == 2 && data.GetItemStyle(0) == rvsListMarker &&
+                                     data.GetItemStyle(1) >= 0 && data.ItemLength(1) == 0;
+    if (!onlyAnEmptyListItem) compare("the whole text", api, all, "SelectAll", true);
     SendKey(ed, Qt::Key_Home, Qt::ControlModifier);
     news = 0;
     SendKey(ed, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
@@ -1159,7 +1169,9 @@ void CheckSelectionTwins(TFuzzEditor& top, TChoices& in, TLog& log) {
       if (news != 1) log.Fail("Shift+Right does not fire OnSelect once", range + ": " + read().Show());
     }
     compare(range, api, read(), "Shift+Right", true);
+    // The keys scroll to the caret: the points are taken again where the mouse goes.
     if (!caretAt(itemNo, sOffs)) return;
+    if (!TextPoint(*ed, d, a, from) || !TextPoint(*ed, d, b, to)) continue;
     QPointer<QWidget> window = ed->viewport();
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     if (window) QTest::mouseMove(window, to);
@@ -1168,6 +1180,7 @@ void CheckSelectionTwins(TFuzzEditor& top, TChoices& in, TLog& log) {
     if (!stillHere()) return;
     compare(range, api, read(), "a drag", false);
     if (!caretAt(itemNo, sOffs)) return;
+    if (!TextPoint(*ed, d, b, to)) continue;
     SendClick(ed->viewport(), to, Qt::ShiftModifier, false);
     Settle();
     if (!stillHere()) return;
@@ -1197,17 +1210,23 @@ void CheckSelectionTwins(TFuzzEditor& top, TChoices& in, TLog& log) {
   {
     const int d = in.Next(data.DrawItems->Count());
     const TRVDrawLineInfo* dli = (*data.DrawItems)[d];
+    const int itemNo = dli->ItemNo;
     QPoint at;
-    if (data.GetItemStyle(dli->ItemNo) >= 0 && dli->Length > 0 &&
-        TextPoint(*ed, d, 1 + in.Next(dli->Length), at)) {
+    // The caret is placed first: placing it may scroll, and the point is taken where the mouse goes.
+    const int dOffs = data.GetItemStyle(itemNo) >= 0 && dli->Length > 0 ? 1 + in.Next(dli->Length) : 0;
+    const auto pointInside = [&] {
+      if (!TextPoint(*ed, d, dOffs, at)) return false;
       at.rx() += 3;  // inside the character
+      return true;
+    };
+    if (dOffs > 0 && caretAt(itemNo, data.GetOffsBeforeItem(itemNo)) && pointInside()) {
       const QByteArray range = QStringLiteral("the word at %1,%2").arg(at.x()).arg(at.y()).toUtf8();
-      if (!caretAt(dli->ItemNo, data.GetOffsBeforeItem(dli->ItemNo))) return;
       ed->SelectWordAt(at.x(), at.y());
       const TSelected word = read();
       if (!stillHere()) return;
       if (word.News != 1) log.Fail("SelectWordAt does not fire OnSelect once", range + ": " + word.Show());
-      if (!caretAt(dli->ItemNo, data.GetOffsBeforeItem(dli->ItemNo))) return;
+      if (!caretAt(itemNo, data.GetOffsBeforeItem(itemNo))) return;
+      if (!pointInside()) return;
       SendClick(ed->viewport(), at, Qt::NoModifier, true);
       Settle();
       if (!stillHere()) return;
