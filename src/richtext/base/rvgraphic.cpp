@@ -35,6 +35,12 @@ void TRVGraphicInterface::CopyRect(TCanvas& destCanvas, const QRect& dest, TCanv
   destCanvas.CopyRect(dest, sourceCanvas, source);
 }
 
+void TRVGraphicInterface::GetScreenResolution(int& ppix, int& ppiy) {
+  if (!FScreenForResolution) FScreenForResolution = CreateScreenCanvas();
+  ppix = GetDeviceCaps(*FScreenForResolution, LOGPIXELSX);
+  ppiy = GetDeviceCaps(*FScreenForResolution, LOGPIXELSY);
+}
+
 int TRVGraphicInterface::TextWidth(TCanvas& canvas, QStringView s) {
   QSize size;
   GetTextExtentPoint32_(canvas, s, size);

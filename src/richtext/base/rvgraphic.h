@@ -117,6 +117,9 @@ class TRVGraphicInterface {
   virtual void DrawImageList(TCanvas& canvas, const TCustomImageList& imageList, int index, int x, int y,
                              TColor blendColor) = 0;
   virtual int GetDeviceCaps(TCanvas& canvas, int index) = 0;
+  // LOGPIXELSX and LOGPIXELSY of a screen canvas, read from one kept for the asking: every layout asks, and
+  // making a canvas (an image and its painter) each time costs more than laying out a small document.
+  void GetScreenResolution(int& ppix, int& ppiy);
 
   int TextWidth(TCanvas& canvas, QStringView s);
   int TextHeight(TCanvas& canvas, QStringView s);
@@ -129,6 +132,9 @@ class TRVGraphicInterface {
   void DrawTableResizeHLine(TCanvas& canvas, int x1, int x2, int y);
   // Shifts later drawing by (dx, dy), through the world transform in advanced mode, else the window origin.
   void MoveWindowOrgAdvanced(TCanvas& canvas, int dx, int dy);
+
+ private:
+  std::unique_ptr<TCanvas> FScreenForResolution;
 };
 
 }  // namespace tavrino::rv

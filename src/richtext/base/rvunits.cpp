@@ -33,10 +33,7 @@ void DeviceToScreenRect(QRect& r, const TRVScreenAndDevice* psad) {
 void InitScreenAndDevice(TRVScreenAndDevice& psad, TCanvas& canvas, TRVGraphicInterface& gi) {
   psad.ppixDevice = gi.GetDeviceCaps(canvas, LOGPIXELSX);
   psad.ppiyDevice = gi.GetDeviceCaps(canvas, LOGPIXELSY);
-  std::unique_ptr<TCanvas> screen = gi.CreateScreenCanvas();
-  psad.ppixScreen = gi.GetDeviceCaps(*screen, LOGPIXELSX);
-  psad.ppiyScreen = gi.GetDeviceCaps(*screen, LOGPIXELSY);
-  gi.DestroyScreenCanvas(std::move(screen));
+  gi.GetScreenResolution(psad.ppixScreen, psad.ppiyScreen);
 }
 
 // The screen is 96 dpi on this platform, whatever the display says.
