@@ -668,10 +668,13 @@ void TRzCustomTabControl::RunCommands(TCanvas& canvas) {
         const QPoint from = canvas.PenPos;
         const int x0 = std::min(from.x(), x), x1 = std::max(from.x(), x);
         const int y0 = std::min(from.y(), y), y1 = std::max(from.y(), y);
+        // Dot by dot as SetPixel sets them, the painter prepared once for the run rather than for every dot.
+        canvas.Prepare();
         for (int py = y0; py <= y1; ++py)
           for (int px = x0; px <= x1; ++px)
             if (parent.valid(px, py))
-              canvas.SetPixel(px, py, BlendColors(clBlack, FromQRgb(parent.pixel(px, py)), strength));
+              canvas.Painter().fillRect(QRectF(px, py, 1, 1),
+                                        ToQColor(BlendColors(clBlack, FromQRgb(parent.pixel(px, py)), strength)));
         canvas.MoveTo(x, y);
         break;
       }
