@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <map>
+#include <tuple>
 
 #include "gif/gifstream.h"
 #include "ledscreen/base/graphicsaid.h"
@@ -14,15 +16,17 @@ using namespace tavrino::test;
 
 namespace {
 
-// An animated GIF file of frames of one colour each, the colour changing from frame to frame.
-QString AnimatedFile(const QString& name, int w, int h, int frames) {
+// An animated GIF file of frames of one colour each, the colour changing from frame to frame. The frames
+// are made with their one colour as their colour table, so that no colour reduction runs for them.
+QString AnimatedFile(int w, int h, int frames) {
+  const QString file = TempRoot() + QStringLiteral("/frames%1x%2x%3.gif").arg(w).arg(h).arg(frames);
   gif::TGIFImage gif;
   for (int i = 0; i < frames; ++i) {
-    QImage frame(w, h, QImage::Format_RGB32);
-    frame.fill(QColor(i * 2 % 256, 255 - i * 2 % 256, i % 2 ? 255 : 0));
+    QImage frame(w, h, QImage::Format_Indexed8);
+    frame.setColorTable({qRgb(i * 2 % 256, 255 - i * 2 % 256, i % 2 ? 255 : 0)});
+    frame.fill(0);
     AddGifFrame(gif, frame, false, 10);
   }
-  const QString file = TempRoot() + u'/' + name;
   gif.SaveToFile(file);
   return file;
 }
@@ -39,9 +43,12 @@ TEST(ImageFrames, LimitedConversionKeepsSmallAnimationsAndThinsLargeOnes) {
       {320, 240, 100, false, 100, 320, 240},
       {10, 5000, 3, true, 3, 1, 128},      // the short side stays at least one dot
   };
+  // Rows of the same picture read the file made for the first of them.
+  std::map<std::tuple<int, int, int>, QString> files;
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.W << "x" << r.H << " " << r.Frames << (r.Limit ? " limited" : ""));
-    const QString file = AnimatedFile(QStringLiteral("frames%1x%2.gif").arg(r.W).arg(r.H), r.W, r.H, r.Frames);
+    QString& file = files[{r.W, r.H, r.Frames}];
+    if (file.isEmpty()) file = AnimatedFile(r.W, r.H, r.Frames);
     std::unique_ptr<gif::TGIFImage> gif = LoadImageFramesAsGif(file, r.Limit);
     ASSERT_EQ(gif->Images().Count(), r.Kept);
     EXPECT_EQ(gif->Images()[0]->Width(), r.OutW);
