@@ -608,5 +608,41 @@ TEST_F(RVDeleteKeys, RemovingAnItemThatEndsAListParagraphLeavesTheCaretAfterTheT
   EXPECT_EQ(Beeps, 0);
 }
 
+// Two empty lines in a row: Delete on the first removes that line's own empty item, the line below taking its
+// start over (page break included); Backspace on the second removes the second. Each key keeps the other
+// line's text and paragraph style.
+TEST_F(RVDeleteKeys, OnTwoEmptyLinesEachKeyRemovesTheLineAtTheCaret) {
+  struct Case {
+    const char* Name;
+    bool SecondIsALine;  // a line break of the first line's paragraph, else a paragraph of its own
+    int ItemNo;
+    Qt::Key Key;
+    const char* Expected;  // text|style|paragraph|options
+  };
+  const Case cases[] = {
+      {"delete on the first paragraph", false, 1, Qt::Key_Delete, "x|0|0|8\n|1|0|10\ny|0|0|8\n"},
+      {"backspace on the second paragraph", false, 2, Qt::Key_Backspace, "x|0|0|8\n|0|2|10\ny|0|0|8\n"},
+      {"delete on the paragraph before a line", true, 1, Qt::Key_Delete, "x|0|0|8\n|1|2|10\ny|0|0|8\n"},
+      {"backspace on the line", true, 2, Qt::Key_Backspace, "x|0|0|8\n|0|2|10\ny|0|0|8\n"},
+  };
+  ed.Para(2)->Alignment = rvaCenter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    data.Clear();
+    data.UndoList->Clear();
+    data.AddNL("x", 0, 0);
+    data.AddNL("", 0, 2);
+    data.GetItem(1)->SetPageBreakBefore(true);
+    data.AddNL("", 1, c.SecondIsALine ? 2 : 0);
+    data.GetItem(2)->SetBR(c.SecondIsALine);
+    data.AddNL("y", 0, 0);
+    Press(c.ItemNo, 1, c.Key);
+    EXPECT_EQ(ed.Dump().toStdString(), c.Expected);
+    EXPECT_EQ(ed.CurItemNo(), 1);
+    ExpectUndoRedoOfPress();
+  }
+  EXPECT_EQ(Beeps, 0);
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
