@@ -1,5 +1,7 @@
 #include "cardside/cardside.h"
 
+#include <iterator>
+
 namespace tavrino::cardside {
 
 namespace {
@@ -375,6 +377,11 @@ std::optional<TextItem> ReadTextItem(QByteArrayView frame) {
   t.Text = r->Rest();
   if (!r->Ok) return std::nullopt;
   return t;
+}
+
+int TextFontDots(uint8_t code) {
+  static constexpr int kDots[] = {0, 9, 16, 24, 32, 48, 64};
+  return code < std::size(kDots) ? kDots[code] : 0;
 }
 
 std::optional<TemplateContent> ReadTemplateContent(QByteArrayView content, const AreaRect& area, int planes) {

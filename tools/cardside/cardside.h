@@ -130,6 +130,9 @@ struct TextItem {
   QByteArray Text;  // code-page bytes, or 2-byte card codes, by the card's own setting
 };
 std::optional<TextItem> ReadTextItem(QByteArrayView frame);
+// The height in dots of the card's built-in font a text item names by its size code (2 is its 16-dot
+// font); 0 for a code the card has no font for.
+int TextFontDots(uint8_t code);
 
 // ---- templates: the card fills in the digits itself ----
 

@@ -71,6 +71,7 @@ class TfmOpenProgress;
 struct TDamagedArea;
 class TfmSendProgram;
 class TProgramSender;
+class TLEDText;
 enum class TParamChoice;
 class TEventNotify;
 class TfmDevice;
@@ -792,9 +793,9 @@ class TfmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Stores the size a text size list shows into the area; one taller than the area is refused with a word and
-  // the list's second size stands in. Whether it was refused.
-  bool StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area);
+  // Stores the size a text size list shows into the area and its element; one drawn taller than the area is
+  // refused with a word and the list's second size stands in. Whether it was refused.
+  bool StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area, TLEDText& Element);
   void BuildMenus();
   void BuildToolbar();
   void BuildTree();

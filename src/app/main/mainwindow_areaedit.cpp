@@ -92,24 +92,28 @@ int SizeOf(const QString& AText) {
 }
 
 // The room one line of a text area takes: the rows its characters light, drawn as the area draws them
-// (a font's line is taller than its ink), at least the size written, and the widest character, since the
-// text wraps to the area's width and pages by its height.
+// (a font's line is taller than its ink), at least the height of its lines, which for a text the card draws
+// is the card's font, and the widest character, since the text wraps to the area's width and pages by its
+// height.
 QSize TextRoom(const TLEDText& AText, const IFreeNode& AArea) {
-  const QFontMetrics metrics(LEDFont(AText.Font()));
+  const int line = AText.LineDots();
+  const QFontMetrics metrics(line > 0 ? CardStandInFont(AText.Font(), line) : LEDFont(AText.Font()));
   int widest = 0;
   for (const QChar c : AText.Text()) widest = std::max(widest, metrics.horizontalAdvance(c));
-  QImage line;
-  BuildMatrixTextWrap(line, metrics.horizontalAdvance(AText.Text()) + widest + 1, AText.Text(),
-                      FontToString(AText.Font()), clRed, clBlack, 4 * metrics.height() + 1);
+  const int width = metrics.horizontalAdvance(AText.Text()) + widest + 1;
+  QImage drawn;
+  if (line > 0)
+    BuildCardTextWrap(drawn, width, AText.Text(), AText.Font(), line, clRed, clBlack, line);
+  else
+    BuildMatrixTextWrap(drawn, width, AText.Text(), FontToString(AText.Font()), clRed, clBlack, 4 * metrics.height() + 1);
   int rows = 0;
-  for (int y = 0; y < line.height(); ++y)
-    for (int x = 0; x < line.width(); ++x)
-      if ((line.pixel(x, y) & 0xFFFFFF) != 0) {
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x)
+      if ((drawn.pixel(x, y) & 0xFFFFFF) != 0) {
         rows = y + 1;
         break;
       }
-  // The card draws its own glyphs at the size written, in pixels.
-  return QSize(widest, std::max(rows, SizeOf(AArea->GetAttribute(dockey::FontSize))));
+  return QSize(widest, std::max(rows, line > 0 ? line : SizeOf(AArea->GetAttribute(dockey::FontSize))));
 }
 
 // The text sizes of the area's list from the one written down to the smallest, each written into the
@@ -129,7 +133,7 @@ std::vector<std::function<void()>> TextSizeStates(TLEDText& AText, const IFreeNo
       const QString size = AList->itemText(i);
       AArea->SetAttribute(dockey::FontSize, size);
       AArea->SetAttribute(dockey::FontSizeIndex, QString::number(i));
-      AText.SetFontSize(RoundHalfEven(SizeOf(size) * 3.0 / 4.0));
+      AText.SetStoredSize(SizeOf(size));
       AText.RefreshBitmap();
     });
   return states;

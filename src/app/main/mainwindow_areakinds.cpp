@@ -588,13 +588,16 @@ void TfmMain::RzMemo2Change() {
   NotifyDesignWindow();
 }
 
-bool TfmMain::StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area) {
+bool TfmMain::StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area, TLEDText& Element) {
   const auto store = [&] {
     Area->SetAttribute(dockey::FontSize, Sizes->currentText());
     Area->SetAttribute(dockey::FontSizeIndex, QString::number(Sizes->ItemIndex()));
+    Element.SetStoredSize(StrToInt(Sizes->currentText()));
   };
   store();
-  if (KindInt(Area, dockey::Height) >= StrToInt(Sizes->currentText())) return false;
+  // Judged by the height the text is drawn at: the card draws a 12 in its 16-dot font.
+  const int drawn = Element.LineDots() > 0 ? Element.LineDots() : StrToInt(Sizes->currentText());
+  if (KindInt(Area, dockey::Height) >= drawn) return false;
   TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
   IsLoading = true;
   Sizes->SetItemIndex(std::min(1, Sizes->Count() - 1));
@@ -610,9 +613,8 @@ void TfmMain::RzComboBox1Change() {
   if (!area || !element || RzComboBox1->ItemIndex() < 0) return;
   const int size = StrToInt(RzComboBox1->currentText());
   QFont font = RzMemo2->font();
-  font.setPointSize(StoreFittingFontSize(RzComboBox1, area) ? 12 : PointsOf(size));
+  font.setPointSize(StoreFittingFontSize(RzComboBox1, area, *element) ? 12 : PointsOf(size));
   RzMemo2->setFont(font);
-  element->SetFontSize(font.pointSize());
   element->SetIsRefresh(true);
   NotifyDesignWindow();
 }
@@ -961,8 +963,7 @@ void TfmMain::rzcbCount_sizeChange() {
   auto [area, element] = SelectedKind<TLEDCount>(SelectedArea(), SelectedAreaElement());
   if (!element || rzcbCount_size->ItemIndex() < 0) return;
   // The card draws the count in its own font of that size: a taller one is cut, as for a text.
-  StoreFittingFontSize(rzcbCount_size, area);
-  element->SetFontSize(PointsOf(StrToInt(rzcbCount_size->currentText())));
+  StoreFittingFontSize(rzcbCount_size, area, *element);
   element->RefreshBitmap();
 }
 

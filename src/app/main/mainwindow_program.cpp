@@ -53,9 +53,6 @@ TFont FontKey(const IFreeNode& Node, const QString& Key) {
   return font;
 }
 
-// "字体大小" is in pixels; the font takes points, rounded halves to even.
-int PointSize(int Pixels) { return int(std::nearbyint(Pixels * 3.0 / 4.0)); }
-
 QDateTime TargetTime(const IFreeNode& Node) {
   const QDateTime t = ParseDocDateTime(Node->GetAttribute(dockey::TargetTime));
   return t.isValid() ? t : QDateTime::currentDateTime();
@@ -282,7 +279,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       element = e;
       ApplyAreaCommonAttributes(e, Area);
       e->SetText(Area->GetAttribute(dockey::Content));
-      e->SetFontSize(PointSize(IntKey(Area, dockey::FontSize)));
+      e->SetStoredSize(IntKey(Area, dockey::FontSize));
       e->SetFontColor(ReduceColorToPlanes(TextToColor(Area->GetAttribute(dockey::FontColor)), Screen->ScreenType()));
       if (*kind == TAreaKind::akText) e->SetIsRefresh(true);
       break;
@@ -303,7 +300,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       auto* e = Screen->AddElement<TLEDCount>();
       element = e;
       ApplyAreaCommonAttributes(e, Area);
-      e->SetFontSize(PointSize(IntKey(Area, dockey::FontSize)));
+      e->SetStoredSize(IntKey(Area, dockey::FontSize));
       e->SetFontColor(ReduceColorToPlanes(TextToColor(Area->GetAttribute(dockey::FontColor)), Screen->ScreenType()));
       e->SetTarget_dateTime(TargetTime(Area));
       e->SetDown(BoolKey(Area, dockey::CountDown));

@@ -5,6 +5,7 @@
 
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/base/pixels.h"
+#include "ledscreen/render/dotrender.h"
 #include "platform/base/gbk.h"
 #include "platform/system/dmservices.h"
 
@@ -26,6 +27,26 @@ bool CardTextIsUnicode() {
   return dm && dm->Ini().ReadBool(QStringLiteral("Setting"), QStringLiteral("IsUnicode"), false);
 }
 
+uint8_t FontSizeCode(int ASize) {
+  switch (ASize) {
+    case 9: return 1;
+    case 12:
+    case 16: return 2;
+    case 20:
+    case 24: return 3;
+    case 32: return 4;
+    case 48: return 5;
+    case 64: return 6;
+    default: return 2;
+  }
+}
+
+int CardFontDots(int ASize) {
+  // Each code's font is the largest size sent with it.
+  static constexpr int kDots[] = {0, 9, 16, 24, 32, 48, 64};
+  return kDots[FontSizeCode(ASize)];
+}
+
 // --- TLEDText
 
 TLEDText::TLEDText() { FFont.Name = QStringLiteral("宋体"); }
@@ -34,6 +55,16 @@ void TLEDText::SetText(const QString& AValue) {
   FText = AValue;
   FText.remove(QStringLiteral("\r\n"));
   FText.remove(u'\n');
+}
+
+void TLEDText::SetStoredSize(int ASize) {
+  FFont.Size = RoundHalfEven(CardFontDots(ASize) * 3.0 / 4.0);
+  FLineDots = CardFontDots(ASize);
+}
+
+void TLEDVoiceText::SetStoredSize(int ASize) {
+  FFont.Size = RoundHalfEven(ASize * 3.0 / 4.0);
+  FLineDots = 0;
 }
 
 void TLEDText::SetIsRefresh(bool AValue) {
@@ -47,7 +78,10 @@ QString TLEDText::CardText() const {
 void TLEDText::RefreshBitmap() {
   if (!hasValidRect()) return;
   QImage text;
-  BuildMatrixTextWrap(text, ClientWidth(), CardText(), FontToString(FFont), FFont.Color, clBlack);
+  if (FLineDots > 0)
+    BuildCardTextWrap(text, ClientWidth(), CardText(), FFont, FLineDots, FFont.Color, clBlack, ClientHeight());
+  else
+    BuildMatrixTextWrap(text, ClientWidth(), CardText(), FontToString(FFont), FFont.Color, clBlack);
   SetSourceGraphic(MakePageStack(text, ClientWidth(), ClientHeight()));
   TLEDElement::RefreshBitmap();
 }

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "ledscreen/screen/ledelement.h"
@@ -16,6 +17,14 @@ inline constexpr int kMaxCodePageText = 1458;
 // True when texts go to the card as Unicode codes, false when in its code page ([Setting] IsUnicode,
 // read each time: the settings file is its one place).
 bool CardTextIsUnicode();
+
+// The card draws text and count-text areas in its own fonts, chosen by a code sent for the size the area
+// stores in dots: the code of a size, its 16-dot font (2) for sizes it has none of.
+uint8_t FontSizeCode(int ASize);
+// The height in dots of the card's font for a stored size: a stored 12 comes out 16 dots high. Whatever
+// lays such a text out (the design screen, the fitting of a new area, the send's height check) takes
+// this height, so that it shows and judges what the card will draw; the document keeps the stored size.
+int CardFontDots(int ASize);
 
 // A plain text in one font, wrapped to the client width and cut into pages of the client height. The
 // card gets it as character codes and draws its own glyphs; the screen only has to look alike.
@@ -35,6 +44,12 @@ class TLEDText : public TLEDElement {
   void SetText(const QString& AValue);
   int FontSize() const { return FFont.Size; }
   void SetFontSize(int AValue) { FFont.Size = AValue; }
+  // The size the area stores ("字体大小", dots). The card draws the text in its font for the size, so the
+  // screen lays it out in lines of that font's height (LineDots), with the font's size in points. Nothing
+  // is redrawn.
+  virtual void SetStoredSize(int ASize);
+  // The height of a line as drawn; 0 for lines of the font's own height.
+  int LineDots() const { return FLineDots; }
   TColor FontColor() const { return FFont.Color; }
   void SetFontColor(TColor AValue) { FFont.Color = AValue; }
   const TFont& Font() const { return FFont; }
@@ -47,10 +62,15 @@ class TLEDText : public TLEDElement {
 
   QString FText;
   TFont FFont;
+  int FLineDots = 0;
 };
 
 // A text that the card speaks; on the screen it shows like a text area.
 class TLEDVoiceText : public TLEDText {
+ public:
+  // Never drawn by the card: shown at the size stored, in lines of the font's own height.
+  void SetStoredSize(int ASize) override;
+
  protected:
   QString CardText() const override { return FText; }  // spoken by the card, never sent as text
 };

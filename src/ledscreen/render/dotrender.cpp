@@ -342,6 +342,29 @@ void BuildMatrixTextWrap(QImage& ABitmap, int AWidth, const QString& AText, cons
     canvas.TextOut(0, (i / perPage) * AClientHeight + (i % perPage) * h, lines[i]);
 }
 
+QFont CardStandInFont(const TFont& AFont, int ALineDots) {
+  QFont font = LEDFont(AFont);
+  for (int pixels = std::max(1, ALineDots); pixels >= 1; --pixels) {
+    font.setPixelSize(pixels);
+    if (QFontMetrics(font).height() <= ALineDots) break;
+  }
+  return font;
+}
+
+void BuildCardTextWrap(QImage& ABitmap, int AWidth, const QString& AText, const TFont& AFont, int ALineDots,
+                       TColor ForeColor, TColor BackColor, int AClientHeight) {
+  if (AClientHeight <= 0 || ALineDots <= 0) return;
+  const QFont font = CardStandInFont(AFont, ALineDots);
+  const QStringList lines = SplitLines(WrapTextToWidth(AText, font, AWidth));
+  const int perPage = std::max(1, AClientHeight / ALineDots);
+  const int pages = static_cast<int>((lines.size() + perPage - 1) / perPage);
+  ABitmap = QImage(std::max(AWidth, 0), pages * AClientHeight, QImage::Format_RGB32);
+  if (ABitmap.isNull()) return;
+  TLEDCanvas canvas = MatrixCanvas(ABitmap, font, ForeColor, BackColor);
+  for (int i = 0; i < lines.size(); ++i)
+    canvas.TextOut(0, (i / perPage) * AClientHeight + (i % perPage) * ALineDots, lines[i]);
+}
+
 void BuildMatrixTextLine(QImage& ABitmap, const QString& AText, const QString& AFont, TColor ForeColor,
                          TColor BackColor) {
   const QFont font = MatrixFont(AFont);

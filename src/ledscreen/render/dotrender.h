@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/base/colors.h"
+#include "platform/graphics/font.h"
 
 namespace tavrino {
 
@@ -84,6 +85,14 @@ void CropToLitContent(QImage& ABitmap, TColor ABackColor, const QString& AText =
 // (at least one).
 void BuildMatrixTextWrap(QImage& ABitmap, int AWidth, const QString& AText, const QString& AFont, TColor ForeColor,
                          TColor BackColor, int AClientHeight);
+// Text as a card draws it in one of its own fonts: wrapped at AWidth, in lines ALineDots high, as many to a
+// page of AClientHeight as fit (at least one). The card's glyphs are stood in for by AFont's face at the
+// largest pixel size whose line is no taller than ALineDots, so the lines do not run into each other or past
+// the area as a taller face would.
+void BuildCardTextWrap(QImage& ABitmap, int AWidth, const QString& AText, const TFont& AFont, int ALineDots,
+                       TColor ForeColor, TColor BackColor, int AClientHeight);
+// The face standing in for a card font ALineDots high (see BuildCardTextWrap).
+QFont CardStandInFont(const TFont& AFont, int ALineDots);
 // Lines one under another, at least as wide as ABitmap was, cropped to their lit content.
 void BuildMatrixTextLine(QImage& ABitmap, const QString& AText, const QString& AFont, TColor ForeColor,
                          TColor BackColor);

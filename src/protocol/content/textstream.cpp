@@ -23,20 +23,6 @@ QString NodeText(const IFreeNode& AFN, const QString& AName) {
 
 }  // namespace
 
-uint8_t FontSizeCode(int ASize) {
-  switch (ASize) {
-    case 9: return 1;
-    case 12:
-    case 16: return 2;
-    case 20:
-    case 24: return 3;
-    case 32: return 4;
-    case 48: return 5;
-    case 64: return 6;
-    default: return 2;
-  }
-}
-
 uint16_t UnicodeToCardCode(char16_t AUnit) {
   const unsigned u = AUnit;
   if (u <= 0x00FF) return uint16_t(u);

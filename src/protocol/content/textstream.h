@@ -16,8 +16,6 @@ inline constexpr int kTextKind = 1;
 inline constexpr int kVClockKind = 8;
 inline constexpr int kCountKind = 19;
 
-// The card's font of a font size in dots; its 16-dot font (2) for sizes it has none of.
-uint8_t FontSizeCode(int ASize);
 // The card's compressed character index of one UTF-16 code unit.
 uint16_t UnicodeToCardCode(char16_t AUnit);
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ledscreen/areas/ledtext.h"
 #include "ledscreen/document/areabounds.h"
 #include "ledscreen/document/screendoc.h"
 #include "ledscreen/document/screendoc_areas.h"
@@ -121,7 +122,9 @@ QStringList OverlappingAreaNames(const IFreeNode& AProgram) {
 bool UsesPlayDates(const IFreeNode& AProgram) { return NodeBool(AProgram, dockey::EnablePlayTime); }
 
 bool IsFontTallerThanArea(const IFreeNode& AArea) {
-  return NodeInt(AArea, dockey::Height) < NodeIntDef(AArea, dockey::FontSize, 0);
+  // The card draws the font of the size's code, which may be taller than the size stored.
+  return AArea->HasAttribute(dockey::FontSize) &&
+         NodeInt(AArea, dockey::Height) < CardFontDots(NodeInt(AArea, dockey::FontSize));
 }
 
 QRect AreaContentRect(const IFreeNode& AArea) {

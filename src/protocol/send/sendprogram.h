@@ -39,7 +39,7 @@ QStringList OverlappingAreaNames(const IFreeNode& AProgram);
 // The program's play dates, weekdays and periods restrict its playing ("启用播放时间" ticked), so its
 // program frame sends them.
 bool UsesPlayDates(const IFreeNode& AProgram);
-// The area's "区域高度" is less than its "字体大小".
+// The area's "区域高度" is less than the card's font for its "字体大小" (a stored 12 is drawn 16 dots high).
 bool IsFontTallerThanArea(const IFreeNode& AArea);
 // The area's content rectangle (x, y, width, height) inside its border "边框_尺码".
 QRect AreaContentRect(const IFreeNode& AArea);

@@ -124,7 +124,7 @@ class AreaEdit : public OwnDataFolderFixture {
     window->edtPH->SetText(QString::number(Height));
     window->edtPHExit();
   }
-  // A text area, selected: 64 x 17 at the top left, as its 16-dot text lights 17 rows of the design screen.
+  // A text area, selected: 64 x 16 at the top left, one line of the card's 16-dot font.
   // The ways to size the selected area other than by the mouse: a width typed, the height's spin button, keys.
   struct TSizing {
     const char* Name;
@@ -205,7 +205,7 @@ TEST_F(AreaEdit, TheAddButtonsFillTwoProgramsWithPlacedAreasThatSurviveSaving) {
   EXPECT_EQ(Area(program->Item(2))->GetAttribute(dockey::SingleLine), QStringLiteral("False"));
   // Placed one after another into the free space: the second beside the first.
   EXPECT_EQ(StoredRect(Area(program->Item(0))), QRect(0, 0, 64, 16));
-  EXPECT_EQ(StoredRect(Area(program->Item(1))), QRect(64, 0, 64, 17));  // its text lights 17 rows
+  EXPECT_EQ(StoredRect(Area(program->Item(1))), QRect(64, 0, 64, 16));  // a line of the card's 16-dot font
   SaveWindow(QStringLiteral("addareas.png"));
 
   std::map<QString, std::vector<std::pair<QString, QString>>> before;
@@ -468,7 +468,7 @@ TEST_F(AreaEdit, AFailureMidAddTakesBackWhatWasMade) {
 TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaption) {
   rz::TTreeNode* node = AddText();
   TLEDElement* e = ElementOf(node);
-  ASSERT_EQ(e->BoundsRect(), QRect(0, 0, 64, 17));
+  ASSERT_EQ(e->BoundsRect(), QRect(0, 0, 64, 16));
   const int n = LED()->Size();
   const auto pixel = [n](int x, int y) { return QPoint(n * x + 1 + n / 2, n * y + 1 + n / 2); };
   QTest::mousePress(LED(), Qt::LeftButton, {}, pixel(30, 8));
@@ -481,7 +481,7 @@ TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaptio
   EXPECT_EQ(window->edtPX->Text(), QString::number(e->Left()));
   EXPECT_EQ(window->edtPY->Text(), QString::number(e->Top()));
   EXPECT_EQ(Design(screen)->windowTitle(),
-            QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x17").arg(e->Left()).arg(e->Top()));
+            QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x16").arg(e->Left()).arg(e->Top()));
 
   // The title follows the selection: the screen and its program show no area's place.
   const int left = e->Left(), top = e->Top();
@@ -490,7 +490,7 @@ TEST_F(AreaEdit, DraggingAnAreaWritesItsPlaceIntoTheDocumentTheEditsAndTheCaptio
     EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏")) << plain->Text().toStdString();
   }
   Click(node);  // the screen node cleared the design screen: the area is drawn anew
-  EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x17").arg(left).arg(top));
+  EXPECT_EQ(Design(screen)->windowTitle(), QStringLiteral("屏幕:分区屏  坐标:%1x%2  宽高:64x16").arg(left).arg(top));
   Click(screen);
   Design(screen)->grab().save(OutputPath(QStringLiteral("design_title_screen_selected.png")));
 }
@@ -560,7 +560,7 @@ TEST_F(AreaEdit, KeysSpinButtonsAndPositionEditsMoveAndSizeByTheDotStep) {
   QTest::keyClick(window->edtPX, Qt::Key_Up);
   EXPECT_EQ(area->GetAttribute(dockey::Left), QStringLiteral("40"));
   QTest::mouseClick(window->RzSpinButtons4->UpRightButton(), Qt::LeftButton);
-  EXPECT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("21"));
+  EXPECT_EQ(area->GetAttribute(dockey::Height), QStringLiteral("20"));
   // Not a number: the smallest the screen allows.
   window->edtPH->setFocus();
   window->edtPH->selectAll();
@@ -591,9 +591,9 @@ TEST_F(AreaEdit, ABoundTheScreenMovesIsWrittenBackWithTheOthersAndTheCaption) {
     std::function<void()> Act;
     QRect Expected;
   } steps[] = {
-      {"X typed", [&] { type(window->edtPX, "64"); }, QRect(64, 0, 64, 17)},
-      {"a width typed past the right edge moves the area left", [&] { type(window->edtPW, "100"); }, QRect(28, 0, 100, 17)},
-      {"Y typed", [&] { type(window->edtPY, "8"); }, QRect(28, 8, 100, 17)},
+      {"X typed", [&] { type(window->edtPX, "64"); }, QRect(64, 0, 64, 16)},
+      {"a width typed past the right edge moves the area left", [&] { type(window->edtPW, "100"); }, QRect(28, 0, 100, 16)},
+      {"Y typed", [&] { type(window->edtPY, "8"); }, QRect(28, 8, 100, 16)},
       {"a height typed past the bottom moves it up", [&] { type(window->edtPH, "30"); }, QRect(28, 2, 100, 30)},
       {"a height above the screen's puts it on top", [&] { type(window->edtPH, "40"); }, QRect(28, 0, 100, 32)},
       {"the width's spin button at the right edge", [&] { QTest::mouseClick(window->RzSpinButtons3->UpRightButton(), Qt::LeftButton); },
@@ -839,9 +839,13 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
     } else {
       EXPECT_EQ(lit, LitDotsIfTaller(element));
     }
-    if (dynamic_cast<TLEDText*>(element)) {
-      // The card draws the text itself at the size written.
-      EXPECT_LE(area->GetAttribute(dockey::FontSize).toInt(), element->ClientHeight());
+    const auto size = [&area] { return area->GetAttribute(dockey::FontSize).toInt(); };
+    if (dynamic_cast<TLEDVoiceText*>(element)) {
+      // A voice is spoken, never drawn by the card: it shows at the size written.
+      EXPECT_LE(size(), element->ClientHeight());
+    } else if (dynamic_cast<TLEDText*>(element)) {
+      // The card draws the text itself, in its font for the size written (a 12 in its 16-dot font).
+      EXPECT_LE(CardFontDots(size()), element->ClientHeight());
       EXPECT_FALSE(IsFontTallerThanArea(area));
     }
     const int planes = Root(Own)->GetAttribute(dockey::ScreenColorIndex).toInt() + 1;
@@ -907,6 +911,21 @@ TEST_F(AreaEdit, NewAreasShowTheirWholeContentOnScreensOfEveryHeight) {
   }
   Design(own)->grab().save(OutputPath(QStringLiteral("new_areas_below_temperature.png")));
   SaveEnlarged(shown, QStringLiteral("new_area_pages_below_temperature.png"));
+  shown.clear();
+
+  // Below a picture 18 dots high 14 rows are free: room for a 12 as the design screen once drew it, not for
+  // the card's 16-dot font it is drawn in. A new text and count text take a size and a place the card's font
+  // fits.
+  own = AddScreenWithProgram(64, 32);
+  window->rztbGraphic->Click();
+  TypeAreaSize(64, 18);
+  ASSERT_EQ(StoredRect(Area(Tree().Selected())), QRect(0, 0, 64, 18));
+  for (const auto& [button, name] : {std::pair{&TfmMain::rztbText, "text"}, std::pair{&TfmMain::rztbCount, "count text"}}) {
+    Tree().SetSelected(Tree().Selected()->Parent());
+    (*window.*button)->Click();
+    expectWhole(own, Tree().Selected(), std::string("64x32 below a picture: ") + name);
+  }
+  SaveEnlarged(shown, QStringLiteral("new_area_pages_below_picture.png"));
   SetAreaNowSource({});
 }
 

@@ -1,6 +1,6 @@
 // Random designs, opened in the main window and sent to the simulated card: what the card reads for each
 // dot area is what the design screen shows, page for page and dot for dot; a text area reaches the card as
-// typed; a screen saved, closed and opened again sends the same bytes; and a design the application must
+// typed, at a size of the list, and the card draws it in its own font as the design screen shows it; a screen saved, closed and opened again sends the same bytes; and a design the application must
 // refuse sends nothing and says why in one message naming the program.
 // TAVRINO_DESIGN_SEEDS=first:count runs other or more designs than the fixed ones (a longer run by hand).
 #include <QDir>
@@ -40,6 +40,7 @@
 #include "ledscreen/screen/ledelement.h"
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/areas/ledclock.h"
+#include "ledscreen/areas/ledtext.h"
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/base/textout.h"
 #include "ledscreen/render/getkeyword.h"
@@ -138,7 +139,8 @@ class DesignMaker {
         for (int i = 0; i < doc->ChildCount(); ++i) {
           const auto kind = AreaKindOf(doc->ChildNodes(i)->NodeName());
           if ((kind == TAreaKind::akText || kind == TAreaKind::akCount) &&
-              doc->ChildNodes(i)->GetAttribute(dockey::Height).toInt() < doc->ChildNodes(i)->GetAttribute(dockey::FontSize).toInt())
+              doc->ChildNodes(i)->GetAttribute(dockey::Height).toInt() <
+                  CardFontDots(doc->ChildNodes(i)->GetAttribute(dockey::FontSize).toInt()))
             D.Refused = program->Text();
         }
       }
@@ -239,7 +241,18 @@ class DesignMaker {
         TTimer::Advance(300);
         break;
       }
-      case TAreaKind::akText: W.RzMemo2->setPlainText(Words()); break;
+      case TAreaKind::akText: {
+        W.RzMemo2->setPlainText(Words());
+        // A size of the list the card draws in the area: 12 comes out in its 16-dot font.
+        std::vector<int> fitting;
+        for (int i = 0; i < W.RzComboBox1->Count(); ++i)
+          if (CardFontDots(W.RzComboBox1->itemText(i).toInt()) <= r.height()) fitting.push_back(i);
+        if (!fitting.empty()) {
+          W.RzComboBox1->SetItemIndex(fitting[size_t(Int(0, int(fitting.size()) - 1))]);
+          W.RzComboBox1Change();
+        }
+        break;
+      }
       case TAreaKind::akClock: placed = FitClock(p, area, r); break;
       default: break;
     }
@@ -427,6 +440,18 @@ class RandomDesigns : public DeviceWindowFixture {
     }
     return pages;
   }
+  // The pages the card draws of the text item of area block of program programID, in its own font.
+  static std::vector<QImage> TextPagesOnCard(const std::vector<QByteArray>& frames, int programID, int block) {
+    std::optional<cardside::ProgramFrame> program;
+    std::optional<cardside::TextItem> item;
+    for (const QByteArray& f : frames) {
+      if (const auto read = cardside::ReadProgramFrame(f); read && read->ProgramID == programID) program = read;
+      if (const auto read = cardside::ReadTextItem(f); read && read->ProgramID == programID && read->Block == block)
+        item = read;
+    }
+    if (!program || !item || size_t(block) > program->Areas.size()) return {};
+    return CardTextPages(*item, program->Areas[size_t(block - 1)]);
+  }
   static std::optional<QString> TextOnCard(const std::vector<QByteArray>& frames, int programID, int block) {
     for (const QByteArray& f : frames)
       if (const auto item = cardside::ReadTextItem(f); item && item->ProgramID == programID && item->Block == block)
@@ -469,6 +494,13 @@ class RandomDesigns : public DeviceWindowFixture {
         if (area.Kind == TAreaKind::akText) {
           const QString typed = window->ScreenDataOf(Screen)->XML()->ChildNodes(int(p))->ChildNodes(int(a))->GetAttribute(dockey::Content);
           EXPECT_EQ(TextOnCard(first, programID, block), std::optional<QString>(typed));
+          const std::vector<QImage> card = TextPagesOnCard(first, programID, block), designed = Designed(int(p), int(a));
+          EXPECT_FALSE(card.empty()) << "the card has no font for the text";
+          EXPECT_EQ(card.size(), designed.size()) << "text pages";
+          EXPECT_TRUE(card == designed) << "the card draws the text otherwise than the design screen";
+          if (card != designed && !card.empty() && !designed.empty())
+            SaveEnlarged({designed.front(), card.front()},
+                         QStringLiteral("randomdesign_%1_%2_%3.png").arg(seed).arg(p + 1).arg(a + 1));
           continue;
         }
         if (area.Kind != TAreaKind::akSubtitle && area.Kind != TAreaKind::akPicture) continue;

@@ -2,20 +2,26 @@
 // will, and the send says why it refuses, naming the area, before anything goes out. What the area's boxes
 // hold while they are typed into is what the card gets.
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <optional>
 
 #include "../../protocol/connection/mgrtestsupport.h"
+#include "../../protocol/content/cardpages.h"
 #include "../../protocol/send/sendtestsupport.h"
+#include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
 #include "controls/composite/toolbarbutton.h"
+#include "controls/widgets/combobox.h"
 #include "controls/widgets/memo.h"
 #include "controls/widgets/spinedit.h"
 #include "devicewindowfixture.h"
 #include "ledscreen/areas/ledtext.h"
 #include "ledscreen/document/screendoc.h"
+#include "ledscreen/screen/ledelement.h"
+#include "ledscreen/screen/ledscreen.h"
 
 namespace tavrino::test {
 namespace {
@@ -137,6 +143,108 @@ TEST_F(CardTextLimits, ASpeedTypedPastTheBoxsRangeReachesTheCardAsTheBoxHoldsIt)
     EXPECT_EQ(item->Speed, c.Sent);
     EXPECT_EQ(window->edtMoveSpeed->Text(), QString::number(c.Sent));
   }
+}
+
+
+// A text area made through the window, as a new user makes one: a 64 x 32 two-colour screen, one program, a
+// text filling it.
+class CardTextSizes : public DeviceWindowFixture {
+ protected:
+  void SetUp() override {
+    DeviceWindowFixture::SetUp();
+    window->EditNewScreen = [](TScreenProps& p) {
+      p.ScreenWidth = 64;
+      p.ScreenHeight = 32;
+      p.ScreenColorIndex = 1;
+      return true;
+    };
+    window->N1->trigger();
+    Screen = window->TreeView1->Selected();
+    ASSERT_TRUE(Screen);
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    QTest::mouseClick(window->rztbText, Qt::LeftButton);
+    for (const auto& [edit, value] : {std::pair{window->edtPX, 0}, {window->edtPY, 0}, {window->edtPW, 64},
+                                      {window->edtPH, 32}, {window->edtPX, 0}, {window->edtPY, 0}}) {
+      edit->SetText(QString::number(value));
+      QTest::keyClick(edit, Qt::Key_Return);
+    }
+    window->RzMemo2->setPlainText(QStringLiteral("Tea 2.50 Cake 3"));
+    OpenOnSim(LED(), sim, ctByTCP);
+    LED().SetScreenParam(64, 32, csDouble, pkLow, pkHigh, st41, 0, 0, 0);
+  }
+  // Picks the size from the text page's list with the keys, as a user does.
+  void ChooseSize(const QString& size) {
+    rz::TRzComboBox* list = window->RzComboBox1;
+    list->setFocus();
+    const int steps = list->findText(size) - list->ItemIndex();
+    for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list->currentText(), size);
+  }
+  IFreeNode Area() { return window->ScreenDataOf(Screen)->XML()->ChildNodes(0)->ChildNodes(0); }
+  // The pages the design screen shows of the text.
+  std::vector<QImage> Designed() {
+    window->TreeView1->SetSelected(Screen->Item(0)->Item(0));
+    QCoreApplication::processEvents();
+    TLEDElement* element = window->DesignOf(Screen)->LEDScreen1->Element(0);
+    std::vector<QImage> pages;
+    for (int i = 0; element && i < element->PageCount(); ++i) {
+      element->SetActivePageIndex(i);
+      pages.push_back(element->ActivePage().convertToFormat(QImage::Format_RGB32));
+    }
+    return pages;
+  }
+  // Sends the screen; the pages the card draws of the text item, in its own font for the size code sent.
+  std::vector<QImage> OnCard() {
+    sim.ClearReceived();
+    Messages().clear();
+    window->TreeView1->SetSelected(Screen);
+    window->btnSendProgram->Click();
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0].Text.toStdString());
+    std::optional<cardside::ProgramFrame> program;
+    std::optional<cardside::TextItem> item;
+    for (const auto& r : sim.Received()) {
+      if (!program) program = cardside::ReadProgramFrame(r.Frame);
+      if (!item) item = cardside::ReadTextItem(r.Frame);
+    }
+    if (!program || program->Areas.empty() || !item) {
+      ADD_FAILURE() << "no text reached the card";
+      return {};
+    }
+    return CardTextPages(*item, program->Areas[0]);
+  }
+
+  cardsim::TCardSim sim;
+  rz::TTreeNode* Screen = nullptr;
+};
+
+// The card has no 12-dot font and draws a 12 in its 16-dot one: the design screen shows the text as the card
+// will, page for page and dot for dot, for every size the list offers, while the screen file keeps the size
+// chosen. Saved and opened again, it still shows what the card draws.
+TEST_F(CardTextSizes, TheDesignScreenShowsTheTextInTheFontTheCardDrawsItIn) {
+  for (const char* size : {"12", "16", "24", "32"}) {
+    SCOPED_TRACE(size);
+    ChooseSize(QLatin1String(size));
+    EXPECT_EQ(Area()->GetAttribute(dockey::FontSize), QLatin1String(size));
+    const std::vector<QImage> card = OnCard(), designed = Designed();
+    EXPECT_FALSE(card.empty());
+    EXPECT_EQ(designed.size(), card.size()) << "pages";
+    EXPECT_TRUE(designed == card) << "the card's dots differ from the design screen's";
+    if (designed != card && !designed.empty() && !card.empty())
+      SaveEnlarged({designed.front(), card.front()}, QStringLiteral("cardtext_size_%1.png").arg(QLatin1String(size)));
+  }
+
+  ChooseSize(QStringLiteral("12"));
+  const QString file = window->ScreenDataOf(Screen)->FileName();
+  ASSERT_TRUE(window->CloseScreen(window->DesignOf(Screen), Screen));
+  ASSERT_TRUE(window->OpenScreenFile(file, true));
+  Screen = window->TreeView1->Items().GetFirstNode();
+  while (Screen && !window->ScreenDataOf(Screen)->FileName().endsWith(QFileInfo(file).fileName()))
+    Screen = Screen->getNextSibling();
+  ASSERT_TRUE(Screen);
+  EXPECT_EQ(Area()->GetAttribute(dockey::FontSize), QStringLiteral("12"));
+  const std::vector<QImage> card = OnCard();
+  EXPECT_FALSE(card.empty());
+  EXPECT_TRUE(Designed() == card);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "cardside/cardside.h"
+#include "ledscreen/render/dotrender.h"
+#include "platform/base/gbk.h"
+#include "platform/graphics/font.h"
 #include "testsupport.h"
 
 namespace tavrino::test {
@@ -22,6 +25,25 @@ inline QImage DotsToImage(const cardside::DotPage& p) {
       img.setPixel(x, y, qRgb(d & 1 ? 255 : 0, d & 2 ? 255 : 0, d & 4 ? 255 : 0));
     }
   return img;
+}
+
+// The pages the card shows of a text item (code-page text) in an area: the text wrapped at the area's width
+// in lines of the card's font for the item's size code, as many to a page as the area's height holds, in the
+// colour the item's colour code names (its bits are red, green and blue). The card side knows its fonts by
+// their height alone: the glyphs are 宋体's, as the design screen stands them in. Empty for a size code the
+// card has no font for.
+inline std::vector<QImage> CardTextPages(const cardside::TextItem& item, const cardside::AreaRect& area) {
+  const int dots = cardside::TextFontDots(item.FontSize);
+  if (dots == 0 || area.Height < 1) return {};
+  TFont font;
+  font.Name = QStringLiteral("宋体");
+  const TColor colour = (item.Color & 1 ? 0x0000FF : 0) | (item.Color & 2 ? 0x00FF00 : 0) | (item.Color & 4 ? 0xFF0000 : 0);
+  QImage stack;
+  BuildCardTextWrap(stack, area.Width, FromAnsi(item.Text), font, dots, colour, clBlack, area.Height);
+  std::vector<QImage> pages;
+  for (int top = 0; top + area.Height <= stack.height(); top += area.Height)
+    pages.push_back(stack.copy(0, top, area.Width, area.Height).convertToFormat(QImage::Format_RGB32));
+  return pages;
 }
 
 // Every frame of a paged item as the card reads it (with Read, one of the card side's piece readers),

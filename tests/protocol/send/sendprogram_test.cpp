@@ -383,6 +383,25 @@ TEST(SendProgramChecks, EachCheckRefusesOrPassesTheProgram) {
          AreaNode(p, TAreaKind::akText, 0, 0, 32, 16, {}, {{dockey::Content, "A"}, {dockey::FontSize, "16"}});
        },
        {}, {"P5", "T1"}},
+      // The card has no 12- or 20-dot font: it draws them in its 16- and 24-dot fonts.
+      {"font 12 in an area 15 high",
+       [](const IFreeNode& p) {
+         AreaNode(p, TAreaKind::akText, 0, 0, 32, 15, {}, {{dockey::Content, "A"}, {dockey::FontSize, "12"}});
+       },
+       tall, {}},
+      {"font 12 in an area 16 high",
+       [](const IFreeNode& p) {
+         AreaNode(p, TAreaKind::akText, 0, 0, 32, 16, {}, {{dockey::Content, "A"}, {dockey::FontSize, "12"}});
+       },
+       {}, {"P5", "T1"}},
+      {"font 20 in an area 23 high",
+       [](const IFreeNode& p) {
+         AreaNode(p, TAreaKind::akText, 0, 0, 32, 23, {}, {{dockey::Content, "A"}, {dockey::FontSize, "20"}});
+       },
+       tall, {}},
+      {"count text 12 in an area 15 high",
+       [](const IFreeNode& p) { AreaNode(p, TAreaKind::akCount, 0, 0, 32, 15, {}, {{dockey::FontSize, "12"}}); },
+       tall, {}},
       {"ending today", [&](const IFreeNode& p) { timed(p, "True", "2000-01-01", "2024-05-06"); }, ended, {}},
       {"ending tomorrow", [&](const IFreeNode& p) { timed(p, "True", "2000-01-01", "2024-05-07"); }, {}, {"P5", "T1"}},
       {"starting after its end", [&](const IFreeNode& p) { timed(p, "True", "2030-01-02", "2030-01-01"); }, reversed, {}},
