@@ -164,11 +164,10 @@ void TCustomPrintableRVData::DrawItemBackAndBorder(TCanvas& canvas, const TCusto
   }
 }
 
-bool TCustomPrintableRVData::StartsBorderRun(int drawItemNo, int startNo) const {
-  if (drawItemNo == startNo) return true;
-  const TRVDrawLineInfo* dli = (*DrawItems)[drawItemNo];
-  if ((*DrawItems)[drawItemNo - 1]->ItemNo == dli->ItemNo) return false;
-  return GetItem(dli->ItemNo)->CanBeBorderStart();
+bool TCustomPrintableRVData::StartsBorderRun(int drawItemNo, int startNo) {
+  // A paragraph as shown, as the screen runs its backgrounds: one starting with hidden text starts at its first
+  // shown item.
+  return drawItemNo == startNo || IsDrawItemParaStart(drawItemNo);
 }
 
 void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, int left, int top, bool preview,
@@ -228,7 +227,7 @@ void TCustomPrintableRVData::DrawRunBackgrounds(TCanvas& canvas, int a, int endN
     if (n == endNo && n != startNo && multi && multi->PartCount() > 0)
       bottom = dli->Top + multi->Part(0)->Height - t;
   };
-  const int paraNo = GetItemPara(first->ItemNo);
+  const int paraNo = GetItemParaSkippingInvisible(first->ItemNo);
   const TParaInfo* para = style->ParaStyles().Items(paraNo);
   if (para->Border.IsDrawn() || para->Background.Color != clNone || style->OnDrawParaBack) {
     int top = 0, bottom = 0;
@@ -465,15 +464,13 @@ int TCustomPrintableRVData::LineStartOf(int drawItemNo) const {
   return drawItemNo;
 }
 
-bool TCustomMultiPagePtblRVData::IsDrawParaStart(int drawItemNo) const {
-  if (drawItemNo == 0) return true;
-  const TRVDrawLineInfo* dli = (*DrawItems)[drawItemNo];
-  return dli->FromNewLine && (*DrawItems)[drawItemNo - 1]->ItemNo != dli->ItemNo && IsParaStart(dli->ItemNo);
+// Paragraphs as shown, as the screen has them: one whose first items are hidden starts at its first shown item.
+bool TCustomMultiPagePtblRVData::IsDrawParaStart(int drawItemNo) {
+  return drawItemNo == 0 || ((*DrawItems)[drawItemNo]->FromNewLine && IsDrawItemParaStart(drawItemNo));
 }
 
-TRVParaOptions TCustomMultiPagePtblRVData::DrawItemParaOptions(int drawItemNo) const {
-  TRVStyle* style = const_cast<TCustomMultiPagePtblRVData*>(this)->GetRVStyle();
-  return style->ParaStyles().Items(GetItemPara((*DrawItems)[drawItemNo]->ItemNo))->Options;
+TRVParaOptions TCustomMultiPagePtblRVData::DrawItemParaOptions(int drawItemNo) {
+  return GetRVStyle()->ParaStyles().Items(GetItemParaSkippingInvisible((*DrawItems)[drawItemNo]->ItemNo))->Options;
 }
 
 int TCustomMultiPagePtblRVData::GetLineBottom(int drawItemNo) {

@@ -131,7 +131,7 @@ class TCustomPrintableRVData : public TDaruZadeRVData {
   int SpaceAfter(int drawItemNo);
   TRVMultiDrawItemInfo* SplitItem(int drawItemNo) const;
   bool IsJumpItem(const TCustomRVItemInfo* item);
-  bool StartsBorderRun(int drawItemNo, int startNo) const;
+  bool StartsBorderRun(int drawItemNo, int startNo);
   void DrawRunBackgrounds(TCanvas& canvas, int a, int endNo, int startNo, int startPart,
                           const std::function<int(int)>& pageTop, int l,
                           const std::function<bool(int)>& inRange);
@@ -238,8 +238,8 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public TRVSoft
   // Places the next piece of the split draw item i; True when it continues on a new page.
   bool ContinueSplit(int& i, int& startAt, int& startY, int& y, bool& splitting, int& maxHeight, int pageNo,
                      std::unique_ptr<TRVFootnoteRefList>& footnotes, bool footnotesChangeHeight);
-  bool IsDrawParaStart(int drawItemNo) const;
-  TRVParaOptions DrawItemParaOptions(int drawItemNo) const;
+  bool IsDrawParaStart(int drawItemNo);
+  TRVParaOptions DrawItemParaOptions(int drawItemNo);
   void SetPageBottom(int pageNo, int bottom);
   bool SavePages(QIODevice& stream, int pageNo, TRVFSaveScope scope, TColor color, const TRVBackground* background,
                  const TRVLayoutInfo* layout);

@@ -45,10 +45,15 @@ class TPagedViewer : public TCustomDaruZade {
   ~TPagedViewer() override { RVData->Clear(); }
   TPagedData& Data() { return static_cast<TPagedData&>(*RVData); }
   TParaInfo& Para(int paraNo) { return *StyleSheet->ParaStyles().Items(paraNo); }
-  void AddPara(int lines, int paraNo) {
+  // With hiddenStart the paragraph begins with a hidden item of text style 1, which shows nothing.
+  void AddPara(int lines, int paraNo, bool hiddenStart = false) {
     QString text;
     for (int k = 0; k < lines; ++k) text += QString(18, QChar(u'a' + k % 26)) + QChar(u' ');
-    RVData->AddNL(text.trimmed(), 0, paraNo);
+    if (hiddenStart) {
+      StyleSheet->TextStyles().Items(1)->Options = TRVTextOptions{rvteoHidden};
+      RVData->AddNL(QStringLiteral("h"), 1, paraNo);
+    }
+    RVData->AddNL(text.trimmed(), 0, hiddenStart ? -1 : paraNo);
   }
   // Pages until done; answers the first draw item of each page.
   std::vector<int> Paginate(int maxHeight) {
@@ -128,6 +133,52 @@ TEST(Pagination, PagesEndWhereTheKeepAndBreakRulesSay) {
       if (c.paras[p].flags & PBB) v.RVData->GetItem(v.ItemCount() - 1)->SetPageBreakBefore(true);
     }
     EXPECT_EQ(v.Paginate(c.maxHeight), c.starts) << c.name;
+  }
+}
+
+// Hidden text at a paragraph's start shows nothing: the keep rules see the paragraph where it is shown, as for a
+// paragraph without it, in the pages of the text and in the answer whether a cell or a note may begin on a page.
+TEST(Pagination, KeepRulesSeeAParagraphThatStartsWithHiddenText) {
+  enum : uint8_t { None = 0, KLT = 1, KWN = 2 };
+  struct Para {
+    int lines;
+    uint8_t flags;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Para> paras;  // the last one starts with hidden text
+    int maxHeight;
+    std::vector<int> starts;
+    int room;           // the room a cell is given to begin in
+    bool mayBeginThere;
+  };
+  const Case cases[] = {
+      // A cell may begin where its first paragraph ends, the kept-together one being the next.
+      {"kept-together paragraph moves whole", {{1, None}, {3, KLT}}, 40, {0, 1}, 40, true},
+      {"kept-with-next paragraph moves with the next one's first line",
+       {{2, None}, {1, KWN}, {3, None}},
+       40,
+       {0, 2, 5},
+       20,
+       true},
+      // A cell may not begin where its first paragraph, kept with the next, leaves no room for the next one's line.
+      {"kept with the next one's first line", {{1, KWN}, {2, None}}, 40, {0}, 20, false},
+      {"a paragraph without keep rules breaks anywhere", {{1, None}, {3, None}}, 40, {0, 3}, 20, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool hidden : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (hidden ? ", hidden start" : ", plain start"));
+      TPagedViewer v(int(c.paras.size()));
+      for (size_t p = 0; p < c.paras.size(); ++p) {
+        if (c.paras[p].flags & KLT) v.Para(int(p)).Options.Include(rvpaoKeepLinesTogether);
+        if (c.paras[p].flags & KWN) v.Para(int(p)).Options.Include(rvpaoKeepWithNext);
+        v.AddPara(c.paras[p].lines, int(p), hidden && p + 1 == c.paras.size());
+      }
+      EXPECT_EQ(v.Paginate(c.maxHeight), c.starts);
+      int room = c.room;
+      bool notes = false;
+      EXPECT_EQ(v.Data().CanPlaceFirstPageHere(room, false, v.Data().GetPrintSAD(), notes, false), c.mayBeginThere);
+    }
   }
 }
 

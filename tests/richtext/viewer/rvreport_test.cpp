@@ -394,6 +394,34 @@ TEST(ReportHelper, AParagraphBoxLeavesTheNextParagraphClean) {
   EXPECT_EQ(ColourBox(page, ToQColor(tavrino::clRed).rgb()), QRect(4, 30, 52, 15)) << "round rows 31-43";
 }
 
+// Hidden text at the start of a paragraph is not shown, so it changes nothing of the page: the paragraph's
+// background and border stand behind its shown lines as for a paragraph without it, as on the screen.
+TEST(ReportHelper, AParagraphStartingWithHiddenTextHasItsBackgroundAndBorderOnThePage) {
+  QImage pages[2];
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden start" : "plain start");
+    TReport r;
+    r.StyleSheet->TextStyles().Items(1)->Options = TRVTextOptions{rvteoHidden};
+    TParaInfo* boxed = r.StyleSheet->ParaStyles().Add();
+    boxed->Background.Color = tavrino::clGreen;
+    boxed->Border.Style = rvbSingle;
+    boxed->Border.Color = tavrino::clRed;
+    TCustomRVData& data = r.Data();
+    data.AddNL(QStringLiteral("abc"), 0, 0);
+    if (hidden) data.AddNL(QStringLiteral("h"), 1, 1);
+    data.AddNL(QStringLiteral("def"), 0, hidden ? -1 : 1);
+    data.AddNL(QStringLiteral("ghi"), 0, -1);
+    data.AddNL(QStringLiteral("jkl"), 0, 0);
+    ASSERT_EQ(r.Paginate(60, 100), 1);
+    pages[hidden] = r.DrawPage(1, 60, 100);
+    // "abc" on rows 5-17, the boxed paragraph "defghi" on 18-30 (the fake font's 8 px characters fill the 50 px
+    // line with 6 of them), "jkl" on 31-43.
+    EXPECT_EQ(ColourBox(pages[hidden], ToQColor(tavrino::clGreen).rgb()), QRect(5, 18, 50, 13));
+    EXPECT_EQ(ColourBox(pages[hidden], ToQColor(tavrino::clRed).rgb()), QRect(4, 17, 52, 15));
+  }
+  EXPECT_EQ(pages[1], pages[0]) << "the same page";
+}
+
 }  // namespace
 
 namespace {
