@@ -606,15 +606,19 @@ void TCustomRVFormattedData::DeleteParas(int firstItemNo, int lastItemNo) {
   int startDrawItemNo = -1, endDrawItemNo = -1;
   Item2FirstDrawItem(fmtFirst, startDrawItemNo);
   Item2FirstDrawItem(fmtLast, endDrawItemNo);
-  int d1 = -1, d2 = -1;
+  // The reformat runs to the last line of its last paragraph: a wrapped one must not keep its old lower lines.
+  if (endDrawItemNo >= 0)
+    while (endDrawItemNo + 1 < DrawItems->Count() && !IsDrawItemParaStart(endDrawItemNo + 1)) ++endDrawItemNo;
+  // The deleted draw items: from the first line of the range to its last, none when only hidden items go.
+  int d1 = -1, d2 = -1, offs = 0;
   Item2FirstDrawItem(first, d1);
-  Item2FirstDrawItem(last, d2);
+  Item2DrawItem(last, GetOffsAfterItem(last), d2, offs, rvdpBetterAbove);
   // Deselecting on deletion drops the focus; the focused item outside the range keeps it.
   int focused = FocusedItemNo;
   DeleteItems(first, last - first + 1);
   AdjustIndexAfterDelete(focused, first, last);
   FocusedItemNo = focused;
-  if (d1 >= 0 && d2 >= 0) {
+  if (d1 >= 0 && d2 >= d1) {
     AdjustIndexAfterDelete(LastDIMovedAbove, d1, d2);
     AdjustIndexAfterDelete(FClickedDrawItemNo, d1, d2);
   }

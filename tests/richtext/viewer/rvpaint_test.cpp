@@ -512,6 +512,46 @@ TEST(ViewerSelection, DeleteParasDropsAFocusInsideAndShiftsOneAfter) {
   }
 }
 
+// Whole paragraphs deleted, the paragraphs around them are laid out again to their last line: the layout left is
+// the one a fresh layout gives, whichever paragraph wraps or starts or ends with hidden text.
+TEST(ViewerSelection, DeleteParasLeavesTheLayoutAFreshOneGives) {
+  auto laidOut = [](TCustomRVFormattedData& d) {
+    std::string s = "width " + std::to_string(d.DocumentWidth) + ":";
+    for (int i = 0; i < d.DrawItems->Count(); ++i) {
+      const TRVDrawLineInfo* dli = (*d.DrawItems)[i];
+      for (int v : {dli->ItemNo, dli->Left, dli->Top, dli->Width, dli->Height}) s += " " + std::to_string(v);
+      s += ";";
+    }
+    return s;
+  };
+  enum : uint8_t { Plain, HiddenStart, HiddenEnd };
+  struct Case {
+    int first, last;
+    uint8_t second;  // how the wrapped second paragraph is made
+  };
+  const Case cases[] = {{0, 0, Plain},       {3, 3, Plain},       {0, 3, Plain},       {1, 2, Plain},
+                        {2, 3, Plain},       {0, 0, HiddenStart}, {1, 1, HiddenStart}, {2, 2, HiddenStart},
+                        {0, 0, HiddenEnd},   {3, 3, HiddenEnd},   {1, 1, HiddenEnd}};
+  const QString wrapped = QStringLiteral("two two two two two two two two two");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " kind " << int(c.second));
+    TViewer v;
+    v.StyleSheet->TextStyles().Items(1)->Options = TRVTextOptions{rvteoHidden};
+    v.RVData->AddNL("one", 0, 0);
+    if (c.second == HiddenStart) v.RVData->AddNL("h", 1, 0);
+    v.RVData->AddNL(wrapped, 0, c.second == HiddenStart ? -1 : 0);
+    if (c.second == HiddenEnd) v.RVData->AddNL("h", 1, -1);
+    v.RVData->AddNL("three", 0, 0);
+    v.RVData->AddNL("four", 0, 0);
+    v.Format();
+    ASSERT_GT(v.RVData->DrawItems->Count(), 4) << "the second paragraph wraps";
+    v.RVData->DeleteParas(c.first, c.last);
+    const std::string partial = laidOut(*v.RVData);
+    v.Format();
+    EXPECT_EQ(partial, laidOut(*v.RVData));
+  }
+}
+
 TEST(ViewerSelection, ASelectionSavedAsRVFReadsBackAsExactlyTheSelectedCharacters) {
   TViewer v;
   v.RVData->AddNL("hello world", 0, 0);
