@@ -30,6 +30,13 @@ namespace {
 
 bool FullWidth(TCustomRVItemInfo* item) { return item->GetBoolValue(rvbpFullWidth); }
 
+// The item that stores the start of the paragraph or line a shown item starts: hidden items right before it may.
+int ShownRunStart(TCustomRVFormattedData& data, int itemNo) {
+  for (int i = itemNo; !data.IsFromNewLine(i) && i > 0 && data.IsInvisibleItem(i - 1);)
+    if (data.IsFromNewLine(--i)) return i;
+  return itemNo;
+}
+
 }  // namespace
 
 bool TRVEditRVData::IsCharOffsAtTheLineStartAndItemStart(int offs) const {
@@ -121,7 +128,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool ctrl, bool multiDelete, bool fromNext
       OnLeftPress(false, false);
       return false;
     }
-    if (!IsFromNewLine(itemNo) && d > 0 && GetDrawItemStyleNo(d - 1) != rvsListMarker) {
+    if (!IsFromNewLineSkippingInvisible(itemNo) && d > 0 && GetDrawItemStyleNo(d - 1) != rvsListMarker) {
       // A line that wraps between two items: the last character of the line above goes.
       CaretDrawItemNo = d - 1;
       OnChangeCaretLine(GetOffsAfterDrawItem(d - 1) - 2);
@@ -151,8 +158,8 @@ bool TRVEditRVData::BackspaceInsideLine(int itemNo, int p, bool ctrl, bool multi
 
 bool TRVEditRVData::RemoveWholeItemBeforeCaret(int itemNo) {
   const bool startsLine =
-      IsFromNewLine(itemNo) || (itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker);
-  const bool endsLine = itemNo + 1 == ItemCount() || IsFromNewLine(itemNo + 1);
+      IsFromNewLineSkippingInvisible(itemNo) || (itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker);
+  const bool endsLine = IsLineEndSkippingInvisible(itemNo);
   return startsLine && endsLine ? ReplaceByEmptyTextItem(itemNo) : DeleteItemBeforeCaret(itemNo);
 }
 
@@ -286,7 +293,7 @@ bool TRVEditRVData::JoinParaToPrevious(int itemNo) {
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
   bool fr = false;
-  Do_NewLine(itemNo, true, -1, fr);
+  Do_NewLine(ShownRunStart(*this, itemNo), true, -1, fr);
   Reformat_(fr, firstDI, lastDI, 0);
   CaretToItemPos(itemNo, GetOffsBeforeItem(itemNo), true);
   DoAfterFormatAndCaretPositioning(true);
@@ -349,7 +356,7 @@ bool TRVEditRVData::OnDeletePress_(bool ctrl, bool movedFromLineEnd) {
       return false;
     }
     if (next < 0) return IsEmptyTextItem(itemNo) && OnBackSpacePress_(false, false, false);
-    if (!IsFromNewLine(next)) {
+    if (!IsFromNewLineSkippingInvisible(next)) {
       // The paragraph wraps between the two items: Delete goes on at the start of the next line.
       int nd = -1;
       Item2FirstDrawItem(next, nd);
@@ -537,7 +544,7 @@ bool TRVEditRVData::JoinNextParagraph(int j) {
     PrepareForUpdateRangeAfterMarkersOrSeq(j, j, true, updateFrom, lastMarkerIndex, lastSeqIndex, listNos, seqNames);
   bool fr = false, f = false;
   int added = 0;
-  Do_NewLine(j, true, -1, f);
+  Do_NewLine(ShownRunStart(*this, j), true, -1, f);
   fr = fr || f;
   const int prev = GetPrevShownItemNo(j);
   const int targetItem = prev >= 0 ? prev : j;
@@ -568,7 +575,10 @@ bool TRVEditRVData::DeleteItemBeforeCaret(int x) {
   }
   int firstDI = 0, lastDI = 0;
   CaretParaDrawItems(firstDI, lastDI);
-  int targetItem = x - 1, targetOffs = x > 0 ? GetOffsAfterItem(x - 1) : 0;
+  // The caret goes to the end of what is shown before X, not into hidden text there.
+  const int shownBefore = GetPrevShownItemNo(x);
+  int targetItem = shownBefore, targetOffs = shownBefore >= 0 ? GetOffsAfterItem(shownBefore) : 0;
+  const int joinOffs = x > 0 ? GetOffsAfterItem(x - 1) : 0;
   int updateFrom = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
   TRVIntegerList listNos;
   QStringList seqNames;
@@ -586,7 +596,7 @@ bool TRVEditRVData::DeleteItemBeforeCaret(int x) {
       if (CanMergeAdjacentItems(x - 1, GetItem(x - 1), GetItem(x), false, false)) {
         Do_Concate(x - 1);
         --added;
-        LaterSetBackLiveSpellingTo(x - 1, targetOffs, true);
+        LaterSetBackLiveSpellingTo(x - 1, joinOffs, true);
       }
     } else {
       Do_NewLine(x, false, -1, f);

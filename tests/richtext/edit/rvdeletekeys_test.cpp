@@ -54,6 +54,73 @@ class RVDeleteKeys : public ::testing::Test {
   int Beeps = 0;
 };
 
+// Hidden text (text style 1) shows nothing, so the keys work on what is shown: a paragraph whose first item is
+// hidden is joined to the one above by Backspace at its start and by Delete at the end of the one above (not
+// taken for a wrapped line losing a character), a line whose only shown character goes is left empty, and the
+// caret after a deleted picture stays after the text shown before it.
+TEST_F(RVDeleteKeys, TheKeysWorkOnTheTextShownPastHiddenText) {
+  ed.Text(1)->Options = TRVTextOptions{rvteoHidden};
+  auto shown = [&] {
+    QString text;
+    for (int i = 0; i < data.ItemCount(); ++i) {
+      if (data.GetItem(i)->StyleNo < 0) text += QStringLiteral("[pic]");
+      else if (!ed.Text(data.GetItem(i)->StyleNo)->IsHidden()) text += data.GetItemTextW(i);
+      if (i + 1 < data.ItemCount() && data.IsFromNewLine(i + 1)) text += QStringLiteral("/");
+    }
+    return text;
+  };
+  auto twoParagraphs = [&] {
+    data.AddNL("abc", 0, 0);
+    data.AddNL("h", 1, 0);
+    data.AddNL("def", 0, -1);
+  };
+  {
+    SCOPED_TRACE("Backspace at the start of a paragraph begun by hidden text");
+    twoParagraphs();
+    Press(2, 1, Qt::Key_Backspace);
+    EXPECT_EQ(shown(), "abcdef");
+    EXPECT_EQ(ed.CurItemNo(), 0) << "between the two texts";
+    EXPECT_EQ(ed.OffsetInCurItem(), 4);
+    ExpectUndoRedoOfPress();
+  }
+  {
+    SCOPED_TRACE("Delete at the end of the paragraph before it");
+    data.Clear();
+    twoParagraphs();
+    Press(0, 4, Qt::Key_Delete);
+    EXPECT_EQ(shown(), "abcdef");
+    EXPECT_EQ(ed.CurItemNo(), 0);
+    EXPECT_EQ(ed.OffsetInCurItem(), 4);
+    ExpectUndoRedoOfPress();
+  }
+  {
+    SCOPED_TRACE("Backspace after the only shown character of a line");
+    data.Clear();
+    data.AddNL("x", 0, 0);
+    data.AddNL("h", 1, -1);
+    data.AddNL("yz", 0, 0);
+    Press(0, 2, Qt::Key_Backspace);
+    EXPECT_EQ(shown(), "/yz");
+    EXPECT_EQ(data.DrawItems->Count(), 2) << "the emptied line stays";
+    EXPECT_EQ(ed.CurItemNo(), 0);
+    ExpectUndoRedoOfPress();
+  }
+  {
+    SCOPED_TRACE("Backspace after a picture behind hidden text");
+    data.Clear();
+    data.AddNL("ab", 0, 0);
+    data.AddNL("h", 1, -1);
+    data.AddItem(QString(), std::make_unique<TRVGraphicItemInfo>(&data, Picture(16, 16), rvvaBaseline));
+    data.GetItem(2)->SetSameAsPrev(true);
+    data.AddNL("next", 0, 0);
+    Press(2, 1, Qt::Key_Backspace);
+    EXPECT_EQ(shown(), "ab/next");
+    EXPECT_EQ(ed.CurItemNo(), 0);
+    EXPECT_EQ(ed.OffsetInCurItem(), 3);
+    ExpectUndoRedoOfPress();
+  }
+}
+
 TEST_F(RVDeleteKeys, BackspaceAtTheDocumentStartRemovesOnlyAPageBreak) {
   data.AddNL("ab", 0, 0);
   data.AddNL("cd", 0, 0);
