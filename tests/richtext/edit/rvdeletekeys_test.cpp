@@ -375,20 +375,7 @@ TEST_F(RVDeleteKeys, BackspaceAtAParagraphStartWithAPageBreakRemovesOnlyTheBreak
 // behind starts the paragraph and takes its page break and cleared text flow either way. So does the empty
 // item that stands in for a paragraph's last character.
 TEST_F(RVDeleteKeys, BothKeysHandAParagraphsPageBreakAndClearedFlowToTheLineThatStartsItAfterThem) {
-  auto flags = [&] {
-    std::string out;
-    for (int i = 0; i < data.ItemCount(); ++i) {
-      const TCustomRVItemInfo* item = data.GetItem(i);
-      out += QStringLiteral("[%1 br%2 pb%3 cl%4 cr%5]")
-                 .arg(data.GetItemTextW(i))
-                 .arg(item->BR())
-                 .arg(item->PageBreakBefore())
-                 .arg(item->ClearLeft())
-                 .arg(item->ClearRight())
-                 .toStdString();
-    }
-    return out;
-  };
+  auto flags = [&] { return BreakFlags(data); };
   struct Case {
     const char* Name;
     const char* Line;  // the paragraph's first line; "" an empty line with "Alpha beta" on the next one

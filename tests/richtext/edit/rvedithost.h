@@ -75,6 +75,22 @@ inline std::string LaidOut(TCustomRVFormattedData& d) {
   return s.toStdString();
 }
 
+// Each item's text with its line break, page break and cleared text flow: what the keys hand on.
+inline std::string BreakFlags(const TCustomRVData& data) {
+  std::string out;
+  for (int i = 0; i < data.ItemCount(); ++i) {
+    const TCustomRVItemInfo* item = data.GetItem(i);
+    out += QStringLiteral("[%1 br%2 pb%3 cl%4 cr%5]")
+               .arg(data.GetItemTextW(i))
+               .arg(item->BR())
+               .arg(item->PageBreakBefore())
+               .arg(item->ClearLeft())
+               .arg(item->ClearRight())
+               .toStdString();
+  }
+  return out;
+}
+
 // Qt's drag events over a window: enter and move to the point, then drop there; the effect taken.
 inline Qt::DropAction SendDragAndDrop(QWidget* window, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys,
                                       Qt::DropActions allowed) {

@@ -289,20 +289,7 @@ TEST_F(RVEnter, ShiftEnterAtAPageBreakParagraphsStartKeepsTheBreakOnTheParagraph
 // Shift+Enter at a paragraph's start hands its page break and cleared text flow to the empty line that now
 // starts it; Backspace on the moved line or Delete on the empty one gives the paragraph back as it was.
 TEST_F(RVEnter, ShiftEnterAtAParagraphsStartHandsItsPageBreakAndClearedFlowToTheNewStart) {
-  auto flags = [&] {
-    std::string out;
-    for (int i = 0; i < data.ItemCount(); ++i) {
-      const TCustomRVItemInfo* item = data.GetItem(i);
-      out += QStringLiteral("[%1 br%2 pb%3 cl%4 cr%5]")
-                 .arg(data.GetItemTextW(i))
-                 .arg(item->BR())
-                 .arg(item->PageBreakBefore())
-                 .arg(item->ClearLeft())
-                 .arg(item->ClearRight())
-                 .toStdString();
-    }
-    return out;
-  };
+  auto flags = [&] { return BreakFlags(data); };
   struct Case {
     const char* Name;
     bool PageBreak, ClearLeft, ClearRight;
