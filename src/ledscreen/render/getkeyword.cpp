@@ -31,31 +31,38 @@ bool IsFieldKeyword(const QString& AKeyWord) {
   return false;
 }
 
+// Marks the template text carries for the finder alone: they end a letter run, take no room and are never
+// drawn. After kWordEnd the run before it is a word of the static text even where it spells a field (the
+// user's "B" beside a countdown); kRunBreak only parts two fields typed together ("YYYYMMDD").
+constexpr QChar kWordEnd(0xE000);
+constexpr QChar kRunBreak(0xE001);
+bool IsMark(QChar c) { return c == kWordEnd || c == kRunBreak; }
+
 // Where a line of the given width (spacing included) starts: centred, or at the left edge when the area is
 // narrower than the line, so that a text too wide for its area keeps its beginning, as a block too high
 // keeps its top. The drawing and the card's field positions both start lines here.
 int LineLeft(int AAreaWidth, int ALineWidth) { return std::max(0, RoundHalfEven((AAreaWidth - ALineWidth) / 2.0)); }
 
-// What a letter run measures as: a field as the digits that fill it (a weekday name on a line of its own
-// as the letters of its keyword, which centres the name better than digits would); other runs as themselves.
-QString SlotOf(const QString& AKeyWord, bool ASingleLine) {
-  const QString k = AKeyWord.toLower();
-  if (k == u"wens" || k == u"wenlonger") return ASingleLine ? QString(k.size(), u'0') : AKeyWord;
-  if (IsFieldKeyword(k)) return QString(k.size(), u'0');
-  return AKeyWord;
-}
+}  // namespace
 
-// The line with its fields written as what measures them (the length kept, so columns stay valid), and
-// for each column whether it belongs to the static text. Letter runs are read as the walk reads them: a
-// bar right after a run stands for one more letter of it, and nothing after the bar is a field.
-QString MeasuredLine(const QString& ALine, bool ASingleLine, std::vector<bool>* AStatic = nullptr) {
-  QString measured = ALine;
-  std::vector<bool> isStatic(size_t(ALine.size()), true);
+// A line laid out in cells, its letter runs read as the walk reads them: a bar right after a run stands for
+// one more letter of it, and nothing after a bar is a field.
+std::vector<TGetKeyWord::TCell> TGetKeyWord::LineCells(const QString& ALine) const {
+  std::vector<TCell> cells;
+  const int digit = DigitWidth();
   qsizetype i = 0;
+  bool fieldsOver = false;
   while (i < ALine.size()) {
-    if (ALine[i] == u'|') break;
-    if (!IsAsciiLetter(ALine[i])) {
+    const QChar c = ALine[i];
+    if (IsMark(c)) {
       ++i;
+      continue;
+    }
+    if (fieldsOver || !IsAsciiLetter(c)) {
+      if (c == u'|') fieldsOver = true;
+      const qsizetype n = CodePoints(ALine.mid(i, 2)).front().size();
+      cells.push_back({i, n, TextWidth(ALine.mid(i, n)), false, 0, 0});
+      i += n;
       continue;
     }
     qsizetype j = i;
@@ -63,18 +70,63 @@ QString MeasuredLine(const QString& ALine, bool ASingleLine, std::vector<bool>* 
     QString keyword = ALine.mid(i, j - i);
     const bool bar = j < ALine.size() && ALine[j] == u'|';
     if (bar) keyword += keyword.back();
-    if (IsFieldKeyword(keyword)) {
-      measured.replace(i, keyword.size(), SlotOf(keyword, ASingleLine));
-      std::fill(isStatic.begin() + i, isStatic.begin() + i + keyword.size(), false);
+    const bool word = j < ALine.size() && ALine[j] == kWordEnd;
+    if (!word && IsFieldKeyword(keyword)) {
+      // A field takes the room of the widest glyph the card may set there, at least that of its digits,
+      // so that no glyph is cut by what follows it (Measure: the room of the digits or letters alone).
+      const QString k = keyword.toLower();
+      const qsizetype end = i + keyword.size();
+      const int zero = TextWidth(QStringLiteral("0"));
+      if (k == u"ww" || k == u"wens" || k == u"wenlonger") {
+        const int measure = CharsWidth(k == u"ww" || FSingleLine ? QString(k.size(), u'0') : keyword);
+        cells.push_back({i, end - i, std::max(measure, WeekdaySlot(k)), true, 0, measure});
+      } else if (k == u"ttt" || k == u"zzz") {
+        const int sign = std::max({digit, CharsWidth(QStringLiteral("+")), CharsWidth(QStringLiteral("-"))});
+        cells.push_back({i, 1, sign, true, 0, zero});
+        for (qsizetype d = i + 1; d < end; ++d) cells.push_back({d, 1, digit, true, 0, zero});
+      } else {
+        for (qsizetype d = i; d < end; ++d) cells.push_back({d, 1, digit, true, 0, zero});
+      }
+      i = end;
+    } else {
+      for (; i < j; ++i) cells.push_back({i, 1, TextWidth(ALine.mid(i, 1)), false, 0, 0});
     }
-    if (bar) break;
-    i = j;
+    if (bar) fieldsOver = true;
+    i = std::max(i, j);
   }
-  if (AStatic) *AStatic = std::move(isStatic);
-  return measured;
+  // Nothing follows a field that ends its line: it keeps the room of its digits or letters, so that a
+  // weekday on a line of its own stays centred as its name.
+  if (!cells.empty() && cells.back().Field) cells.back().Width = cells.back().Measure;
+  int x = 0, width = 0;
+  for (TCell& cell : cells) {
+    cell.X = x;
+    x += cell.Width + FFontDiv;
+    width = x - FFontDiv;
+  }
+  const int left = LineLeft(FBitmap.width(), width);
+  for (TCell& cell : cells) cell.X += left;
+  return cells;
 }
 
-}  // namespace
+int TGetKeyWord::LineWidth(const QString& ALine) const {
+  const std::vector<TCell> cells = LineCells(ALine);
+  int width = 0;
+  for (const TCell& cell : cells) width += cell.Width;
+  return cells.empty() ? 0 : width + FFontDiv * int(cells.size() - 1);
+}
+
+int TGetKeyWord::DigitWidth() const {
+  int width = 0;
+  for (char d = '0'; d <= '9'; ++d) width = std::max(width, TextWidth(QString(QLatin1Char(d))));
+  return width;
+}
+
+int TGetKeyWord::WeekdaySlot(const QString& AKeyWord) const {
+  int width = 0;
+  const QStringList names = TemplateWeekdayNames(AKeyWord);
+  for (const QString& name : names) width = std::max(width, CharsWidth(name));
+  return width;
+}
 
 int GlyphTopOffset(const TFont& AFont) {
   const QFont font = LEDFont(AFont);
@@ -123,7 +175,7 @@ QSize TGetKeyWord::TextExtent(const QString& AText) const {
   int width = 0;
   for (const QString& line : std::as_const(lines)) {
     // Fields take the room of what fills them.
-    width = std::max(width, CharsWidth(MeasuredLine(line, FSingleLine)));
+    width = std::max(width, LineWidth(line));
   }
   return QSize(width, int(lines.size()) * LineHeight());
 }
@@ -137,14 +189,13 @@ int TGetKeyWord::CharsWidth(const QString& AText) const {
   return width + (chars.size() > 1 ? FFontDiv * int(chars.size() - 1) : 0);
 }
 
-int TGetKeyWord::LineStart(const QString& ALine) const {
-  return LineLeft(FBitmap.width(), CharsWidth(MeasuredLine(ALine, FSingleLine)));
-}
-
-int TGetKeyWord::ColumnX(const QString& ALine, int AColumn) const {
+int TGetKeyWord::ColumnX(const std::vector<TCell>& ACells, qsizetype AColumn) const {
   // Every character stands at whole dots after the one before (and the spacing), as the card's digits do.
-  int x = LineStart(ALine);
-  for (const QString& ch : CodePoints(MeasuredLine(ALine, FSingleLine).left(AColumn))) x += TextWidth(ch) + FFontDiv;
+  int x = LineLeft(FBitmap.width(), 0);
+  for (const TCell& cell : ACells) {
+    if (cell.Column >= AColumn) return cell.X;
+    x = cell.X + cell.Width + FFontDiv;
+  }
   return x;
 }
 
@@ -163,19 +214,9 @@ void TGetKeyWord::DrawTemplate() {
   for (int m = 0; m < FL.size(); ++m) {
     const QString& line = FL[m];
     const int y = g + m * lh - lift;
-    std::vector<bool> isStatic;
-    MeasuredLine(line, FSingleLine, &isStatic);
     // Each character of the static text at the place it has beside the fields' digits.
-    qsizetype a = 0;
-    while (a < line.size()) {
-      if (!isStatic[size_t(a)]) {
-        ++a;
-        continue;
-      }
-      const qsizetype b = a + CodePoints(line.mid(a, 2)).front().size();
-      canvas.TextOut(ColumnX(line, int(a)), y, line.mid(a, b - a));
-      a = b;
-    }
+    for (const TCell& cell : LineCells(line))
+      if (!cell.Field) canvas.TextOut(cell.X, y, line.mid(cell.Column, cell.Length));
   }
 }
 
@@ -226,11 +267,30 @@ bool TGetKeyWord::FindNext() {
 
 void TGetKeyWord::ComputeKeyPos(int AStartRow, int AStartCol) {
   // Where the character at the keyword's column stands, the fields measured as the digits that fill them.
-  const QString& line = FSingleLine ? FL[0] : FL[AStartRow];
-  FKeyPos.setX(ColumnX(line, AStartCol));
+  // A run the template marks as a word is static text, whatever it spells.
+  const QString& own = FL[AStartRow];
+  qsizetype end = AStartCol;
+  while (end < own.size() && IsAsciiLetter(own[end])) ++end;
+  FKeyIsField = IsFieldKeyword(FKeyWord) && !(end < own.size() && own[end] == kWordEnd);
+  const QString& line = FSingleLine ? FL[0] : own;
+  const std::vector<TCell> cells = LineCells(line);
+  FKeyPos.setX(ColumnX(cells, AStartCol));
   FKeyPos.setY(FPosY + LineHeight() * AStartRow);
+  // Each card field of the keyword at its own place: a sign or a name may be wider than a digit.
+  FKeyCells.clear();
+  for (const TCell& cell : cells)
+    if (cell.Field && cell.Column >= AStartCol && cell.Column < AStartCol + FKeyWord.size()) FKeyCells.push_back(cell.X);
+  const size_t fields = TemplateFieldCodes(FKeyWord).size();
+  if (FKeyCells.size() != fields) {
+    // Measured on another line (one-line positions of a keyword below the first line): laid out alone.
+    FKeyCells.clear();
+    const std::vector<TCell> alone = LineCells(FKeyWord);
+    for (const TCell& cell : alone)
+      if (cell.Field) FKeyCells.push_back(FKeyPos.x() + cell.X - alone.front().X);
+    if (FKeyCells.size() != fields) FKeyCells.assign(fields, FKeyPos.x());
+  }
   if (!FSingleLine) {
-    DebugPrint(line, TextWidth(MeasuredLine(line, FSingleLine)));
+    DebugPrint(line, LineWidth(line));
     DebugPrint(FFont.Name);
   }
 }
@@ -238,18 +298,115 @@ void TGetKeyWord::ComputeKeyPos(int AStartRow, int AStartCol) {
 
 // ---- the template as the card gets it ----
 
-QString TemplateText(const QString& ADisplayFormat, TTemplateKind AKind) {
-  static const std::pair<const char*, const char*> kLongForms[] = {
-      {"yyyy", "20yy"}, {"tt", "ttt"}, {"zz", "zzz"}, {"wwENS", "wens"}, {"wwENL", "wenlonger"}};
-  // A bar after a run of b's stands for one more digit.
-  static const std::pair<const char*, const char*> kCountdownDigits[] = {
+namespace {
+
+// The countdown's day count item at AAt ("%0.4d" .. "%0.1d") as its run of b's, a bar after them standing
+// for one more digit; null when there is none.
+const char* CountItemAt(const QString& AFormat, qsizetype AAt) {
+  static const std::pair<const char*, const char*> kItems[] = {
       {"%0.4d", "bbb|"}, {"%0.3d", "bb|"}, {"%0.2d", "b|"}, {"%0.1d", "b"}};
-  QString text = ADisplayFormat;
-  for (const auto& [from, to] : kLongForms) text.replace(QLatin1String(from), QLatin1String(to), Qt::CaseInsensitive);
-  if (AKind == tkCountdown)
-    for (const auto& [from, to] : kCountdownDigits)
-      text.replace(QLatin1String(from), QLatin1String(to), Qt::CaseInsensitive);
+  for (const auto& [item, digits] : kItems)
+    if (QStringView(AFormat).mid(AAt).startsWith(QLatin1String(item), Qt::CaseInsensitive)) return digits;
+  return nullptr;
+}
+
+// A letter run of a display format as the kind's field keyword (written out: "yyyy" as "20yy", "tt" as
+// "ttt", "wwENS" as "wens"); empty when the run is no field of the kind.
+QString KindField(const QString& ARun, TTemplateKind AKind) {
+  const QString k = ARun.toLower();
+  if (AKind == tkClock) {
+    if (k == u"yyyy") return QStringLiteral("20yy");
+    if (k == u"wwens") return QStringLiteral("wens");
+    if (k == u"wwenl") return QStringLiteral("wenlonger");
+    for (const char* f : {"yy", "mm", "dd", "hh", "nn", "ss", "ww", "wens", "wenlonger"})
+      if (k == QLatin1String(f)) return ARun;
+    return {};
+  }
+  if (AKind == tkTemperature) {
+    if (k == u"tt" || k == u"zz") return k + k.back();
+    if (k == u"ttt" || k == u"zzz") return ARun;
+  }
+  // The countdown's only fields are its count items.
+  return {};
+}
+
+// A clock run made of digit fields typed together ("YYYYMMDD", "HHNN") as those fields, each its own run.
+QString ClockFieldsTogether(const QString& ARun) {
+  QString fields;
+  qsizetype i = 0;
+  int count = 0;
+  while (i < ARun.size()) {
+    qsizetype length = 0;
+    for (const char* f : {"yyyy", "yy", "mm", "dd", "hh", "nn", "ss"})
+      if (QStringView(ARun).mid(i).startsWith(QLatin1String(f), Qt::CaseInsensitive)) {
+        length = qsizetype(qstrlen(f));
+        break;
+      }
+    if (length == 0) return {};
+    if (count++ > 0) fields += kRunBreak;
+    fields += KindField(ARun.mid(i, length), tkClock);
+    i += length;
+  }
+  return count > 1 ? fields : QString();
+}
+
+}  // namespace
+
+QString TemplateText(const QString& ADisplayFormat, TTemplateKind AKind) {
+  // Keywords are whole letter runs: the user's words keep their letters ("Pizza", "Lottery"), and a word that
+  // spells a field of another kind, or the user's "B" beside a countdown, stays a word.
+  const QString& f = ADisplayFormat;
+  QString text;
+  qsizetype i = 0;
+  while (i < f.size()) {
+    if (AKind == tkCountdown) {
+      if (const char* digits = CountItemAt(f, i)) {
+        text += QLatin1String(digits);
+        i += 5;
+        // A lone "b" would run into letters typed right after it.
+        if (i < f.size() && IsAsciiLetter(f[i]) && !text.endsWith(u'|')) text += kRunBreak;
+        continue;
+      }
+    }
+    if (!IsAsciiLetter(f[i])) {
+      text += f[i++];
+      continue;
+    }
+    qsizetype j = i;
+    while (j < f.size() && IsAsciiLetter(f[j])) ++j;
+    const QString run = f.mid(i, j - i);
+    i = j;
+    if (const QString field = KindField(run, AKind); !field.isEmpty()) {
+      text += field;
+      continue;
+    }
+    if (AKind == tkClock) {
+      if (const QString fields = ClockFieldsTogether(run); !fields.isEmpty()) {
+        text += fields;
+        continue;
+      }
+    }
+    text += run;
+    const bool bar = j < f.size() && f[j] == u'|';
+    const bool spellsField = IsFieldKeyword(run) || (bar && IsFieldKeyword(run + run.back()));
+    if (spellsField || (AKind == tkCountdown && CountItemAt(f, j))) text += kWordEnd;
+  }
   return text;
+}
+
+QStringList TemplateWeekdayNames(const QString& AKeyWord) {
+  const QString k = AKeyWord.toLower();
+  if (k == u"ww")
+    return {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
+            QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("日")};
+  if (k == u"wens")
+    return {QStringLiteral("MON"), QStringLiteral("TUES"), QStringLiteral("WED"), QStringLiteral("THUR"),
+            QStringLiteral("FRI"), QStringLiteral("SAT"), QStringLiteral("SUN")};
+  if (k == u"wenlonger")
+    return {QStringLiteral("   Monday   "), QStringLiteral("  Tuesday  "), QStringLiteral("Wednesday"),
+            QStringLiteral(" Thursday "),   QStringLiteral("   Friday   "), QStringLiteral(" Saturday "),
+            QStringLiteral("   Sunday   ")};
+  return {};
 }
 
 std::vector<uint8_t> TemplateFieldCodes(const QString& AKeyWord, bool* ACountdownDigits) {
@@ -275,17 +432,7 @@ QStringList GlyphTexts(TTemplateKind AKind, const QString& AWeekday) {
   QStringList texts;
   for (char d = '0'; d <= '9'; ++d) texts << QString(QLatin1Char(d));
   if (AKind == tkTemperature) texts << QStringLiteral("+") << QStringLiteral("-");
-  if (AKind != tkClock) return texts;
-  if (AWeekday == QLatin1String("ww"))
-    texts << QStringLiteral("一") << QStringLiteral("二") << QStringLiteral("三") << QStringLiteral("四")
-          << QStringLiteral("五") << QStringLiteral("六") << QStringLiteral("日");
-  else if (AWeekday == QLatin1String("wens"))
-    texts << QStringLiteral("MON") << QStringLiteral("TUES") << QStringLiteral("WED") << QStringLiteral("THUR")
-          << QStringLiteral("FRI") << QStringLiteral("SAT") << QStringLiteral("SUN");
-  else if (AWeekday == QLatin1String("wenlonger"))
-    texts << QStringLiteral("   Monday   ") << QStringLiteral("  Tuesday  ") << QStringLiteral("Wednesday")
-          << QStringLiteral(" Thursday ") << QStringLiteral("   Friday   ") << QStringLiteral(" Saturday ")
-          << QStringLiteral("   Sunday   ");
+  if (AKind == tkClock) texts << TemplateWeekdayNames(AWeekday);
   return texts;
 }
 
@@ -300,13 +447,12 @@ TCardTemplate BuildCardTemplate(const TFont& AFont, int AFontDiv, bool ASingleLi
   finder.SetFontDiv(AFontDiv);
   finder.SetSourceText(ATemplateText);
   const QFontMetrics metrics(LEDFont(AFont));
-  const int digit = metrics.horizontalAdvance(QStringLiteral("0"));
   TCardTemplate t;
   for (bool found = finder.FindFirst(); found; found = finder.FindNext()) {
     // Every field's digits, the countdown's too, stand one digit and the spacing apart, as they are laid out.
+    if (!finder.KeyIsField()) continue;
     const std::vector<uint8_t> codes = TemplateFieldCodes(finder.KeyWord());
-    for (size_t i = 0; i < codes.size(); ++i)
-      t.Fields.push_back({codes[i], finder.KeyPos() + QPoint(int(i) * (digit + AFontDiv), 0)});
+    for (size_t i = 0; i < codes.size(); ++i) t.Fields.push_back({codes[i], {finder.KeyCells()[i], finder.KeyPos().y()}});
     if (!codes.empty() && codes.front() == 21) t.Weekday = finder.KeyWord().toLower();
   }
   t.Background = finder.Bitmap();

@@ -35,6 +35,10 @@ class TGetKeyWord {
   const QString& KeyWord() const { return FKeyWord; }
   // Where that run's digits start on the bitmap.
   QPoint KeyPos() const { return FKeyPos; }
+  // Whether that run is a field the card fills (a field keyword the template does not mark as a word).
+  bool KeyIsField() const { return FKeyIsField; }
+  // Where each of the card's fields of that run starts (one per code of TemplateFieldCodes).
+  const std::vector<int>& KeyCells() const { return FKeyCells; }
   // Takes the font (its colour too) and draws the template again.
   void SetFont(const TFont& AFont);
   const TFont& Font() const { return FFont; }
@@ -66,12 +70,28 @@ class TGetKeyWord {
   int LineHeight() const;
   // The width of a text's characters set one after the other, with the spacing between them.
   int CharsWidth(const QString& AText) const;
-  // Where a line starts and where its character at AColumn stands, the fields measured as what fills them.
-  int LineStart(const QString& ALine) const;
-  int ColumnX(const QString& ALine, int AColumn) const;
+  // What a line is laid out of: a character of the static text, or one card field (a digit, a sign, a
+  // name) at its column, with its room and its place on the bitmap.
+  struct TCell {
+    qsizetype Column = 0;
+    qsizetype Length = 1;
+    int Width = 0;
+    bool Field = false;
+    int X = 0;
+    int Measure = 0;  // a field's room without the widest glyph
+  };
+  std::vector<TCell> LineCells(const QString& ALine) const;
+  int LineWidth(const QString& ALine) const;
+  // Where the character at AColumn stands.
+  int ColumnX(const std::vector<TCell>& ACells, qsizetype AColumn) const;
+  // The room of a digit field and of a weekday field (the widest glyph the card may set there).
+  int DigitWidth() const;
+  int WeekdaySlot(const QString& AKeyWord) const;
 
   QString FKeyWord;
   QPoint FKeyPos;
+  bool FKeyIsField = false;
+  std::vector<int> FKeyCells;
   QStringList FL;
   int FRow = 0;
   int FCol = 0;
@@ -92,7 +112,12 @@ enum TTemplateKind { tkClock = 0, tkCountdown = 1, tkTemperature = 2 };
 
 // The template text the keyword finder walks: a display format with its short forms written out
 // ("yyyy" as "20yy", "tt" as "ttt", "wwENS" as "wens" ...), and for a countdown its "%0.Nd" as N-digit fields.
+// Fields are whole letter runs of the kind; a run that spells a field but is none is marked as a word, and
+// fields typed together are parted, by marks that take no room and are never drawn.
 QString TemplateText(const QString& ADisplayFormat, TTemplateKind AKind);
+
+// The names the card may set in a weekday field of the keyword ("ww", "wens", "wenlonger"), Monday first.
+QStringList TemplateWeekdayNames(const QString& AKeyWord);
 
 // The card's codes of a field keyword, left to right one digit apart (empty for a word of the static
 // text); ACountdownDigits tells the countdown's digits, which step by the digit width alone.

@@ -64,7 +64,8 @@ TEST(GetKeyWordTest, WalkReportsEveryLetterRunAtItsDigitPosition) {
     int FontDiv;
     std::vector<Key> Keys;
   } rows[] = {
-      {"Temp ttt", "Temp 000", 0, {{"Temp", 0, 0}, {"ttt", 0, 5}}},
+      // The sign takes the room of its glyph where that is wider than a digit (in this font "+" is).
+      {"Temp ttt", "Temp +00", 0, {{"Temp", 0, 0}, {"ttt", 0, 5}}},
       // "yyyy" is no field: drawn and measured as written.
       {"Date:yyyy-mm-dd", "Date:yyyy-00-00", 0, {{"Date", 0, 0}, {"yyyy", 0, 5}, {"mm", 0, 10}, {"dd", 0, 13}}},
       {"bb|xx", "000xx", 0, {{"bbb", 0, 0}}},
@@ -72,8 +73,9 @@ TEST(GetKeyWordTest, WalkReportsEveryLetterRunAtItsDigitPosition) {
       {"12|hh", "12|00", 0, {}},  // a bar after digits repeats nothing, and the rest of the line is not read
       {"WW", "00", 0, {{"WW", 0, 0}}},
       {"hh:nn", "00:00", 3, {{"hh", 0, 0}, {"nn", 0, 3}}},
-      {"T zzz%", "T 000%", 2, {{"T", 0, 0}, {"zzz", 0, 2}}},
+      {"T zzz%", "T +00%", 2, {{"T", 0, 0}, {"zzz", 0, 2}}},
   };
+  ASSERT_GT(m.Width(QStringLiteral("+")), m.Width(QStringLiteral("0")));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Text);
     TGetKeyWord finder = MakeFinder(kTahoma, W, H, QString::fromUtf8(row.Text), row.FontDiv);
@@ -151,19 +153,26 @@ TEST(GetKeyWordTest, FieldKeywordsAreLeftDarkWhereTheirDigitsStand) {
     const char* Template;
     const char* Twin;  // the fields written as digits
   } rows[] = {
-      {"Temp ttt", "Temp 000"}, {"Date:yyyy-mm-dd", "Date:yyyy-00-00"}, {"bb|xx", "000xx"}, {"bbb|%", "0000%"},
+      {"Temp ttt", "Temp ±00"}, {"Date:yyyy-mm-dd", "Date:yyyy-00-00"}, {"bb|xx", "000xx"}, {"bbb|%", "0000%"},
       {"HH:NN", "00:00"},       {"20yy年mm月dd日", "2000年00月00日"},     {"星期ww", "星期00"},
   };
   for (const TFont& font : {kTahoma, MakeFont("宋体", 8), MakeFont("Arial", 10)}) {
     const Measure m(font);
+    // A sign field takes the room of the wider of its glyphs and a digit ("±" in a twin).
+    QString sign = QStringLiteral("0");
+    for (const QString& s : {QStringLiteral("+"), QStringLiteral("-")})
+      if (m.Width(s) > m.Width(sign)) sign = s;
     for (int fontDiv : {0, 2}) {
       for (const Row& row : rows) {
         SCOPED_TRACE(font.Name.toStdString() + " " + row.Template + " FontDiv " + std::to_string(fontDiv));
         TGetKeyWord finder = MakeFinder(font, 128, 24, QString::fromUtf8(row.Template), fontDiv);
-        QImage expected = MakeFinder(font, 128, 24, QString::fromUtf8(row.Twin), fontDiv).Bitmap();
+        const QString twin = QString::fromUtf8(row.Twin).replace(QStringLiteral("±"), sign);
+        QImage expected = MakeFinder(font, 128, 24, twin, fontDiv).Bitmap();
         for (const Found& f : Walk(finder)) {
           if (TemplateFieldCodes(f.KeyWord).empty()) continue;
-          const int width = int(f.KeyWord.size()) * (m.Width(QStringLiteral("0")) + fontDiv);
+          const bool signed_ = f.KeyWord == u"ttt";
+          const int width = signed_ ? m.Advance(sign + QStringLiteral("00"), fontDiv)
+                                    : int(f.KeyWord.size()) * (m.Width(QStringLiteral("0")) + fontDiv);
           for (int y = 0; y < expected.height(); ++y)
             for (int x = std::max(f.Pos.x(), 0); x < std::min(f.Pos.x() + width, expected.width()); ++x)
               expected.setPixel(x, y, qRgb(0, 0, 0));
@@ -400,4 +409,126 @@ TEST(GetKeyWordTest, CountdownDigitsFillTheirBlanks) {
     }
   }
   sheet.save(test::OutputPath(QStringLiteral("getkeyword_countdown_on_card.png")));
+}
+
+namespace {
+
+// A line of plain text as the finder lays it out (centred, characters FontDiv apart, lifted by half the
+// glyph top), every letter drawn whatever it spells.
+QImage WrittenLine(const TFont& AFont, QSize ASize, const QString& AText, int AFontDiv) {
+  const Measure m(AFont);
+  QImage image = BlackImage(ASize.width(), ASize.height());
+  TLEDCanvas canvas(image);
+  canvas.SetFont(AFont);
+  canvas.BrushClear = true;
+  int x = std::max(0, int(std::nearbyint((ASize.width() - m.Line(AText, AFontDiv)) / 2.0)));
+  const int y = int(std::nearbyint((ASize.height() - m.LineHeight()) / 2.0)) -
+                int(std::nearbyint(GlyphTopOffset(AFont) / 2.0));
+  for (const QChar c : AText) {
+    canvas.TextOut(x, y, QString(c));
+    x += m.Width(QString(c)) + AFontDiv;
+  }
+  return image;
+}
+
+std::vector<uint8_t> CodesOf(const TCardTemplate& ATemplate) {
+  std::vector<uint8_t> codes;
+  for (const TTemplateField& f : ATemplate.Fields) codes.push_back(f.Code);
+  return codes;
+}
+
+}  // namespace
+
+// Keywords are whole letter runs of the area's kind. The user's words keep their letters and stay static
+// text whatever they spell ("Pizza" reached the card as "Pizzza", "Lottery" as "Lotttery", the "B" of
+// "Gate B" was a day digit, a clock's "ttt" a temperature); fields typed together or right after a word
+// stay fields. The card's picture is the text written with the values.
+TEST(GetKeyWordTest, TheUsersWordsStayWordsAndEveryFieldStaysAField) {
+  const TTemplateValues values{QDateTime(QDate(2026, 12, 16), QTime(21, 41, 58)), 15, 23, 47};
+  const struct {
+    const char* Format;
+    TTemplateKind Kind;
+    std::vector<uint8_t> Codes;
+    const char* Shown;
+  } rows[] = {
+      {"Pizza Butter  hh:nn:ss", tkClock, {17, 18, 19, 20, 23, 24}, "Pizza Butter  21:41:58"},
+      {"Yyyyy YYYY", tkClock, {11, 12}, "Yyyyy 2026"},
+      {"TodayYYYY", tkClock, {}, "TodayYYYY"},
+      {"TT ttt B hh:nn", tkClock, {17, 18, 19, 20}, "TT ttt B 21:41"},
+      {"YYYYMMDD HHNN", tkClock, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, "20261216 2141"},
+      {"Lottery in %0.3d days", tkCountdown, {29, 30, 31}, "Lottery in 015 days"},
+      {"Gate B opens in %0.3d days", tkCountdown, {29, 30, 31}, "Gate B opens in 015 days"},
+      {"mm dd bbb %0.2d", tkCountdown, {30, 31}, "mm dd bbb 15"},
+      {"Dday%0.2d", tkCountdown, {30, 31}, "Dday15"},
+      {"%0.1ddays", tkCountdown, {31}, "5days"},
+      {"Jazz bb hh TT℃ zz%", tkTemperature, {1, 2, 3, 1, 4, 5}, "Jazz bb hh +23℃ +47%"},
+  };
+  for (const TFont& font : {MakeFont("Tahoma", 8), MakeFont("宋体", 9)}) {
+    const Measure m(font);
+    const bool signAsDigit = m.Width(QStringLiteral("+")) == m.Width(QStringLiteral("0")) &&
+                             m.Width(QStringLiteral("-")) <= m.Width(QStringLiteral("0"));
+    for (int fontDiv : {0, 2})
+      for (const auto& row : rows) {
+        SCOPED_TRACE(font.Name.toStdString() + " " + row.Format + " FontDiv " + std::to_string(fontDiv));
+        const QSize area(220, 20);
+        const TCardTemplate t = BuildCardTemplate(font, fontDiv, true, area,
+                                                  TemplateText(QString::fromUtf8(row.Format), row.Kind), row.Kind);
+        EXPECT_EQ(CodesOf(t), row.Codes);
+        if (row.Kind == tkTemperature && !signAsDigit) continue;
+        const QImage shown = FillCardTemplate(t, font, fontDiv, values);
+        const QImage written = WrittenLine(font, area, QString::fromUtf8(row.Shown), fontDiv);
+        if (shown != written) {
+          shown.save(test::OutputPath(QStringLiteral("getkeyword_words_card.png")));
+          written.save(test::OutputPath(QStringLiteral("getkeyword_words_text.png")));
+        }
+        EXPECT_EQ(shown, written);
+      }
+  }
+}
+
+// Every field takes the room of the widest glyph the card may set in it (a digit's room at least), so
+// the box of the field after it, which the card writes dark dots and all, cuts no name or sign: italic
+// "THUR" lost its right edge to the hour, Tahoma's "+" ran into the first digit. Lines of digits alone
+// keep their layout.
+TEST(GetKeyWordTest, AFieldTakesTheRoomOfTheWidestGlyphItMayShow) {
+  const struct {
+    const char* Template;
+    TTemplateKind Kind;
+  } rows[] = {
+      {"wens hh:nn", tkClock},       {"wenlonger  hh:nn:ss", tkClock}, {"星期ww hh:nn", tkClock},
+      {"wens\r\nhh:nn", tkClock},    {"ttt℃ zzz%", tkTemperature},     {"温度ttt℃\r\nzzz%", tkTemperature},
+  };
+  int checked = 0;
+  for (const char* name : {"宋体", "Tahoma", "Arial"})
+    for (int size : {8, 9, 12, 16})
+      for (int style : {0, int(fsItalic), int(fsBold)})
+        for (bool single : {true, false})
+          for (const auto& row : rows) {
+            TFont font = MakeFont(name, size);
+            font.Style = style;
+            const int div = TemplateFontDiv(font);
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(size) + " style " + std::to_string(style) + " " +
+                         row.Template + (single ? " one line" : ""));
+            const TCardTemplate t =
+                BuildCardTemplate(font, div, single, QSize(400, 60), QString::fromUtf8(row.Template), row.Kind);
+            for (size_t i = 0; i + 1 < t.Fields.size(); ++i) {
+              const TTemplateField& field = t.Fields[i];
+              const TTemplateField& next = t.Fields[i + 1];
+              if (next.Pos.y() != field.Pos.y() || next.Pos.x() < field.Pos.x()) continue;
+              // The glyphs this field may show: a name, a sign, or a digit.
+              std::vector<int> glyphs;
+              for (int g = 0; g < t.Glyphs.size(); ++g)
+                if (field.Code == 21 ? g >= 10 : (field.Code == 1 ? g >= 10 : g < 10)) glyphs.push_back(g);
+              for (int g : glyphs) {
+                const QImage glyph = DrawTemplateGlyph(font, div, t.Glyphs[g], t.GlyphHeight, t.GlyphTop);
+                int right = -1;
+                for (int y = 0; y < glyph.height(); ++y)
+                  for (int x = 0; x < glyph.width(); ++x)
+                    if ((glyph.pixel(x, y) & 0xFFFFFF) != 0) right = std::max(right, x);
+                ++checked;
+                EXPECT_LT(field.Pos.x() + right, next.Pos.x()) << "\"" << t.Glyphs[g].toStdString() << "\" is cut";
+              }
+            }
+          }
+  EXPECT_GT(checked, 1000);
 }

@@ -323,8 +323,14 @@ TEST(AreaStream, EveryKeywordGivesItsFieldCodes) {
     EXPECT_EQ(codes, c.codes);
     // A field's digits step by the digit width and the spacing, the countdown's too (by the digit width
     // alone, they stood crowded in the room laid out for them).
+    // A sign takes the room of its wider glyph where that is wider than a digit, so that no digit cuts it.
     if (fields.size() > 1 && fields[1].Y == fields[0].Y && fields[1].Code == fields[0].Code + 1) {
-      EXPECT_EQ(fields[1].X - fields[0].X, w + 3);
+      TFont font;
+      StringToFont(kRedFont, font);
+      const QFontMetrics metrics(LEDFont(font));
+      const int sign =
+          std::max({w, metrics.horizontalAdvance(QStringLiteral("+")), metrics.horizontalAdvance(QStringLiteral("-"))});
+      EXPECT_EQ(fields[1].X - fields[0].X, (fields[0].Code == 1 ? sign : w) + 3);
     }
   }
 }
