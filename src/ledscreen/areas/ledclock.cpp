@@ -264,16 +264,18 @@ QString TLEDTimeClock::PerPartText() const {
   // The week has no fields to leave out: it stays as the whole format shows it.
   const bool hasWeek = FWeekEnable;
 
+  // A date or time with every field left out shows as with its box unticked: no empty line stands for it.
   if (!FSingleLine) {
     QString text;
     if (!FText.trimmed().isEmpty()) text += FText + kLineBreak;
-    if (FDateEnable) text += date + kLineBreak;
+    if (FDateEnable && !date.isEmpty()) text += date + kLineBreak;
     if (hasWeek) text += WeekCode() + kLineBreak;
-    if (FTimeEnable) text += time + kLineBreak;
+    if (FTimeEnable && !time.isEmpty()) text += time + kLineBreak;
     return text;
   }
+  // The user's words stay apart from the date's first field ("Today MM/DD", not the word "TodayMM").
   QString text = FText;
-  if (FDateEnable) text += date;
+  if (FDateEnable) text = OnOneLine(text, date);
   if (hasWeek) {
     if (!text.isEmpty()) text += u' ';
     text += WeekCode();

@@ -418,3 +418,82 @@ TEST_F(LEDClockTest, ClockAreasWithoutRoomDrawNothing) {
     EXPECT_EQ(clock->PageCount(), 1);
   }
 }
+
+// A clock that leaves a field out keeps the user's words apart from the date's first field, and every field
+// reaches the card: "Today" and "MM/DD/YYYY" ran together into the word "TodayMM" (no month on the card),
+// "TodayYYYY" lost the year. Chinese words run on as they did.
+TEST_F(LEDClockTest, APartialClockKeepsTheWordsApartFromTheDate) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  clock->SetFont(MakeFont("Tahoma", 8));
+  struct Row {
+    const char* Name;
+    ClockSetup Setup;
+    const char* Expected;
+    std::vector<uint8_t> Codes;
+  } rows[] = {
+      {"seconds out",
+       {.Text = "Today", .DateFormat = "MM/DD/YYYY", .TimeFormat = "HH:NN:SS", .Date = true, .Time = true,
+        .Seconds = false},
+       "Today MM/DD/YYYY HH:NN",
+       {13, 14, 15, 16, 11, 12, 17, 18, 19, 20}},
+      {"day out", {.Text = "Today", .DateFormat = "YYYY-MM-DD", .Date = true, .Day = false}, "Today YYYY-MM",
+       {11, 12, 13, 14}},
+      {"typed date, month out",
+       {.Text = "Open", .DateFormat = "DD.MM", .WeekFormat = "SUN", .Date = true, .Week = true, .Month = false},
+       "Open DD wwENS",
+       {15, 16, 21}},
+      {"Chinese words", {.Text = "今天", .DateFormat = "YYYY年MM月DD日", .Date = true, .Day = false},
+       "今天YYYY年MM月", {11, 12, 13, 14}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Load(*clock, row.Setup, false);
+    EXPECT_EQ(clock->DispalyFormat(), QString::fromUtf8(row.Expected));
+    const TCardTemplate t = BuildCardTemplate(clock->Font(), clock->FontDiv(), true, QSize(200, 40),
+                                              TemplateText(clock->DispalyFormat(), tkClock), tkClock);
+    std::vector<uint8_t> codes;
+    for (const TTemplateField& f : t.Fields) codes.push_back(f.Code);
+    EXPECT_EQ(codes, row.Codes);
+  }
+}
+
+// Several lines: a date or a time with every field left out (its box still ticked) is as if its box were
+// unticked. Its empty line pushed the other parts down, out of a two-line area.
+TEST_F(LEDClockTest, APartWithEveryFieldLeftOutLeavesNoEmptyLine) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  clock->SetFont(MakeFont("宋体", 9));
+  struct Row {
+    const char* Name;
+    ClockSetup FieldsOut, BoxUnticked;
+    const char* Expected;
+  } rows[] = {
+      {"date",
+       {.Single = false, .DateFormat = "YYYY-MM-DD", .WeekFormat = "星期日", .TimeFormat = "HH:NN:SS", .Date = true,
+        .Week = true, .Time = true, .Year = false, .Month = false, .Day = false, .Seconds = false},
+       {.Single = false, .DateFormat = "YYYY-MM-DD", .WeekFormat = "星期日", .TimeFormat = "HH:NN:SS", .Date = false,
+        .Week = true, .Time = true, .Seconds = false},
+       "星期ww\r\nHH:NN\r\n"},
+      {"time",
+       {.Text = "Shop", .Single = false, .DateFormat = "YYYY-MM-DD", .TimeFormat = "HH:NN:SS", .Date = true,
+        .Time = true, .Hours = false, .Minute = false, .Seconds = false},
+       {.Text = "Shop", .Single = false, .DateFormat = "YYYY-MM-DD", .TimeFormat = "HH:NN:SS", .Date = true,
+        .Time = false, .Seconds = false},
+       "Shop\r\nYYYY-MM-DD\r\n"},
+      {"typed date",
+       {.Single = false, .DateFormat = "Date: DD.MM", .TimeFormat = "HH:NN", .Date = true, .Time = true,
+        .Month = false, .Day = false},
+       {.Single = false, .DateFormat = "Date: DD.MM", .TimeFormat = "HH:NN", .Time = true, .Month = false},
+       "HH:NN\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Load(*clock, row.BoxUnticked, false);
+    clock->RefreshBitmap();
+    const QImage unticked = clock->BmpShow();
+    Load(*clock, row.FieldsOut, false);
+    clock->RefreshBitmap();
+    EXPECT_EQ(clock->DispalyFormat(), QString::fromUtf8(row.Expected));
+    EXPECT_TRUE(HasLit(clock->BmpShow()));
+    EXPECT_EQ(clock->BmpShow(), unticked);
+  }
+}
