@@ -55,6 +55,11 @@ void PrepareClockChange(TLEDTimeClock& AClock);
 // shown when a field is left out, else the whole formats, as the clock shown again from its area builds it.
 void BuildClockFormat(TLEDTimeClock& AClock);
 
+// A clock's, countdown's or temperature's display format built from its node's settings as the design
+// screen builds it, and stored in the node for the card (a file just opened may hold an older one); other
+// areas are left as they are. Defined beside the areas' loading, in mainwindow_program.cpp.
+void StoreBuiltTimeFormat(const IFreeNode& AArea);
+
 // The value of a spin box that is being typed into, kept within the box's range at once, since what is
 // typed is stored before the box is left and a send or save from the toolbar takes no focus: a number past
 // either end becomes that end, and "08" becomes "8"; the least value, and one put for a text that is no

@@ -58,6 +58,42 @@ QDateTime TargetTime(const IFreeNode& Node) {
   return t.isValid() ? t : QDateTime::currentDateTime();
 }
 
+// A clock's, countdown's or temperature's format properties from its node, and the display format they build
+// stored back: it is what the card gets, and a file may hold one that is no longer built so (an older file ran
+// a countdown's words into its format).
+void LoadTimeFormat(TLEDClock& Element, const IFreeNode& Area) {
+  if (auto* e = dynamic_cast<TLEDTimeClock*>(&Element)) {
+    e->SetDispalyFormat(Area->GetAttribute(dockey::DisplayFormat));
+    e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
+    e->SetIsRefresh(false);
+    e->SetDateFormat(Area->GetAttribute(dockey::DateFormat));
+    e->SetTimeFormat(Area->GetAttribute(dockey::TimeFormat));
+    e->SetWeekFormat(Area->GetAttribute(dockey::WeekFormat));
+    e->SetDateEnable(BoolKey(Area, dockey::DateEnabled));
+    e->SetTimeEnable(BoolKey(Area, dockey::TimeEnabled));
+    e->SetWeekEnable(BoolKey(Area, dockey::WeekEnabled));
+    // The field boxes act on these switches, which would otherwise stay at their defaults.
+    ReadClockFields(*e, Area);
+    e->SetText(Area->GetAttribute(dockey::ExtraText));
+    // A field left out stays out of what the card gets: the format is then built from the fields shown,
+    // as their boxes build it, and drawn as such.
+    const bool partial = LeavesClockFieldsOut(*e);
+    e->SetIsRefresh(!partial);
+    e->SetIsLoading(false);
+    if (partial) e->RefreshBitmap();
+  } else if (auto* e = dynamic_cast<TLEDBackClock*>(&Element)) {
+    e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
+    e->SetTargetTime(TargetTime(Area));
+    e->SetBackFormat(Area->GetAttribute(dockey::Format));
+    e->SetText(Area->GetAttribute(dockey::ExtraText));
+  } else if (auto* e = dynamic_cast<TLEDWeatherClock*>(&Element)) {
+    e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
+    e->SetWetherFormat(Area->GetAttribute(dockey::Format));
+    e->SetText(Area->GetAttribute(dockey::ExtraText));
+  }
+  Area->SetAttribute(dockey::DisplayFormat, Element.DispalyFormat());
+}
+
 QImage BlackBitmap(const TLEDElement& Element) {
   QImage image(std::max(1, Element.ClientWidth()), std::max(1, Element.ClientHeight()), QImage::Format_RGB32);
   image.fill(Qt::black);
@@ -239,27 +275,9 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       auto* e = Screen->AddElement<TLEDTimeClock>();
       element = e;
       ApplyAreaCommonAttributes(e, Area);
-      e->SetDispalyFormat(Area->GetAttribute(dockey::DisplayFormat));
       e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
       e->SetFont(FontOnScreen(FontKey(Area, dockey::Font), Screen->ScreenType()));
-      e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
-      e->SetIsRefresh(false);
-      e->SetDateFormat(Area->GetAttribute(dockey::DateFormat));
-      e->SetTimeFormat(Area->GetAttribute(dockey::TimeFormat));
-      e->SetWeekFormat(Area->GetAttribute(dockey::WeekFormat));
-      e->SetDateEnable(BoolKey(Area, dockey::DateEnabled));
-      e->SetTimeEnable(BoolKey(Area, dockey::TimeEnabled));
-      e->SetWeekEnable(BoolKey(Area, dockey::WeekEnabled));
-      // The field boxes act on these switches, which would otherwise stay at their defaults.
-      ReadClockFields(*e, Area);
-      e->SetText(Area->GetAttribute(dockey::ExtraText));
-      // A field left out stays out of what the card gets: the format is then built from the fields shown,
-      // as their boxes build it, and drawn as such.
-      const bool partial = LeavesClockFieldsOut(*e);
-      e->SetIsRefresh(!partial);
-      e->SetIsLoading(false);
-      if (partial) e->RefreshBitmap();
-      Area->SetAttribute(dockey::DisplayFormat, e->DispalyFormat());
+      LoadTimeFormat(*e, Area);
       break;
     }
     case TAreaKind::akWeather: {
@@ -268,9 +286,7 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       ApplyAreaCommonAttributes(e, Area);
       e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
       e->SetFont(FontOnScreen(FontKey(Area, dockey::Font), Screen->ScreenType()));
-      e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
-      e->SetWetherFormat(Area->GetAttribute(dockey::Format));
-      e->SetText(Area->GetAttribute(dockey::ExtraText));
+      LoadTimeFormat(*e, Area);
       break;
     }
     case TAreaKind::akText:
@@ -288,12 +304,9 @@ TLEDElement* TfmMain::AddAreaElement(TLEDScreen* Screen, const IFreeNode& Area, 
       auto* e = Screen->AddElement<TLEDBackClock>();
       element = e;
       ApplyAreaCommonAttributes(e, Area);
-      e->SetSingleLine(BoolKey(Area, dockey::SingleLine));
-      e->SetTargetTime(TargetTime(Area));
-      e->SetText(Area->GetAttribute(dockey::ExtraText));
-      e->SetBackFormat(Area->GetAttribute(dockey::Format));
       e->SetFontDiv(TemplateFontDiv(FontKey(Area, dockey::Font)));
       e->SetFont(FontOnScreen(FontKey(Area, dockey::Font), Screen->ScreenType()));
+      LoadTimeFormat(*e, Area);
       break;
     }
     case TAreaKind::akCount: {
@@ -509,6 +522,17 @@ void TfmMain::FillProgramPage(const IFreeNode& Program) {
   const QString periods = attr(dockey::Periods);
   if (!periods.isEmpty())
     for (const QString& p : periods.split(u',')) rzlistbox1->Add(p);
+}
+
+void StoreBuiltTimeFormat(const IFreeNode& AArea) {
+  std::unique_ptr<TLEDClock> element;
+  switch (AreaKindOf(AArea->NodeName()).value_or(TAreaKind::akText)) {
+    case TAreaKind::akClock: element = std::make_unique<TLEDTimeClock>(); break;
+    case TAreaKind::akBackClock: element = std::make_unique<TLEDBackClock>(); break;
+    case TAreaKind::akWeather: element = std::make_unique<TLEDWeatherClock>(); break;
+    default: return;
+  }
+  LoadTimeFormat(*element, AArea);
 }
 
 }  // namespace tavrino

@@ -245,6 +245,8 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
           DebugPrint("Cool-word file:", areaID, QString::fromUtf8(e.what()));
         }
       }
+      // A program goes to the card whether or not it was shown: its time areas send the formats shown.
+      StoreBuiltTimeFormat(area);
       rz::TTreeNode* areaNode = TreeView1->Items().AddChild(programNode, areaName);
       areaNode->SetOwnedData(std::make_unique<TNodeData>(areaID));
       const int image = AreaNodeImage(area->NodeName());

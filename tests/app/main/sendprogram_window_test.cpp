@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "../../protocol/connection/mgrtestsupport.h"
+#include "../../protocol/content/cardpages.h"
 #include "../../protocol/send/sendtestsupport.h"
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
+#include "app/dialogs/fontpanel.h"
 #include "app/dialogs/newscreen.h"
 #include "app/dialogs/smalldialogs.h"
 #include "ledscreen/base/eventnotify.h"
@@ -18,9 +20,17 @@
 #include "controls/composite/treeview.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/combobox.h"
+#include "controls/widgets/edit.h"
+#include "controls/widgets/radiobutton.h"
 #include "controls/widgets/toolbutton.h"
 #include "devicewindowfixture.h"
+#include "ledscreen/areas/ledclock.h"
+#include "ledscreen/base/areasupport.h"
+#include "ledscreen/document/docvalues.h"
 #include "ledscreen/document/screendoc.h"
+#include "ledscreen/render/getkeyword.h"
+#include "ledscreen/screen/ledscreen.h"
 #include "protocol/device/devicepackets.h"
 #include "protocol/send/sendprogram.h"
 
@@ -381,6 +391,250 @@ TEST_F(SendButtonCases, FailuresStopTheSendAndLeaveTheWindowUsable) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
   EXPECT_EQ(Messages()[0].Text, Text("主界面元素/未找到有效节目"));
+}
+
+// Clocks, countdowns and temperatures made on their pages and sent: what the card composes of the template it
+// received (its background, each field's glyph at its place) against the design screen.
+class TimeAreaSend : public DeviceWindowFixture {
+ protected:
+  void SetUp() override {
+    DeviceWindowFixture::SetUp();
+    window->Sender().Now = [] { return kNow; };
+    SetAreaNowSource([] { return kNow; });
+    OpenOnSim(LED(), sim, ctByTCP);
+  }
+  void TearDown() override {
+    SetAreaNowSource({});
+    DeviceWindowFixture::TearDown();
+  }
+  rz::TRzCustomTreeView& Tree() { return *window->TreeView1; }
+  // A new two-colour screen with one program; the program's node.
+  rz::TTreeNode* NewScreen(const QString& AName, int AWidth, int AHeight) {
+    window->EditNewScreen = [=](TScreenProps& p) {
+      p.DeviceName = AName;
+      p.ScreenWidth = AWidth;
+      p.ScreenHeight = AHeight;
+      p.ScreenColorIndex = 2;
+      return true;
+    };
+    window->N1->trigger();
+    Screen = Tree().Selected();
+    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
+    LED().SetScreenParam(AWidth, AHeight, csMutilple, pkLow, pkHigh, st41, 0, 0, 0);
+    return Tree().Selected();
+  }
+  void Place(rz::TTreeNode* AProgram, rz::TRzToolButton* AButton, const QRect& ARect) {
+    Tree().SetSelected(AProgram);
+    QTest::mouseClick(AButton, Qt::LeftButton);
+    for (const auto& [edit, value] : {std::pair{window->edtPX, 0}, {window->edtPY, 0}, {window->edtPW, ARect.width()},
+                                      {window->edtPH, ARect.height()}, {window->edtPX, ARect.x()},
+                                      {window->edtPY, ARect.y()}}) {
+      edit->SetText(QString::number(value));
+      QTest::keyClick(edit, Qt::Key_Return);
+    }
+  }
+  static void SetFont(TFontPanel& APanel, const char* AName, int ASize) {
+    TFont font = APanel.Font();
+    font.Name = QString::fromUtf8(AName);
+    font.Size = ASize;
+    font.Style = 0;
+    APanel.SetFont(font);
+  }
+  static void Toggle(QWidget* ABox) { QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(6, ABox->height() / 2)); }
+  IFreeNode AreaNode() { return window->ScreenDataOf(Screen)->XML()->ChildNodes(0)->ChildNodes(0); }
+  // Saved, closed and opened again, as a file another program wrote would be.
+  void Reopen() {
+    const QString file = window->ScreenDataOf(Screen)->FileName();
+    const QString name = Screen->Text();
+    window->ScreenDataOf(Screen)->XML()->SaveToFile(file);
+    ASSERT_TRUE(window->CloseScreen(window->DesignOf(Screen), Screen));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window->OpenScreenFile(file, true));
+    Screen = Tree().Items().GetFirstNode();
+    while (Screen && Screen->Text() != name) Screen = Screen->getNextSibling();
+    ASSERT_TRUE(Screen);
+  }
+  struct TCardSide {
+    cardside::TemplateContent Template;
+    cardside::AreaRect Rect;
+  };
+  // Sends the screen; what the card received of its first area's template.
+  std::optional<TCardSide> Send() {
+    sim.ClearReceived();
+    Messages().clear();
+    Tree().SetSelected(Screen);
+    window->btnSendProgram->Click();
+    if (!Errors().empty()) ADD_FAILURE() << Errors()[0].Text.toStdString();
+    std::optional<cardside::ProgramFrame> program;
+    std::vector<cardside::ItemPiece> pieces;
+    for (const auto& r : sim.Received()) {
+      if (const auto read = cardside::ReadProgramFrame(r.Frame)) program = read;
+      if (const auto piece = cardside::ReadTemplatePiece(r.Frame)) pieces.push_back(*piece);
+    }
+    if (!program || program->Areas.empty()) return std::nullopt;
+    const auto content = cardside::JoinPieces(pieces);
+    if (!content) return std::nullopt;
+    const auto read = cardside::ReadTemplateContent(*content, program->Areas[0], 3);
+    if (!read) return std::nullopt;
+    return TCardSide{*read, program->Areas[0]};
+  }
+  static std::set<int> Codes(const TCardSide& ACard) {
+    std::set<int> codes;
+    for (const auto& f : ACard.Template.Fields) codes.insert(f.Code);
+    return codes;
+  }
+  static QImage Composed(const TCardSide& ACard, int ADays = 0) {
+    cardside::TemplateValues values{kNow.date().year(), kNow.date().month(), kNow.date().day(), kNow.time().hour(),
+                                    kNow.time().minute(), kNow.time().second(), 1};
+    values.Days = ADays;
+    return DotsToImage(cardside::ComposeTemplate(ACard.Template, ACard.Rect, values));
+  }
+  TLEDClock* Element() { return dynamic_cast<TLEDClock*>(window->DesignOf(Screen)->LEDScreen1->Element(0)); }
+  QImage Designed() {
+    Tree().SetSelected(Screen->Item(0));
+    QCoreApplication::processEvents();
+    TLEDElement* element = window->DesignOf(Screen)->LEDScreen1->Element(0);
+    element->SetActivePageIndex(0);
+    return element->ActivePage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  FastClock fast{5};
+  cardsim::TCardSim sim;
+  rz::TTreeNode* Screen = nullptr;
+};
+
+// One line, words typed in front and the seconds left out: the words stay apart from the date, the card
+// gets the month (the words and the month ran together into "TodayMM", one word of the static text) and
+// shows what the design screen shows.
+TEST_F(TimeAreaSend, AOneLineClockWithWordsAndAFieldLeftOutSendsEveryField) {
+  rz::TTreeNode* program = NewScreen(QStringLiteral("时钟字"), 192, 32);
+  Place(program, window->rztbClock, QRect(0, 0, 192, 32));
+  SetFont(*window->FontPanel1, "Tahoma", 8);
+  Toggle(window->rzrbLineClock);
+  window->dtFormats->SetText(QStringLiteral("MM/DD/YYYY"));
+  window->dtFormatsChange();
+  window->tmFormats->SetText(QStringLiteral("HH:NN:SS"));
+  window->tmFormatsChange();
+  if (window->RzCheckBox11->Checked()) Toggle(window->RzCheckBox11);  // no weekday
+  window->RzEdit1->SetText(QStringLiteral("Today"));
+  window->RzEdit1Change();
+  Toggle(window->RzCheckBox17);  // the seconds out
+  EXPECT_EQ(AreaNode()->GetAttribute(dockey::DisplayFormat), QStringLiteral("Today MM/DD/YYYY HH:NN"));
+  const auto card = Send();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(Codes(*card), (std::set<int>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+  const QImage designed = Designed();
+  if (Composed(*card) != designed) SaveEnlarged({designed, Composed(*card)}, QStringLiteral("timearea_words_date.png"));
+  EXPECT_TRUE(Composed(*card) == designed);
+}
+
+// The words typed in front of a clock reach the design screen and the card as typed ("Pizza Butter" went out
+// as "Pizzza Buttter").
+TEST_F(TimeAreaSend, TheWordsInFrontOfAClockReachTheCardAsTyped) {
+  rz::TTreeNode* program = NewScreen(QStringLiteral("时钟词"), 192, 32);
+  Place(program, window->rztbClock, QRect(0, 0, 192, 32));
+  SetFont(*window->FontPanel1, "Tahoma", 8);
+  Toggle(window->rzrbLineClock);
+  if (window->RzCheckBox9->Checked()) Toggle(window->RzCheckBox9);    // no date
+  if (window->RzCheckBox11->Checked()) Toggle(window->RzCheckBox11);  // no weekday
+  window->tmFormats->SetText(QStringLiteral("HH:NN:SS"));
+  window->tmFormatsChange();
+  window->RzEdit1->SetText(QStringLiteral("Pizza Butter"));
+  window->RzEdit1Change();
+  const auto card = Send();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(Codes(*card), (std::set<int>{17, 18, 19, 20, 23, 24}));
+  const QImage designed = Designed();
+  // The words and the time written out, as plain text in the area's font.
+  TLEDClock* clock = Element();
+  ASSERT_TRUE(clock);
+  TGetKeyWord written;
+  written.SetSingleLine(true);
+  written.SetFont(clock->Font());
+  written.SetBitmapSize(clock->ClientWidth(), clock->ClientHeight());
+  written.SetFontDiv(clock->FontDiv());
+  written.SetSourceText(QStringLiteral("Pizza Butter  ") + kNow.toString(QStringLiteral("HH:mm:ss")));
+  SaveEnlarged({designed, Composed(*card), written.Bitmap()}, QStringLiteral("timearea_words_as_typed.png"));
+  EXPECT_TRUE(designed == written.Bitmap());
+  EXPECT_TRUE(Composed(*card) == designed);
+}
+
+// Several lines: 年, 月 and 日 unticked one by one leave the weekday and the time where unticking the date's
+// own box puts them, not below an empty line.
+TEST_F(TimeAreaSend, UntickingTheDatesThreeFieldsLeavesNoEmptyLine) {
+  rz::TTreeNode* program = NewScreen(QStringLiteral("时钟行"), 128, 64);
+  Place(program, window->rztbClock, QRect(0, 0, 128, 48));
+  SetFont(*window->FontPanel1, "宋体", 8);
+  if (!window->RzRadioButton4->Checked()) Toggle(window->RzRadioButton4);
+  for (rz::TRzCheckBox* part : {window->RzCheckBox9, window->RzCheckBox10, window->RzCheckBox11})
+    if (!part->Checked()) Toggle(part);
+  for (rz::TRzCheckBox* field : {window->RzCheckBox12, window->RzCheckBox13, window->RzCheckBox14}) Toggle(field);
+  EXPECT_FALSE(AreaNode()->GetAttribute(dockey::DisplayFormat).startsWith(QStringLiteral("\r\n")));
+  const QImage fieldsOut = Designed();
+  const auto card = Send();
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(Composed(*card) == fieldsOut);
+  Tree().SetSelected(Screen->Item(0)->Item(0));
+  Toggle(window->RzCheckBox9);  // the date's own box
+  const QImage dateOut = Designed();
+  SaveEnlarged({fieldsOut, dateOut}, QStringLiteral("timearea_date_fields_out.png"));
+  EXPECT_TRUE(fieldsOut == dateOut);
+}
+
+// A countdown and a temperature opened from a file whose stored display format is not the one the area
+// builds from its words and format (an older file ran the words into the format): the file's format went to
+// the card ("Closing inbbb|天", no count) while the design screen showed the one built. Opening stores the
+// built one, as it does for the clock.
+TEST_F(TimeAreaSend, AnOpenedCountdownOrTemperatureSendsWhatTheDesignScreenShows) {
+  const struct {
+    rz::TRzToolButton* Button;
+    const char* Text;
+    const char* Format;
+    const char* Built;
+    std::set<int> Codes;
+  } rows[] = {
+      {window->rztbDownCount, "Closing in", "%0.4d天", "Closing in %0.4d天", {28, 29, 30, 31}},
+      {window->rztbTempAndHumid, "Temp", "TT℃", "Temp TT℃", {1, 2, 3}},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Built);
+    rz::TTreeNode* program = NewScreen(QStringLiteral("旧文件%1").arg(++n), 192, 32);
+    Place(program, row.Button, QRect(0, 0, 192, 32));
+    IFreeNode area = AreaNode();
+    TFont font;
+    StringToFont(area->GetAttribute(dockey::Font), font);
+    font.Name = QStringLiteral("Tahoma");
+    font.Size = 8;
+    font.Style = 0;
+    area->SetAttribute(dockey::Font, FontToString(font));
+    area->SetAttribute(dockey::SingleLine, BoolToText(true));
+    area->SetAttribute(dockey::ExtraText, QString::fromUtf8(row.Text));
+    area->SetAttribute(dockey::Format, QString::fromUtf8(row.Format));
+    // As the older file stored it: the words and the format run together.
+    area->SetAttribute(dockey::DisplayFormat, QString::fromUtf8(row.Text) + QString::fromUtf8(row.Format));
+    Reopen();
+    EXPECT_EQ(AreaNode()->GetAttribute(dockey::DisplayFormat), QString::fromUtf8(row.Built));
+    const auto card = Send();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(Codes(*card), row.Codes);
+    const QImage designed = Designed();
+    TLEDClock* element = Element();
+    ASSERT_TRUE(element);
+    int days = 0;
+    if (auto* back = dynamic_cast<TLEDBackClock*>(element))
+      days = int(std::abs(QDateTime(kNow.date(), QTime(0, 0)).msecsTo(back->TargetTime())) / 86400000);
+    cardside::TemplateValues values{kNow.date().year(), kNow.date().month(), kNow.date().day(), kNow.time().hour(),
+                                    kNow.time().minute(), kNow.time().second(), 1};
+    values.Days = days;
+    if (auto* weather = dynamic_cast<TLEDWeatherClock*>(element)) {
+      values.Temperature = weather->A;
+      values.Humidity = weather->B;
+    }
+    const QImage composed = DotsToImage(cardside::ComposeTemplate(card->Template, card->Rect, values));
+    if (composed != designed) SaveEnlarged({designed, composed}, QStringLiteral("timearea_opened_%1.png").arg(n));
+    EXPECT_TRUE(composed == designed);
+  }
 }
 
 }  // namespace
