@@ -530,20 +530,7 @@ class RandomDesigns : public DeviceWindowFixture {
 
   // A new 64 x 32 screen of the colour kind (0 single, 1 dual, 2 full colour) holding one program, the program
   // selected.
-  void NewSmallScreenWithAProgram(const QString& name, int colours) {
-    window->EditNewScreen = [&](TScreenProps& p) {
-      p.DeviceName = name;
-      p.ScreenWidth = 64;
-      p.ScreenHeight = 32;
-      p.ScreenColorIndex = colours;
-      return true;
-    };
-    window->N1->trigger();
-    Screen = Tree().Selected();
-    ASSERT_TRUE(Screen);
-    DeviceName = Screen->Text();
-    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
-  }
+  void NewSmallScreenWithAProgram(const QString& name, int colours) { ASSERT_TRUE(NewScreen(name, 64, 32, colours)); }
   // Gives the screen the colour kind `after` through 屏参设置 when it is not -1, and the card the parameters of the
   // colour kind the screen then has, which it returns.
   int ColoursChangedTo(int colours, int after) {
@@ -572,19 +559,7 @@ class RandomDesigns : public DeviceWindowFixture {
     static const QSize sizes[] = {{64, 16}, {64, 32}, {96, 32}, {128, 32}, {128, 64}, {192, 48}, {256, 64}};
     const QSize size = sizes[Int(0, 6)];
     const int colours = Int(0, 2);
-    window->EditNewScreen = [&](TScreenProps& p) {
-      p.DeviceName = QStringLiteral("时间屏%1").arg(seed);
-      p.ScreenWidth = size.width();
-      p.ScreenHeight = size.height();
-      p.ScreenColorIndex = colours;
-      return true;
-    };
-    window->N1->trigger();
-    Screen = Tree().Selected();
-    ASSERT_TRUE(Screen);
-    DeviceName = Screen->Text();
-    QTest::mouseClick(window->rztbProgram, Qt::LeftButton);
-    rz::TTreeNode* program = Tree().Selected();
+    rz::TTreeNode* program = NewScreen(QStringLiteral("时间屏%1").arg(seed), size.width(), size.height(), colours);
     ASSERT_TRUE(program && program->Level() == 1);
 
     enum TKind { kClock, kCountdown, kTemperature };

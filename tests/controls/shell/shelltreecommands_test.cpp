@@ -81,6 +81,14 @@ class ShellTreeCommands : public ::testing::Test {
     QTest::keyClick(Editor(), Qt::Key_Return);
     test::FocusWindow::Deliver();
   }
+  // Renames a top-level folder's node as a user does: F2, the new name, Enter.
+  void Rename(const char* from, const char* to) {
+    Tree->SetSelected(Child(Top(), from));
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(Tree->IsEditing());
+    Editor()->setText(to);
+    Commit();
+  }
   std::unique_ptr<TShellDataObject> Files(QStringList names) {
     QByteArray hDrop;
     BuildHDrop(names, hDrop);
@@ -215,13 +223,6 @@ TEST_F(ShellTreeCommands, SortingKeepsOpenFoldersAndTheSelection) {
     TFakeShell::MakeDir(Shell.Root + "/disk/src/folder/inner");
     for (TTreeNode* n = Top(); n; n = n->GetNext()) n->Expand(false);
   };
-  const auto rename = [&](const QString& from, const char* to) {
-    Tree->SetSelected(Child(Top(), from));
-    Key(Qt::Key_F2);
-    ASSERT_TRUE(Tree->IsEditing());
-    Editor()->setText(to);
-    Commit();
-  };
   const struct {
     const char* name;
     std::function<void()> step;
@@ -233,8 +234,8 @@ TEST_F(ShellTreeCommands, SortingKeepsOpenFoldersAndTheSelection) {
          Tree->RefreshNodes();
        },
        "/disk/alpha/deep/deeper"},
-      {"rename of a closed folder", [&] { rename("beta", "aardvark"); }, "/disk/alpha/deep/deeper"},
-      {"rename of the open folder holding the selection", [&] { rename("alpha", "zulu"); }, "/disk/zulu/deep/deeper"},
+      {"rename of a closed folder", [&] { Rename("beta", "aardvark"); }, "/disk/alpha/deep/deeper"},
+      {"rename of the open folder holding the selection", [&] { Rename("alpha", "zulu"); }, "/disk/zulu/deep/deeper"},
       {"new folder from the menu",
        [&] {
          Choice = 1000 + svNewFolder;
@@ -770,20 +771,13 @@ TEST_F(ShellTreeCommands, AnOwnOperationThatCausesNoChangeMessageDropsNoLaterCha
       TTimer::Advance(2000);
     }
   };
-  const auto rename = [&](const char* from, const char* to) {
-    Tree->SetSelected(Child(Top(), from));
-    Key(Qt::Key_F2);
-    ASSERT_TRUE(Tree->IsEditing());
-    Editor()->setText(to);
-    Commit();
-  };
   const struct {
     const char* name;
     std::function<void()> operation;
     bool refreshesItself;  // the operation's own refresh shows what it did
   } rows[] = {
-      {"rename to the same name", [&] { rename("beta", "beta"); }, false},
-      {"rename", [&] { rename("beta", "beta2"); }, false},
+      {"rename to the same name", [&] { Rename("beta", "beta"); }, false},
+      {"rename", [&] { Rename("beta", "beta2"); }, false},
       {"new folder in a folder not filled", [&] {
          Tree->SetSelected(Child(Child(Top(), "alpha"), "deep"));
          ASSERT_TRUE(Tree->CreateNewFolder(false));
