@@ -324,7 +324,8 @@ TEST_F(MainWindowLife, AFailedConnectionStartsTheSearchWhenAsked) {
   search.ListLocalAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
   search.BroadcastAddresses = {QHostAddress(QHostAddress::LocalHost)};
   search.NetPort = sim.UdpPort();
-  search.AnswerWaitMs = 300;
+  search.AnswersExpected = 1;
+  search.AnswerWaitMs = 60000;
   TTimer::UseManualClock(true);
   test::WhenModal([](QDialog& dialog) {
     TTimer::Advance(1000);  // the search window's first tick runs the search

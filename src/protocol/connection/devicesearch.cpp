@@ -258,7 +258,7 @@ void TDeviceSearch::SearchNetwork(bool Wifi) {
       for (const QHostAddress& target : BroadcastAddresses) udp.SendBuffer(target, searchPort, request);
       NetPortIP(localIP + address);
       t = GetTickCount();
-      TLEDScreenMgr::Pump({}, AnswerWaitMs);
+      TLEDScreenMgr::Pump([&] { return AnswersExpected > 0 && list.Count() >= AnswersExpected; }, AnswerWaitMs);
       Progress(60);
       if (list.IsEmpty()) continue;
       led.ClientSocket().SetPort(cardPort);

@@ -78,6 +78,9 @@ class TDeviceSearch {
   quint16 WifiSearchPort = 25000;
   QList<QHostAddress> BroadcastAddresses{QHostAddress(QHostAddress::Broadcast)};
   uint32_t AnswerWaitMs = 2000;
+  // When set, the answer wait ends as soon as this many cards have answered. Tests that know how many
+  // answer set it with a long wait, so a process starved of CPU still hears them all.
+  int AnswersExpected = 0;
   uint32_t PassLimitMs = 3000;
   std::function<QStringList()> ListLocalAddresses = LocalIPv4Addresses;
   std::function<QStringList()> ListPorts;

@@ -296,7 +296,7 @@ TEST_F(DeviceMenu, NoCardTellsSoAndCancelWaitsForTheSearchToEnd) {
   TCardSim silent;
   ASSERT_TRUE(silent.ListenUdp(QHostAddress(QStringLiteral("127.0.0.1"))));
   silent.Behaviour.Mode = cardsim::TReplyMode::Never;
-  SearchOnLoopback(silent.UdpPort(), {QStringLiteral("127.0.0.3")});  // nobody listens there
+  SearchOnLoopback(silent.UdpPort(), {QStringLiteral("127.0.0.3")}, 0);  // nobody listens there
   Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("4"));
   const QByteArray before = IniBytes();
   bool openWhileSearching = false;
@@ -505,7 +505,7 @@ TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
     const QString comName = LED().COMName();
     Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QString::number(int(link.Saved)));
     Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("BaudRate"), QStringLiteral("9600"));
-    SearchOnLoopback(silent.UdpPort(), {QStringLiteral("127.0.0.3")});  // nobody answers there
+    SearchOnLoopback(silent.UdpPort(), {QStringLiteral("127.0.0.3")}, 0);  // nobody answers there
     TDeviceSearch& search = window->DeviceSearch();
     search.WifiSearchPort = silent.UdpPort();
     search.ListPorts = [] { return QStringList{QStringLiteral("/dev/tavrino-no-such-port")}; };

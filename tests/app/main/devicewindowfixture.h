@@ -63,14 +63,16 @@ class DeviceWindowFixture : public ::testing::Test {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
-  // The search looks on the loopback only, and finds no serial port.
-  void SearchOnLoopback(quint16 Port, const QStringList& Cards) {
+  // The search looks on the loopback only, and finds no serial port. It waits for as many answers as
+  // cards answer (each of Cards unless told), however slow the machine; with none it waits 300 ms.
+  void SearchOnLoopback(quint16 Port, const QStringList& Cards, int Answering = -1) {
     TDeviceSearch& search = window->DeviceSearch();
     search.ListLocalAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
     search.BroadcastAddresses.clear();
     for (const QString& card : Cards) search.BroadcastAddresses << QHostAddress(card);
     search.NetPort = Port;
-    search.AnswerWaitMs = 300;
+    search.AnswersExpected = Answering < 0 ? int(Cards.size()) : Answering;
+    search.AnswerWaitMs = search.AnswersExpected ? 60000 : 300;
     search.ListPorts = [] { return QStringList(); };
     search.ProbePort = [](const QString&) { return false; };
   }

@@ -47,6 +47,11 @@ class DeviceSearch : public ::testing::Test {
   }
   TLEDScreenMgr& LED() { return dm->LED(); }
   QString Text(const char* path) const { return dm->Text(QString::fromUtf8(path)); }
+  // The answer wait ends when this many cards answered, however slow the machine (300 ms where none does).
+  void AwaitAnswers(int Cards) {
+    search->AnswersExpected = Cards;
+    search->AnswerWaitMs = 60000;
+  }
   void Run(TLEDConnectType type) {
     LED().SetConnectType(type);
     search->FindConnect();
@@ -245,6 +250,7 @@ TEST_F(DeviceSearch, NetworkSearchChecksEveryAnswerAndKeepsTheCardsWithAVersion)
   search->NetPort = port;
   search->BroadcastAddresses = {QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("127.0.0.2")),
                                 QHostAddress(QStringLiteral("127.0.0.3"))};
+  AwaitAnswers(3);
 
   Run(ctByUDP);
 
@@ -290,6 +296,7 @@ TEST_F(DeviceSearch, WifiSearchKeysTheCardByItsIdAndRemembersWhereItIs) {
   ASSERT_TRUE(sim.ListenTcp());
   search->WifiSearchPort = sim.UdpPort();
   dm->Ini().WriteInteger(QStringLiteral("Setting"), QStringLiteral("WifiPort"), sim.TcpPort());
+  AwaitAnswers(1);
 
   Run(ctByWifi);
 
