@@ -23,7 +23,7 @@ using namespace tavrino;
 
 namespace {
 
-const QString kChild = QStringLiteral(TAVRINO_LIFECHILD);
+const QString kChild = test::HelperProgram("lifechild");
 
 class SingleInstance : public ::testing::Test {
  protected:

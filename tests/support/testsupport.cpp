@@ -11,6 +11,12 @@
 #include <csignal>
 
 namespace tavrino::test {
+namespace paths {
+extern const char* const kSourceDir;
+extern const char* const kTestOutput;
+extern const char* const kHelperPrograms[][2];
+extern const int kHelperProgramCount;
+}  // namespace paths
 
 std::vector<RecordedMessage>& Messages() {
   static std::vector<RecordedMessage> messages;
@@ -42,7 +48,7 @@ QString TempRoot() {
 }
 
 QString OutputPath(const QString& name) {
-  QString dir = QStringLiteral(TAVRINO_TEST_OUTPUT);
+  const QString dir = QString::fromUtf8(paths::kTestOutput);
   QDir().mkpath(dir);
   return dir + u'/' + name;
 }
@@ -70,7 +76,14 @@ QByteArray FileContent(const QString& fileName) {
 
 QString DataPath(const QString& relative) { return SourcePath(QStringLiteral("tests/data/") + relative); }
 
-QString SourcePath(const QString& relative) { return QStringLiteral(TAVRINO_SOURCE_DIR) + u'/' + relative; }
+QString SourcePath(const QString& relative) { return QString::fromUtf8(paths::kSourceDir) + u'/' + relative; }
+
+QString HelperProgram(const char* name) {
+  for (int i = 0; i < paths::kHelperProgramCount; ++i)
+    if (qstrcmp(paths::kHelperPrograms[i][0], name) == 0) return QString::fromUtf8(paths::kHelperPrograms[i][1]);
+  ADD_FAILURE() << "no helper program " << name;
+  return {};
+}
 
 QString ColourFontFamily() {
   static const QString family = [] {

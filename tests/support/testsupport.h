@@ -27,6 +27,8 @@ std::vector<TFileRequest>& FileRequests();
 QString TempRoot();
 // Where a test writes pictures for people to look at: <build>/test-output/<name>.
 QString OutputPath(const QString& name);
+// A program the process tests start, by its target's name ("waitchild", "windowchild", "lifechild").
+QString HelperProgram(const char* name);
 // tests/data/<relative>
 QString DataPath(const QString& relative);
 // <checkout>/<relative>, e.g. "resources" or "src"

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   if (const char* dir = std::getenv("TAVRINO_FUZZ_SEED_DIR")) {
     QDir().mkpath(QString::fromLocal8Bit(dir));
-    for (const auto& [name, bytes] : CollectSeeds(*Target, QStringLiteral(TAVRINO_TEST_DATA))) {
+    for (const auto& [name, bytes] : CollectSeeds(*Target, TestDataDir())) {
       const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
       QFile out(QString::fromLocal8Bit(dir) + u'/' + QString::fromLatin1(hash));
       if (out.open(QIODevice::WriteOnly)) out.write(bytes);

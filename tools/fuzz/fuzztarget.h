@@ -33,6 +33,10 @@ void InitFuzzing();
 // A property of the target does not hold: prints what and the bytes concerned, and aborts.
 [[noreturn]] void FuzzFailure(const char* what, QByteArrayView detail = {});
 
+// The checkout's tests/data (fuzzpaths.cpp).
+extern const char* const kTestDataDir;
+inline QString TestDataDir() { return QString::fromUtf8(kTestDataDir); }
+
 // The seed files of a target (its folders, then its saved reproducers under tests/data/fuzz/<name>),
 // then the seeds it makes.
 std::vector<std::pair<QString, QByteArray>> CollectSeeds(const TFuzzTarget& target, const QString& dataDir);

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     bool chosen = argc < 2;
     for (int i = 1; i < argc; ++i) chosen = chosen || QLatin1String(argv[i]) == QLatin1String(target.Name);
     if (!chosen) continue;
-    const auto seeds = CollectSeeds(target, QStringLiteral(TAVRINO_TEST_DATA));
+    const auto seeds = CollectSeeds(target, TestDataDir());
     if (seeds.empty()) {
       std::fprintf(stderr, "%s: no seeds\n", target.Name);
       ++failures;

@@ -50,7 +50,7 @@ struct TSkinFolders {
           Again = Root.filePath(QStringLiteral("again"));
   TSkinFolders() {
     QDir().mkpath(In);
-    const QDir sample(QStringLiteral(TAVRINO_TEST_DATA "/skin/sample"));
+    const QDir sample(TestDataDir() + QStringLiteral("/skin/sample"));
     for (const QString& name : sample.entryList({QStringLiteral("*.bmp")}, QDir::Files))
       QFile::copy(sample.filePath(name), QDir(In).filePath(name));
   }

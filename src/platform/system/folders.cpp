@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 
 namespace tavrino::AppFolders {
+extern const char* const kSourceResources;  // sourceresources.cpp
+
 namespace {
 QString gResourceDir, gAppDataDir, gConfigDir;
 
@@ -51,7 +53,7 @@ QString ResourceDir() {
     QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tavrino");
     if (QFileInfo::exists(installed + QStringLiteral("/Language"))) return QDir::cleanPath(installed);
   }
-  return QStringLiteral(TAVRINO_SOURCE_RESOURCES);
+  return QString::fromUtf8(kSourceResources);
 }
 
 QString AppDataDir() {

@@ -162,7 +162,7 @@ TEST(ProcessUtils, CopyFileStreamRaisesOnOpenAndCopiesWhole) {
 TEST(ProcessUtils, FindProcessByNameComparesWithoutCase) {
   QTemporaryDir dir;
   const QString exe = dir.path() + QStringLiteral("/WAITCHILD_UPPER");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRINO_WAITCHILD), exe));
+  ASSERT_TRUE(QFile::copy(test::HelperProgram("waitchild"), exe));
   QProcess child;
   child.start(exe, {});
   ASSERT_TRUE(child.waitForStarted());
@@ -186,7 +186,7 @@ class NamedChildren : public ::testing::Test {
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadOther | QFileDevice::ExeOther);
     Exe = dir.path() + QStringLiteral("/ENDCHILD_%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRINO_WAITCHILD), Exe));
+    ASSERT_TRUE(QFile::copy(test::HelperProgram("waitchild"), Exe));
     Name = QFileInfo(Exe).fileName().toLower();
   }
   void TearDown() override {
@@ -252,7 +252,7 @@ TEST(ProcessWindows, FindProcessMainWindowTakesTheShownUnownedWindowOnTheDisplay
   env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   child.setProcessEnvironment(env);
-  child.start(QStringLiteral(TAVRINO_WINDOWCHILD), {});
+  child.start(test::HelperProgram("windowchild"), {});
   ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
   const quint64 shown = child.readLine().trimmed().toULongLong();
   ASSERT_NE(shown, 0u);
