@@ -97,8 +97,14 @@ function(tavrino_clang_syntax_files like defs)
     string(MD5 _key "${_src}")
     get_filename_component(_name ${_src} NAME_WE)
     set(_stamp ${CMAKE_BINARY_DIR}/clang-syntax/${like}/${_name}-${_key}.ok)
+    # A file that includes nothing (one holding this checkout's paths) parses faster without the headers.
+    file(STRINGS ${_src} _includes REGEX "^[ \t]*#[ \t]*include")
+    set(_file_pch ${_pch})
+    if(NOT _includes)
+      set(_file_pch "")
+    endif()
     add_custom_command(OUTPUT ${_stamp}
-      COMMAND ${TAVRINO_CLANG_LAUNCHER} ${TAVRINO_CLANGXX} ${_flags} ${_pch} ${_all_defs} -MD -MF ${_stamp}.d -MT ${_stamp} ${_src}
+      COMMAND ${TAVRINO_CLANG_LAUNCHER} ${TAVRINO_CLANGXX} ${_flags} ${_file_pch} ${_all_defs} -MD -MF ${_stamp}.d -MT ${_stamp} ${_src}
       COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
       DEPENDS ${_header}.pch
       DEPFILE ${_stamp}.d
