@@ -308,7 +308,7 @@ TEST_F(MainWindowLife, ASlowCardIsFoundAndItsStatusFollowsTheLanguage) {
 
 TEST_F(MainWindowLife, AFailedConnectionStartsTheSearchWhenAsked) {
   // The delayed start first, with no connection type: it tries nothing and stays out of the search below.
-  // The window then leaves the screen: its repaints under the sanitizers could use up the short answer wait.
+  // The window then leaves the screen: its repaints under the sanitizers would only slow the search.
   window->LoadStartupScreens();
   window->hide();
   cardsim::TCardSim sim;
