@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
+#include <atomic>
 #include <memory>
 
 #include "mgrtestsupport.h"
@@ -277,6 +279,11 @@ TEST_F(DeviceSearch, WithoutAUsableLocalAddressNothingIsSent) {
   ASSERT_TRUE(sim.ListenUdp());
   search->NetPort = sim.UdpPort();
   search->PassLimitMs = 300;
+  // The pass limit runs on a clock that moves only as it is read, so a process the machine holds up
+  // still gets the pass after the pause.
+  std::atomic<uint32_t> now{1000};
+  SetTickSource([&now] { return now += 10; });
+  const auto realClock = qScopeGuard([] { SetTickSource({}); });
   int listings = 0;
   search->ListLocalAddresses = [&] {
     ++listings;
