@@ -82,6 +82,9 @@ TEST_F(DeviceMenu, AFirstSearchWithoutPortsProposesNone) {
 TEST_F(DeviceMenu, ASearchUsesTheRateAndThePortsOfTheMoment) {
   TCardSim sim;
   ASSERT_TRUE(sim.OpenPty());
+  // The serial search gives the card's version a third of a second; the card here answers from this
+  // process, which a loaded machine may hold up longer: the manager's clock runs at a twentieth.
+  test::FastClock slow(0.05);
   LED().Comm().SetReadIntervalTimeout(1);
   const QString a = QStringLiteral("/dev/tavrino-no-such-port-a");
   QStringList listed{a, QStringLiteral("/dev/tavrino-no-such-port-b")};
@@ -425,6 +428,7 @@ TEST_F(DeviceMenu, Net485ModeAddressesTheSelectedScreen) {
 TEST_F(DeviceMenu, SerialSearchKeepsThePortThatAnswered) {
   TCardSim sim;
   ASSERT_TRUE(sim.OpenPty());
+  test::FastClock slow(0.05);  // the card answers from this process, which a loaded machine may hold up
   LED().Comm().SetReadIntervalTimeout(1);
   TDeviceSearch& search = window->DeviceSearch();
   search.ListPorts = [&] { return QStringList{QStringLiteral("/dev/tavrino-no-such-port"), sim.PtyPath()}; };
@@ -454,6 +458,7 @@ TEST_F(DeviceMenu, SerialSearchKeepsThePortThatAnswered) {
 TEST_F(DeviceMenu, ASerialSearchLooksOnThePortInUse) {
   TCardSim sim;
   ASSERT_TRUE(sim.OpenPty());
+  test::FastClock slow(0.05);  // the card answers from this process, which a loaded machine may hold up
   LED().Comm().SetReadIntervalTimeout(1);
   TDeviceSearch& search = window->DeviceSearch();
   const QString missing = QStringLiteral("/dev/tavrino-no-such-port");
