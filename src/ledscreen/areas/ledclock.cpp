@@ -193,9 +193,20 @@ QSize TLEDClock::ContentExtent() const {
 void TLEDClock::ShowTemplate(TTemplateKind AKind, const TTemplateValues& AValues) {
   // The card fills in the template it gets, each field's glyph at its place: the screen shows just that.
   FShownText = TemplateText(FDispalyFormat, AKind);
-  const TCardTemplate shown =
-      BuildCardTemplate(FFont, FFontDiv, FSingleLine, QSize(ClientWidth(), ClientHeight()), FShownText, AKind);
-  SetSourceGraphic(FillCardTemplate(shown, FFont, FFontDiv, AValues));
+  const QSize size(ClientWidth(), ClientHeight());
+  TShownTemplate* last = FLastShown ? &*FLastShown : nullptr;
+  if (!last || last->Text != FShownText || last->Kind != AKind || last->Font != FFont || last->FontDiv != FFontDiv ||
+      last->SingleLine != FSingleLine || last->Size != size) {
+    FLastShown.reset();
+    last = &FLastShown.emplace(TShownTemplate{FShownText, AKind, FFont, FFontDiv, FSingleLine, size,
+                                              BuildCardTemplate(FFont, FFontDiv, FSingleLine, size, FShownText, AKind),
+                                              std::nullopt, QImage()});
+  }
+  if (last->Values != AValues) {
+    last->Shown = FillCardTemplate(last->Template, FFont, FFontDiv, AValues);
+    last->Values = AValues;
+  }
+  SetSourceGraphic(last->Shown);
 }
 
 // --- TLEDTimeClock

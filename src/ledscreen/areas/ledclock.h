@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "ledscreen/render/getkeyword.h"
 #include "ledscreen/screen/ledelement.h"
@@ -53,6 +54,22 @@ class TLEDClock : public TLEDElement {
   int FFontDiv = 0;
   bool FSingleLine = false;
   QString FShownText;  // what ShowTemplate drew last
+
+ private:
+  // The template and picture drawn last, with what they were drawn of: a setting set again, or a tick that
+  // changes no field's value, shows them again rather than laying out and drawing the same template anew.
+  struct TShownTemplate {
+    QString Text;
+    TTemplateKind Kind = tkClock;
+    TFont Font;
+    int FontDiv = 0;
+    bool SingleLine = false;
+    QSize Size;
+    TCardTemplate Template;
+    std::optional<TTemplateValues> Values;
+    QImage Shown;
+  };
+  std::optional<TShownTemplate> FLastShown;
 };
 
 // The digital clock: date, weekday and time parts, each enabled on its own.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "ledscreen/base/areasupport.h"
 #include "ledscreen/render/dotrender.h"
@@ -49,7 +50,9 @@ int LineLeft(int AAreaWidth, int ALineWidth) { return std::max(0, RoundHalfEven(
 // one more letter of it, and nothing after a bar is a field.
 std::vector<TGetKeyWord::TCell> TGetKeyWord::LineCells(const QString& ALine) const {
   std::vector<TCell> cells;
-  const int digit = DigitWidth();
+  // Measured once a field needs it: a line without fields (a glyph of the card's table) takes no digits.
+  int digitMeasured = -1;
+  const auto digitWidth = [&] { return digitMeasured >= 0 ? digitMeasured : digitMeasured = DigitWidth(); };
   qsizetype i = 0;
   bool fieldsOver = false;
   while (i < ALine.size()) {
@@ -81,11 +84,11 @@ std::vector<TGetKeyWord::TCell> TGetKeyWord::LineCells(const QString& ALine) con
         const int measure = CharsWidth(k == u"ww" || FSingleLine ? QString(k.size(), u'0') : keyword);
         cells.push_back({i, end - i, std::max(measure, WeekdaySlot(k)), true, 0, measure});
       } else if (k == u"ttt" || k == u"zzz") {
-        const int sign = std::max({digit, CharsWidth(QStringLiteral("+")), CharsWidth(QStringLiteral("-"))});
+        const int sign = std::max({digitWidth(), CharsWidth(QStringLiteral("+")), CharsWidth(QStringLiteral("-"))});
         cells.push_back({i, 1, sign, true, 0, zero});
-        for (qsizetype d = i + 1; d < end; ++d) cells.push_back({d, 1, digit, true, 0, zero});
+        for (qsizetype d = i + 1; d < end; ++d) cells.push_back({d, 1, digitWidth(), true, 0, zero});
       } else {
-        for (qsizetype d = i; d < end; ++d) cells.push_back({d, 1, digit, true, 0, zero});
+        for (qsizetype d = i; d < end; ++d) cells.push_back({d, 1, digitWidth(), true, 0, zero});
       }
       i = end;
     } else {
@@ -436,6 +439,37 @@ QStringList GlyphTexts(TTemplateKind AKind, const QString& AWeekday) {
   return texts;
 }
 
+// The glyphs of one template, all in one font: the measure and the lift are the same for each, so they are
+// found once rather than for every glyph.
+class TGlyphDrawer {
+ public:
+  TGlyphDrawer(const TFont& AFont, int AFontDiv)
+      : FFont(AFont), FFontDiv(AFontDiv), FLift(RoundHalfEven(GlyphTopOffset(AFont) / 2.0)) {
+    FMeasure.SetFont(AFont);
+    FMeasure.SetFontDiv(AFontDiv);
+  }
+  int Width(const QString& AText) const { return FMeasure.TextExtent(AText).width(); }
+  QImage Draw(const QString& AText, int AHeight, int ATop) const {
+    QImage glyph = BlackImage(Width(AText), AHeight);
+    TLEDCanvas canvas(glyph);
+    canvas.SetFont(FFont);
+    canvas.BrushClear = true;
+    const int y = -FLift - ATop;
+    int x = 0;
+    for (const QString& ch : CodePoints(AText)) {
+      canvas.TextOut(x, y, ch);
+      x += canvas.TextWidth(ch) + FFontDiv;
+    }
+    return glyph;
+  }
+
+ private:
+  TFont FFont;
+  int FFontDiv;
+  int FLift;
+  TGetKeyWord FMeasure;
+};
+
 }  // namespace
 
 TCardTemplate BuildCardTemplate(const TFont& AFont, int AFontDiv, bool ASingleLine, QSize ASize,
@@ -462,8 +496,9 @@ TCardTemplate BuildCardTemplate(const TFont& AFont, int AFontDiv, bool ASingleLi
   const int lineHeight = metrics.height();
   int top = lineHeight, bottom = -1;
   std::vector<int> widths;
+  const TGlyphDrawer drawer(AFont, AFontDiv);
   for (const QString& text : std::as_const(t.Glyphs)) {
-    const QImage glyph = DrawTemplateGlyph(AFont, AFontDiv, text, lineHeight);
+    const QImage glyph = drawer.Draw(text, lineHeight, 0);
     widths.push_back(glyph.width());
     for (int y = 0; y < glyph.height(); ++y)
       for (int x = 0; x < glyph.width(); ++x)
@@ -496,17 +531,7 @@ int TemplateGlyphWidth(const TFont& AFont, int AFontDiv, const QString& AText) {
 }
 
 QImage DrawTemplateGlyph(const TFont& AFont, int AFontDiv, const QString& AText, int AHeight, int ATop) {
-  QImage glyph = BlackImage(TemplateGlyphWidth(AFont, AFontDiv, AText), AHeight);
-  TLEDCanvas canvas(glyph);
-  canvas.SetFont(AFont);
-  canvas.BrushClear = true;
-  const int y = -RoundHalfEven(GlyphTopOffset(AFont) / 2.0) - ATop;
-  int x = 0;
-  for (const QString& ch : CodePoints(AText)) {
-    canvas.TextOut(x, y, ch);
-    x += canvas.TextWidth(ch) + AFontDiv;
-  }
-  return glyph;
+  return TGlyphDrawer(AFont, AFontDiv).Draw(AText, AHeight, ATop);
 }
 
 int TemplateGlyphFor(uint8_t ACode, const TTemplateValues& AValues) {
@@ -548,11 +573,17 @@ QImage FillCardTemplate(const TCardTemplate& ATemplate, const TFont& AFont, int 
   QPainter painter(&shown);
   // A glyph covers its whole box, dark dots too, and nothing outside the area.
   painter.setCompositionMode(QPainter::CompositionMode_Source);
+  std::optional<TGlyphDrawer> drawer;
+  std::vector<QImage> drawn(size_t(ATemplate.Glyphs.size()));  // a glyph shown by several fields is drawn once
   for (const TTemplateField& field : ATemplate.Fields) {
     const int glyph = TemplateGlyphFor(field.Code, AValues);
     if (glyph < 0 || glyph >= ATemplate.Glyphs.size()) continue;
-    painter.drawImage(field.Pos, DrawTemplateGlyph(AFont, AFontDiv, ATemplate.Glyphs[glyph], ATemplate.GlyphHeight,
-                                                   ATemplate.GlyphTop));
+    QImage& image = drawn[size_t(glyph)];
+    if (image.isNull()) {
+      if (!drawer) drawer.emplace(AFont, AFontDiv);
+      image = drawer->Draw(ATemplate.Glyphs[glyph], ATemplate.GlyphHeight, ATemplate.GlyphTop);
+    }
+    painter.drawImage(field.Pos, image);
   }
   return shown;
 }

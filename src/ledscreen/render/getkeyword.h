@@ -159,6 +159,7 @@ struct TTemplateValues {
   int Days = 0;
   int Temperature = 0;
   int Humidity = 0;
+  bool operator==(const TTemplateValues&) const = default;
 };
 
 // The glyph (an index into the table) the card draws for a field code.
