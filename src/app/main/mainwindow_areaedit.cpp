@@ -585,7 +585,10 @@ void TfmMain::AddArea(TAreaKind Kind) {
                 std::array{true, false, true, false}, std::array{true, false, true, true},
                 std::array{false, false, true, false}, std::array{false, false, false, false}})
             if (!one || oneLine) states.push_back(state(date, week, seconds, one));
+          // Each state tried is measured from its text; only the one kept is drawn.
+          clock->HoldDrawing(true);
           FitNewArea(*clock, [clock] { return clock->ContentExtent(); }, states);
+          clock->HoldDrawing(false);
         }
         break;
       // The page just loaded from the new area writes it back as a user's change would.
@@ -618,7 +621,9 @@ void TfmMain::AddArea(TAreaKind Kind) {
                     rzcbLine->SetChecked(one);
                     rzcbLineClick();
                   });
+          countdown->HoldDrawing(true);
           FitNewArea(*countdown, [countdown] { return countdown->ContentExtent(); }, states);
+          countdown->HoldDrawing(false);
           TreeView1Change(node);  // the font panel shows the size chosen
         }
         break;
@@ -638,7 +643,9 @@ void TfmMain::AddArea(TAreaKind Kind) {
                 rzcbLine->SetChecked(one);
                 rzcbLineClick();
               });
+          weather->HoldDrawing(true);
           FitNewArea(*weather, [weather] { return weather->ContentExtent(); }, states);
+          weather->HoldDrawing(false);
         }
         break;
       case TAreaKind::akCount:

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "ledscreen/base/areasupport.h"
@@ -193,20 +194,35 @@ QSize TLEDClock::ContentExtent() const {
 void TLEDClock::ShowTemplate(TTemplateKind AKind, const TTemplateValues& AValues) {
   // The card fills in the template it gets, each field's glyph at its place: the screen shows just that.
   FShownText = TemplateText(FDispalyFormat, AKind);
-  const QSize size(ClientWidth(), ClientHeight());
-  TShownTemplate* last = FLastShown ? &*FLastShown : nullptr;
-  if (!last || last->Text != FShownText || last->Kind != AKind || last->Font != FFont || last->FontDiv != FFontDiv ||
-      last->SingleLine != FSingleLine || last->Size != size) {
-    FLastShown.reset();
-    last = &FLastShown.emplace(TShownTemplate{FShownText, AKind, FFont, FFontDiv, FSingleLine, size,
-                                              BuildCardTemplate(FFont, FFontDiv, FSingleLine, size, FShownText, AKind),
-                                              std::nullopt, QImage()});
+  TTemplateShow show{FShownText, AKind, FFont, FFontDiv, FSingleLine, QSize(ClientWidth(), ClientHeight()), AValues};
+  if (FDrawingHeld) {
+    FHeldShow = std::move(show);
+    return;
   }
-  if (last->Values != AValues) {
-    last->Shown = FillCardTemplate(last->Template, FFont, FFontDiv, AValues);
-    last->Values = AValues;
+  DrawTemplate(show);
+}
+
+void TLEDClock::DrawTemplate(const TTemplateShow& AShow) {
+  const TTemplateShow* last = FLastShow ? &*FLastShow : nullptr;
+  const bool sameTemplate = last && last->Text == AShow.Text && last->Kind == AShow.Kind && last->Font == AShow.Font &&
+                            last->FontDiv == AShow.FontDiv && last->SingleLine == AShow.SingleLine &&
+                            last->Size == AShow.Size;
+  if (!sameTemplate) {
+    FLastShow.reset();
+    FLastTemplate = BuildCardTemplate(AShow.Font, AShow.FontDiv, AShow.SingleLine, AShow.Size, AShow.Text, AShow.Kind);
   }
-  SetSourceGraphic(last->Shown);
+  if (!sameTemplate || last->Values != AShow.Values) {
+    FLastShow.reset();
+    FLastShown = FillCardTemplate(FLastTemplate, AShow.Font, AShow.FontDiv, AShow.Values);
+    FLastShow = AShow;
+  }
+  SetSourceGraphic(FLastShown);
+}
+
+void TLEDClock::HoldDrawing(bool AHold) {
+  FDrawingHeld = AHold;
+  if (AHold) return;
+  if (std::optional<TTemplateShow> held = std::exchange(FHeldShow, std::nullopt)) DrawTemplate(*held);
 }
 
 // --- TLEDTimeClock

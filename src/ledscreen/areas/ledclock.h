@@ -41,6 +41,10 @@ class TLEDClock : public TLEDElement {
   QSize ContentExtent() const;
   // Runs only in preview; tests run its handler themselves.
   QTimer& MTimer() const { return *FMTimer; }
+  // While held, what the area is asked to show is laid out as text only, which ContentExtent measures,
+  // and drawn once released: a new area trying setting after setting to find one that fits draws only the
+  // one it keeps, as it was asked to show it last.
+  void HoldDrawing(bool AHold);
 
  protected:
   // AText drawn by a keyword finder in the area's font and spacing on a bitmap of the client size,
@@ -56,20 +60,25 @@ class TLEDClock : public TLEDElement {
   QString FShownText;  // what ShowTemplate drew last
 
  private:
-  // The template and picture drawn last, with what they were drawn of: a setting set again, or a tick that
-  // changes no field's value, shows them again rather than laying out and drawing the same template anew.
-  struct TShownTemplate {
+  // What a template is drawn of.
+  struct TTemplateShow {
     QString Text;
     TTemplateKind Kind = tkClock;
     TFont Font;
     int FontDiv = 0;
     bool SingleLine = false;
     QSize Size;
-    TCardTemplate Template;
-    std::optional<TTemplateValues> Values;
-    QImage Shown;
+    TTemplateValues Values;
   };
-  std::optional<TShownTemplate> FLastShown;
+  void DrawTemplate(const TTemplateShow& AShow);
+
+  // The template and picture drawn last, with what they were drawn of: a setting set again, or a tick that
+  // changes no field's value, shows them again rather than laying out and drawing the same template anew.
+  std::optional<TTemplateShow> FLastShow;
+  TCardTemplate FLastTemplate;
+  QImage FLastShown;
+  bool FDrawingHeld = false;
+  std::optional<TTemplateShow> FHeldShow;  // asked for while drawing was held
 };
 
 // The digital clock: date, weekday and time parts, each enabled on its own.
