@@ -905,6 +905,8 @@ class TfmMain : public QMainWindow {
   // no room beside it holds any, the area takes the screen's top-left quarter.
   void FitNewArea(TLEDElement& AArea, const std::function<QSize()>& Needed,
                   const std::vector<std::function<void()>>& States);
+  // FitNewArea of a clock, countdown or temperature area, drawn once, in the state it keeps.
+  void FitNewTimeArea(TLEDClock& AArea, const std::vector<std::function<void()>>& States);
   void ReadSettings();
   void WriteSettings();
   // Saves every open screen; the files that could not be written, each with its reason.

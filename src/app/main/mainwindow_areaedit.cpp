@@ -585,10 +585,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
                 std::array{true, false, true, false}, std::array{true, false, true, true},
                 std::array{false, false, true, false}, std::array{false, false, false, false}})
             if (!one || oneLine) states.push_back(state(date, week, seconds, one));
-          // Each state tried is measured from its text; only the one kept is drawn.
-          clock->HoldDrawing(true);
-          FitNewArea(*clock, [clock] { return clock->ContentExtent(); }, states);
-          clock->HoldDrawing(false);
+          FitNewTimeArea(*clock, states);
         }
         break;
       // The page just loaded from the new area writes it back as a user's change would.
@@ -621,9 +618,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
                     rzcbLine->SetChecked(one);
                     rzcbLineClick();
                   });
-          countdown->HoldDrawing(true);
-          FitNewArea(*countdown, [countdown] { return countdown->ContentExtent(); }, states);
-          countdown->HoldDrawing(false);
+          FitNewTimeArea(*countdown, states);
           TreeView1Change(node);  // the font panel shows the size chosen
         }
         break;
@@ -643,9 +638,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
                 rzcbLine->SetChecked(one);
                 rzcbLineClick();
               });
-          weather->HoldDrawing(true);
-          FitNewArea(*weather, [weather] { return weather->ContentExtent(); }, states);
-          weather->HoldDrawing(false);
+          FitNewTimeArea(*weather, states);
         }
         break;
       case TAreaKind::akCount:
@@ -745,6 +738,12 @@ void TfmMain::FitNewArea(TLEDElement& AArea, const std::function<QSize()>& Neede
     return;
   }
   // Nothing shows whole on this screen: the last, smallest state shows what the area can.
+}
+
+void TfmMain::FitNewTimeArea(TLEDClock& AArea, const std::vector<std::function<void()>>& States) {
+  // Each state tried is measured from its text; only the one kept is drawn.
+  const TLEDClock::TDrawingHold hold(AArea);
+  FitNewArea(AArea, [&AArea] { return AArea.ContentExtent(); }, States);
 }
 
 std::vector<bool> TfmMain::TimeAreaLineStates() const {

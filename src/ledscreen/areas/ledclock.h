@@ -41,10 +41,20 @@ class TLEDClock : public TLEDElement {
   QSize ContentExtent() const;
   // Runs only in preview; tests run its handler themselves.
   QTimer& MTimer() const { return *FMTimer; }
-  // While held, what the area is asked to show is laid out as text only, which ContentExtent measures,
-  // and drawn once released: a new area trying setting after setting to find one that fits draws only the
-  // one it keeps, as it was asked to show it last.
-  void HoldDrawing(bool AHold);
+  // While a hold lives, what the area is asked to show is laid out as text only, which ContentExtent
+  // measures, and drawn once the hold ends, as it was asked for last: a new area trying setting after
+  // setting to find one that fits draws only the one it keeps. The hold ends however its scope is left, so
+  // a setting that raises leaves the area drawing.
+  class TDrawingHold {
+   public:
+    explicit TDrawingHold(TLEDClock& AArea) : FArea(AArea) { FArea.HoldDrawing(true); }
+    ~TDrawingHold() { FArea.HoldDrawing(false); }
+    TDrawingHold(const TDrawingHold&) = delete;
+    TDrawingHold& operator=(const TDrawingHold&) = delete;
+
+   private:
+    TLEDClock& FArea;
+  };
 
  protected:
   // AText drawn by a keyword finder in the area's font and spacing on a bitmap of the client size,
@@ -71,6 +81,7 @@ class TLEDClock : public TLEDElement {
     TTemplateValues Values;
   };
   void DrawTemplate(const TTemplateShow& AShow);
+  void HoldDrawing(bool AHold);
 
   // The template and picture drawn last, with what they were drawn of: a setting set again, or a tick that
   // changes no field's value, shows them again rather than laying out and drawing the same template anew.

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QTimer>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "areatestsupport.h"
 #include "ledscreen/base/pixels.h"
@@ -496,4 +499,61 @@ TEST_F(LEDClockTest, APartWithEveryFieldLeftOutLeavesNoEmptyLine) {
     EXPECT_TRUE(HasLit(clock->BmpShow()));
     EXPECT_EQ(clock->BmpShow(), unticked);
   }
+}
+
+// A clock shows again the picture it drew last only for the same settings and values: after each change of a
+// run, the clock shows what the card shows of its template as it now stands, drawn afresh.
+TEST_F(LEDClockTest, AClockShowsItsTemplateAsItStandsAfterEveryChange) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  const QString dated = QStringLiteral("YYYY-MM-DD HH:NN:SS");
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"format", [&] { clock->SetDispalyFormat(dated); }},
+      {"the same format again", [&] { clock->SetDispalyFormat(dated); }},
+      {"a second later", [&] { SetNow(FNow.addSecs(1)); }},
+      {"the same second", [] {}},
+      {"font colour", [&] { clock->SetFont(MakeFont("宋体", 12, clLime)); }},
+      {"font size", [&] { clock->SetFont(MakeFont("宋体", 9, clLime)); }},
+      {"spacing", [&] { clock->SetFontDiv(2); }},
+      // The setting builds the format from the clock's parts again (none here): the test's format comes back.
+      {"one line", [&] {
+         clock->SetSingleLine(true);
+         clock->SetDispalyFormat(dated);
+       }},
+      {"width", [&] { clock->SetWidth(150); }},
+      {"height", [&] { clock->SetHeight(30); }},
+      {"weekday format", [&] { clock->SetDispalyFormat(QStringLiteral("星期ww HH:NN")); }},
+      {"a day later", [&] { SetNow(FNow.addDays(1)); }},
+      {"the first format again, values changed since", [&] { clock->SetDispalyFormat(dated); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change();
+    clock->RefreshBitmap();
+    EXPECT_TRUE(HasLit(clock->BmpShow()));
+    EXPECT_EQ(clock->BmpShow(), CardShows(*clock, tkClock, {FNow}));
+  }
+}
+
+// A hold keeps the picture while settings are tried and ends however its scope is left: after a setting
+// that raised, the clock shows what was asked for last and draws every change again.
+TEST_F(LEDClockTest, ADrawingHoldEndsAlsoWhenASettingRaises) {
+  auto* clock = AddClock<TLEDTimeClock>();
+  clock->SetDispalyFormat(QStringLiteral("YYYY-MM-DD HH:NN:SS"));
+  clock->RefreshBitmap();
+  const QImage before = clock->BmpShow();
+  const QSize wide = clock->ContentExtent();
+  try {
+    const TLEDClock::TDrawingHold hold(*clock);
+    clock->SetDispalyFormat(QStringLiteral("HH:NN"));
+    clock->RefreshBitmap();
+    EXPECT_EQ(clock->BmpShow(), before) << "drawn while held";
+    EXPECT_LT(clock->ContentExtent().width(), wide.width()) << "the text tried is not what is measured";
+    throw std::runtime_error("a setting failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_NE(clock->BmpShow(), before);
+  EXPECT_EQ(clock->BmpShow(), CardShows(*clock, tkClock, {FNow}));
+  clock->SetDispalyFormat(QStringLiteral("SS"));
+  clock->RefreshBitmap();
+  EXPECT_EQ(clock->BmpShow(), CardShows(*clock, tkClock, {FNow})) << "still held";
 }
