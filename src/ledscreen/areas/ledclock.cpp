@@ -194,7 +194,7 @@ QSize TLEDClock::ContentExtent() const {
 void TLEDClock::ShowTemplate(TTemplateKind AKind, const TTemplateValues& AValues) {
   // The card fills in the template it gets, each field's glyph at its place: the screen shows just that.
   FShownText = TemplateText(FDispalyFormat, AKind);
-  TTemplateShow show{FShownText, AKind, FFont, FFontDiv, FSingleLine, QSize(ClientWidth(), ClientHeight()), AValues};
+  TTemplateShow show{{FShownText, AKind, FFont, FFontDiv, FSingleLine, QSize(ClientWidth(), ClientHeight())}, AValues};
   if (FDrawingHeld) {
     FHeldShow = std::move(show);
     return;
@@ -203,17 +203,14 @@ void TLEDClock::ShowTemplate(TTemplateKind AKind, const TTemplateValues& AValues
 }
 
 void TLEDClock::DrawTemplate(const TTemplateShow& AShow) {
-  const TTemplateShow* last = FLastShow ? &*FLastShow : nullptr;
-  const bool sameTemplate = last && last->Text == AShow.Text && last->Kind == AShow.Kind && last->Font == AShow.Font &&
-                            last->FontDiv == AShow.FontDiv && last->SingleLine == AShow.SingleLine &&
-                            last->Size == AShow.Size;
-  if (!sameTemplate) {
-    FLastShow.reset();
-    FLastTemplate = BuildCardTemplate(AShow.Font, AShow.FontDiv, AShow.SingleLine, AShow.Size, AShow.Text, AShow.Kind);
+  const TTemplateShow::TLayout& layout = AShow.Layout;
+  if (!FLastShow || FLastShow->Layout != layout) {
+    FLastShow.reset();  // until the picture below matches it
+    FLastTemplate = BuildCardTemplate(layout.Font, layout.FontDiv, layout.SingleLine, layout.Size, layout.Text,
+                                      layout.Kind);
   }
-  if (!sameTemplate || last->Values != AShow.Values) {
-    FLastShow.reset();
-    FLastShown = FillCardTemplate(FLastTemplate, AShow.Font, AShow.FontDiv, AShow.Values);
+  if (!FLastShow || FLastShow->Values != AShow.Values) {
+    FLastShown = FillCardTemplate(FLastTemplate, layout.Font, layout.FontDiv, AShow.Values);
     FLastShow = AShow;
   }
   SetSourceGraphic(FLastShown);

@@ -70,14 +70,17 @@ class TLEDClock : public TLEDElement {
   QString FShownText;  // what ShowTemplate drew last
 
  private:
-  // What a template is drawn of.
+  // What a template is laid out of, and the values it is filled with.
   struct TTemplateShow {
-    QString Text;
-    TTemplateKind Kind = tkClock;
-    TFont Font;
-    int FontDiv = 0;
-    bool SingleLine = false;
-    QSize Size;
+    struct TLayout {
+      QString Text;
+      TTemplateKind Kind = tkClock;
+      TFont Font;
+      int FontDiv = 0;
+      bool SingleLine = false;
+      QSize Size;
+      bool operator==(const TLayout&) const = default;
+    } Layout;
     TTemplateValues Values;
   };
   void DrawTemplate(const TTemplateShow& AShow);
