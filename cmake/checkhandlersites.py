@@ -70,17 +70,22 @@ KEYWORDS = {
     "Q_ASSERT_X", "defined", "operator", "const", "explicit", "emit_unused",
 }
 SOURCE_EXT = (".cpp", ".h")
+# The libraries whose functions are looked up by name, whichever are checked.
+DEFAULT_LIBRARIES = ["controls", "skin", "richtext", "app"]
 
 
 BLANKED = re.compile(r"//[^\n]*|/\*.*?\*/|(?<![\w])R\"([^()\s]*)\(.*?\)\1\"|\"(?:\\.|[^\"\\\n])*\"|"
                      r"(?<![\w])'(?:\\.|[^'\\\n])*'|^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M | re.S)
 
 
+NEWLINE = re.compile(r"\n")
+
+
 def blank(text):
     """Returns the text with comments, string and char literals and preprocessor lines blanked (lengths and
     line breaks kept), and the line numbers (1-based) carrying a `// lifetime:` and a `// flag:` note."""
     lifetime, flag = set(), set()
-    newlines = [k for k, ch in enumerate(text) if ch == "\n"]
+    newlines = [m.start() for m in NEWLINE.finditer(text)]
 
     def repl(m):
         t = m.group(0)
@@ -125,13 +130,17 @@ def function_name(head):
     return ""
 
 
+BRACES = re.compile(r"[{};]")
+
+
 def blocks_of(code):
     """The brace blocks of a blanked file. Kinds: scope (namespace, class, enum), function, lambda, control,
     other (plain blocks, initialisers)."""
     result = []
     stack = []
     boundary = 0
-    for i, ch in enumerate(code):
+    for brace in BRACES.finditer(code):
+        i, ch = brace.start(), brace.group(0)
         if ch == "{":
             head = code[boundary:i]
             parent = stack[-1] if stack else None
@@ -209,10 +218,7 @@ class Source:
             self.text = f.read()
         self.code, self.lifetime, self.flagnote = blank(self.text)
         self.lines = self.text.split("\n")
-        self.line_starts = [0]
-        for k, ch in enumerate(self.text):
-            if ch == "\n":
-                self.line_starts.append(k + 1)
+        self.line_starts = [0] + [m.end() for m in NEWLINE.finditer(self.text)]
         self.blocks = blocks_of(self.code)
         self.starts = [b.start for b in self.blocks]
 
@@ -247,24 +253,29 @@ def library_files(source, library):
                 yield path, os.path.relpath(path, source)
 
 
-HANDLER_DECL = re.compile(r"(?:>|\b[A-Za-z_][\w:]*|\))\s*[*&]?\s*\b(F?On[A-Z]\w*)\s*(?:=[^;(){}]*(?:\{[^;]*\})?|\{[^;]*\})?\s*;")
+HANDLER_DECL = re.compile(r"\b(F?On[A-Z]\w*)\s*(?:=[^;(){}]*(?:\{[^;]*\})?|\{[^;]*\})?\s*;")
+TYPE_BEFORE = re.compile(r"(?:>|\)|\b(?!return\b|delete\b)[A-Za-z_][\w:]*)\s*[*&]?\s*$")
 
 
-def handler_names(source):
+def handler_names(source, sources):
+    """Names of handler members: `Type OnX;`, `Type OnX = ...;`, `Type OnX{...};` in any header of src/
+    and in the sources checked."""
     names = set()
+    for s in sources:
+        if s.rel.endswith(".cpp") and "On" in s.text:
+            for m in HANDLER_DECL.finditer(s.code):
+                if TYPE_BEFORE.search(s.code, max(0, m.start() - 60), m.start()):
+                    names.add(m.group(1))
     for d, _, files in os.walk(os.path.join(source, "src")):
         for name in files:
-            if name.endswith(SOURCE_EXT):
+            if name.endswith(".h"):
                 with open(os.path.join(d, name), encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 if "On" not in text:
                     continue
-                code = text
-                for m in HANDLER_DECL.finditer(code):
-                    before = code[max(0, m.start() - 12):m.start(1)]
-                    if re.search(r"\b(return|delete)\s*$", before) or re.search(r"[=,(]\s*$", code[:m.start(1)][-40:]):
-                        continue
-                    names.add(m.group(1))
+                for m in HANDLER_DECL.finditer(text):
+                    if TYPE_BEFORE.search(text, max(0, m.start() - 60), m.start()):
+                        names.add(m.group(1))
     return names
 
 
@@ -476,14 +487,20 @@ def analyse(sources, handlers):
                         and not name.endswith("Event"):
                     defs.setdefault(name, []).append(b)
     helpers = set(LOOP_HELPERS)
+    direct_loopy, callers = set(), {}
+    for s in sources:
+        for m, unit in calls_of(s):
+            f = outer_function(unit)
+            if f is None:
+                continue
+            if is_loop(m, ()):
+                direct_loopy.add(id(f))
+            elif not (m.group(1) and m.group(1) in STATIC_QT and m.group(2) != "processEvents"):
+                callers.setdefault(m.group(2), set()).add(id(f))
     while True:
-        loopy = set()
-        for s in sources:
-            for m, unit in calls_of(s):
-                if is_loop(m, helpers):
-                    f = outer_function(unit)
-                    if f is not None:
-                        loopy.add(id(f))
+        loopy = set(direct_loopy)
+        for n in helpers:
+            loopy |= callers.get(n, set())
         found = {n for n, ds in defs.items() if n not in helpers and all(id(b) in loopy for b in ds)}
         if not found:
             break
@@ -627,28 +644,38 @@ def first_after(walker, code, pos, start, end, guards, stmt_start):
     return ("touch", touch) if touch is not None else (None, end)
 
 
-FLAG_SET = re.compile(r"((?:\b\w+\s*->\s*)?\bF[A-Z]\w*|\bd->\w+)\s*(?:=\s*true\b|\+\+|\+=\s*1\b)|"
-                      r"\+\+\s*((?:\b\w+\s*->\s*)?\bF[A-Z]\w*|\bd->\w+)")
-FLAG_CLEAR = re.compile(r"((?:\b\w+\s*->\s*)?\bF[A-Z]\w*|\bd->\w+)\s*(?:=\s*false\b|--|-=\s*1\b)|"
-                        r"--\s*((?:\b\w+\s*->\s*)?\bF[A-Z]\w*|\bd->\w+)")
+FLAG_SET = re.compile(r"\b(F[A-Z]\w*|d->\w+)\s*(?:=\s*true\b|\+\+|\+=\s*1\b)|\+\+\s*(?:\w+\s*->\s*)?(F[A-Z]\w*|d->\w+)")
+FLAG_CLEAR = re.compile(r"\b(F[A-Z]\w*|d->\w+)\s*(?:=\s*false\b|--|-=\s*1\b)|--\s*(?:\w+\s*->\s*)?(F[A-Z]\w*|d->\w+)")
+OWNER = re.compile(r"(\w+)\s*(?:->|\.)\s*$")
+
+
+def flag_name(code, m):
+    """The flag a match sets or clears, with the object it belongs to (`FList->FBusy`)."""
+    name = m.group(1) or m.group(2)
+    if name.startswith("d->"):
+        return name
+    start = m.start(1) if m.group(1) else m.start(2)
+    owner = OWNER.search(code, max(0, start - 40), start)
+    return f"{owner.group(1)}->{name}" if owner else name
 
 
 def flag_sites(s):
     code = s.code
     result = []
+    sets, clears = {}, {}
+    for table, pattern in ((sets, FLAG_SET), (clears, FLAG_CLEAR)):
+        for m in pattern.finditer(code):
+            f = outer_function(s.unit_at(m.start()))
+            if f is not None:
+                table.setdefault(id(f), []).append((flag_name(code, m), m.start()))
     for f in s.blocks:
-        if f.kind != "function":
+        if f.kind != "function" or id(f) not in sets:
             continue
-        sets = [(re.sub(r"\s", "", m.group(1) or m.group(2)), m.start()) for m in FLAG_SET.finditer(code, f.start, f.end)]
-        clears = [(re.sub(r"\s", "", m.group(1) or m.group(2)), m.start()) for m in FLAG_CLEAR.finditer(code, f.start, f.end)]
         done = set()
-        for name, pos in sets:
+        for name, pos in sets[id(f)]:
             line = s.line_of(pos)
-            later = [c for n, c in clears if n == name and c > pos and s.line_of(c) != line]
+            later = [c for n, c in clears.get(id(f), []) if n == name and c > pos and s.line_of(c) != line]
             if not later or (name, line) in done:
-                continue
-            # A set inside a function nested in this one is that function's.
-            if outer_function(s.block_at(pos)) is not f:
                 continue
             done.add((name, line))
             if line in s.flagnote or (line - 1) in s.flagnote:
@@ -675,19 +702,20 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--source", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     ap.add_argument("--list", action="store_true", help="print every site with its verdict")
-    ap.add_argument("libraries", nargs="*", default=["controls", "skin", "richtext", "app"])
+    ap.add_argument("libraries", nargs="*", default=DEFAULT_LIBRARIES)
     args = ap.parse_args()
     source = os.path.abspath(args.source)
 
-    handlers = handler_names(source)
     sources = []
-    for lib in args.libraries:
+    for lib in dict.fromkeys(list(args.libraries) + DEFAULT_LIBRARIES):
         if not os.path.isdir(os.path.join(source, "src", lib)):
             print(f"checkhandlersites: no library src/{lib}", file=sys.stderr)
             return 2
         for path, rel in library_files(source, lib):
             sources.append(Source(path, rel, lib))
+    handlers = handler_names(source, sources)
     sites, by_lib, helpers = analyse(sources, handlers)
+    sites = [x for x in sites if x.src.library in args.libraries]
     sites.sort(key=lambda x: (x.src.rel, x.line))
 
     bad = [x for x in sites if x.verdict == "unguarded"]
