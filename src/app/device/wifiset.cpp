@@ -148,6 +148,8 @@ void TfmSetWifi::FormShow() {
       LbIp->setText(LangText(QStringLiteral("串口设置界面/本地IP")) + QStringLiteral(" :") + address);
   }
   chkSetIpClick();
+  // The WiFi fields are in sight at every showing, as at the first: unticking them only hid them then.
+  chkSetWifi->SetChecked(true);
   chkSetWifiClick();
 }
 
@@ -167,8 +169,9 @@ void TfmSetWifi::ReadIni() {
   // The rate the saved connection runs at, whatever text an older save left.
   RzCbRate->SetText(QString::number(SavedBaudRate(ini)));
   edtNetIp->SetText(ini.ReadString(kSetting, QStringLiteral("NetPortIP")));
-  // A stored card address is shown: the tick that shows it is on.
-  if (!edtNetIp->Text().isEmpty()) chkSetIp->SetChecked(true);
+  // A stored card address is shown: the tick that shows it is on; without one it is off, whatever was
+  // ticked at an earlier showing that was cancelled.
+  chkSetIp->SetChecked(!edtNetIp->Text().isEmpty());
   const TWifiSettings defaults;
   switch (ini.ReadInteger(kSetting, QStringLiteral("WifiMode"), 0)) {
     case 0: tick(rbAP, [this] { rbAPClick(); }); break;

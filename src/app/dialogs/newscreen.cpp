@@ -613,8 +613,11 @@ void TfmNewScreen::NewScreen(const QString& AName, int ADevNO) {
   FIsNew = true;
   SetSpinText(edtDeviceNO, ADevNO);
   edtDeviceName->SetText(AName + QString::number(ADevNO));
-  // The hidden address box still holds the screen last shown here: a new screen has none of its own yet.
+  // The dialog is kept: a new screen takes none of the screen shown or the card read before it, neither the
+  // hidden address nor the card language nor the device id.
   edtDeviceMemo->SetText(QString());
+  RzCbLanguage->SetItemIndex(0);
+  SetSpinText(RzSpinDeviceId, 0);
   for (rz::TRzRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
     b->SetChecked(false);
   for (rz::TRzComboBox* c : {unitPadKind, unitPadKindCustom, edtDataKind, edtOEKind, edtScanType, cbbScan})
@@ -677,6 +680,8 @@ void TfmNewScreen::LoadScreen(const IFreeNode& AXML) {
     RzCbLanguage->SetItemIndex(0);
     AXML->SetAttribute(dockey::CardLanguage, QStringLiteral("0"));
   }
+  // The screen document keeps no device id: a card read for another screen gives this one none.
+  SetSpinText(RzSpinDeviceId, 0);
   ReadScreenParamCheck();
   ShowDeviceId();
 }

@@ -17,6 +17,7 @@
 #include "controls/widgets/bitbtn.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/spinedit.h"
 #include "controls/widgets/toolbutton.h"
 #include "protocol/base/waitctrl.h"
 #include "protocol/connection/dm.h"
@@ -193,7 +194,12 @@ void TfmMain::miEditDeviceClick() {
   ShowDialog(&EditDeviceDialog());
 }
 
-void TfmMain::miN32Click() { ShowDialog(&SwitchPageDialog()); }
+void TfmMain::miN32Click() {
+  TfrmSwitchPage& dialog = SwitchPageDialog();
+  // Every opening starts at the first program, as the first one did: the program is chosen anew each time.
+  dialog.RzSpinEdit1->SetIntValue(1);
+  ShowDialog(&dialog);
+}
 
 void TfmMain::miN31Click() { ShowDialog(&UpdateContentDialog()); }
 

@@ -167,10 +167,10 @@ void TfmMain::LoadSubtitlePage(const IFreeNode& Area, TLEDElement* Element) {
   rzcbContinue->show();
   chkSingleLine->SetChecked(Area->HasAttribute(dockey::SingleLine) &&
                             TextToBoolDef(Area->GetAttribute(dockey::SingleLine), false));
-  if (rzcbContinue->Checked()) {
-    const int effect = StrToInt(Area->GetAttribute(dockey::AnimateStyle));
-    (effect == 4 ? rzrbContinueToTop : effect == 27 ? rzrbContinueToRight : rzrbContinueToLeft)->SetChecked(true);
-  }
+  // Ticking continuous movement stores the checked direction: a subtitle that does not move continuously
+  // starts from left, not from the direction of the continuous subtitle shown before it.
+  const int effect = rzcbContinue->Checked() ? StrToInt(Area->GetAttribute(dockey::AnimateStyle)) : 0;
+  (effect == 4 ? rzrbContinueToTop : effect == 27 ? rzrbContinueToRight : rzrbContinueToLeft)->SetChecked(true);
   ShowInsertLength(Element);
   cbHorizontalToVertical->SetChecked(Area->HasAttribute(dockey::Vertical) &&
                                      TextToBoolDef(Area->GetAttribute(dockey::Vertical), false));

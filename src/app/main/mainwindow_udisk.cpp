@@ -6,6 +6,7 @@
 #include "app/device/sendcommand.h"
 #include "app/main/mainwindow.h"
 #include "controls/composite/treeview.h"
+#include "controls/widgets/checkbox.h"
 #include "controls/widgets/toolbutton.h"
 #include "protocol/send/sendprogram.h"
 
@@ -39,6 +40,9 @@ void TfmMain::rztbUSBClick() {
   dialog.ProgramXML = [this](rz::TTreeNode* Program) { return GetProgramXML(Program); };
   dialog.ScreenXML = screen;
   dialog.SetTreeView(TreeView1);
+  // The five setting boxes are remembered settings (the dialog keeps them in the ini file); the WiFi box is
+  // not: every export starts without the WiFi parameters, as the first did.
+  dialog.RzCbSetWifi->SetChecked(false);
   dialog.exec();
 }
 
