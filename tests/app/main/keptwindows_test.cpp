@@ -190,6 +190,8 @@ struct TKeptRow {
   bool HasNew = true;
   // Subtrees not compared, each with why: kept on purpose, or no field of the object.
   QStringList Skip = {};
+  // Not compared for the new object: what it takes from the clock as it is made.
+  QStringList NewFromClock = {};
   // What the window stores or sends for the object shown, after the row's own action; empty for none.
   std::function<QString(KeptWindows&, TObject)> Stores = {};
 };
@@ -325,7 +327,9 @@ TEST_P(KeptWindows, ShowsAndStoresForEachObjectWhatAFreshWindowDoes) {
     for (QWidget* root : Roots) Scribble(root, row.Skip, root->window());
   });
   for (TObject object : objects) {
-    row.Show(*this, object, [&](const std::vector<QWidget*>& Roots) { kept[object] = Snapshot(Roots, row.Skip); });
+    row.Show(*this, object, [&](const std::vector<QWidget*>& Roots) {
+      kept[object] = Snapshot(Roots, object == oNew ? row.Skip + row.NewFromClock : row.Skip);
+    });
     if (row.Stores) keptStores[object] = row.Stores(*this, object);
   }
   // A window made afresh for each, afterwards: what the program remembers on purpose (its settings) it
@@ -334,7 +338,9 @@ TEST_P(KeptWindows, ShowsAndStoresForEachObjectWhatAFreshWindowDoes) {
   for (TObject object : objects) {
     Start();
     TFields fresh;
-    row.Show(*this, object, [&](const std::vector<QWidget*>& Roots) { fresh = Snapshot(Roots, row.Skip); });
+    row.Show(*this, object, [&](const std::vector<QWidget*>& Roots) {
+      fresh = Snapshot(Roots, object == oNew ? row.Skip + row.NewFromClock : row.Skip);
+    });
     ASSERT_FALSE(fresh.empty()) << kObjectNames[object];
     EXPECT_EQ(Differences(fresh, kept[object]).join(u'\n'), QString()) << "object " << kObjectNames[object];
     if (row.Stores) {
@@ -381,7 +387,12 @@ const TKeptRow kRows[] = {
     AreaRow("AnalogClock", TAreaKind::akVirtualClock, &TfmMain::tbVirutClock),
     AreaRow("Countdown", TAreaKind::akBackClock, &TfmMain::tbCOMEdit),
     AreaRow("Temperature", TAreaKind::akWeather, &TfmMain::tbCOMEdit),
-    AreaRow("CountText", TAreaKind::akCount, &TfmMain::tbCount),
+    [] {
+      TKeptRow row = AreaRow("CountText", TAreaKind::akCount, &TfmMain::tbCount);
+      // A new count text counts from the moment it is made.
+      row.NewFromClock = {QStringLiteral("rzdtCount_target_date"), QStringLiteral("rzdtCount_target_time")};
+      return row;
+    }(),
     AreaRow("Picture", TAreaKind::akPicture, &TfmMain::tbPictureEdit),
     AreaRow("Gif", TAreaKind::akGif, &TfmMain::tbGifEdit),
     AreaRow("CoolWords", TAreaKind::akAnimateWord, &TfmMain::tbAnimateWord),
@@ -479,7 +490,7 @@ const TKeptRow kDialogRows[] = {
          f.window->N3->trigger();
        }
      },
-     true, {},
+     true, {}, {},
      [](KeptWindows& f, TObject object) {
        if (object == oNew) {
          const int screens = f.window->TreeView1->topLevelItemCount();
