@@ -535,7 +535,8 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
 
   // The background page shows what is stored for the area.
   const IFreeNode background = Area->SelectSingleNode(dockey::Background);
-  int position = 0;
+  // An area without a background shows the defaults, not the threshold and delay of the area shown before.
+  int position = 0, backThreshold = 0, delay = kMinBackgroundDelay;
   if (background) {
     const int type = IntAttr(background, dockey::BackKind, -1);
     if (type == kCustomGifType) {
@@ -544,10 +545,12 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
       position = type + 1;
     }
     if (position < 0 || position >= edtBgAnimateType->Count()) position = 0;
-    SetLevel(tbBackGround, std::clamp(IntAttr(background, dockey::Threshold, 0), 0, kMaxThreshold));
-    edtBgDelay->SetValue(std::clamp(IntAttr(background, dockey::StaySeconds, kMinBackgroundDelay), kMinBackgroundDelay,
-                                    kMaxBackgroundDelay));
+    backThreshold = std::clamp(IntAttr(background, dockey::Threshold, 0), 0, kMaxThreshold);
+    delay = std::clamp(IntAttr(background, dockey::StaySeconds, kMinBackgroundDelay), kMinBackgroundDelay,
+                       kMaxBackgroundDelay);
   }
+  SetLevel(tbBackGround, backThreshold);
+  edtBgDelay->SetValue(delay);
   edtBgAnimateType->SetItemIndex(position);
   edtBgAnimateTypeChange();
   imgBackGound->clear();

@@ -136,7 +136,7 @@ void Scribble(QWidget* W, const QStringList& Skip, QWidget* Window) {
 // ---- the screen the pages show ----
 
 // For every area kind two programs, each with one area of the kind: the area of the first is A, that of the
-// second B. A's subtitle moves continuously up.
+// second B. A's subtitle moves continuously up; B lacks what a page reads only where the area has it.
 QString WriteKeptScreen(const QString& Folder) {
   IFreeNode root = CreateDefaultScreen(true);
   TScreenProps props = ReadScreenProps(root);
@@ -169,6 +169,15 @@ QString WriteKeptScreen(const QString& Folder) {
       if (kind == TAreaKind::akSubtitle && p == 0) {
         element->SetAttribute(dockey::Continuous, QStringLiteral("True"));
         element->SetAttribute(dockey::AnimateStyle, QStringLiteral("4"));
+      }
+      if (p == 1) {
+        // B as an older file holds it: without what the pages read only where it is.
+        for (const QString& name : {dockey::BorderColor, dockey::Vertical, dockey::Angle, dockey::Threshold,
+                                    dockey::ThresholdG, dockey::ThresholdB, dockey::DateColor, dockey::TimeColor,
+                                    dockey::WeekColor, dockey::MaxSize})
+          element->OleNode().remove_attribute(name.toUtf8().constData());
+        if (kind == TAreaKind::akSubtitle) element->OleNode().remove_attribute(dockey::SingleLine.toUtf8().constData());
+        if (const IFreeNode background = element->SelectSingleNode(dockey::Background)) element->DeleteNode(background);
       }
     }
   }
