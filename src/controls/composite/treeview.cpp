@@ -187,13 +187,9 @@ void TRzCustomTreeView::SetSelected(TTreeNode* node) {
   }
 }
 
-TTreeNode* TRzCustomTreeView::GetNodeAt(int x, int y) const {
-  QTreeWidgetItem* item = itemAt(x, y);
-  if (!item) return nullptr;
-  // The platform's hit test answers only over the node's images and text, not the rest of its row.
-  const TRect row = NodeRect(NodeOf(item), false);
-  return x >= row.Left ? NodeOf(item) : nullptr;
-}
+// The node of the row at the point, its expand button and indentation included: a right click there, a
+// right drag begun there and a drop there all act on that row's node.
+TTreeNode* TRzCustomTreeView::GetNodeAt(int x, int y) const { return NodeOf(itemAt(x, y)); }
 
 TCustomImageList* TRzCustomTreeView::Images() const { return FImages; }
 
@@ -817,9 +813,9 @@ void TRzCustomTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TRzCustomTreeView::contextMenuEvent(QContextMenuEvent* event) {
-  // Mouse menus come from the right-button release; the keyboard's from the key handler.
-  if (event->reason() == QContextMenuEvent::Keyboard && !FMenuAlreadyHandled && !Selected())
-    ShowContextMenuForSelection();
+  // Mouse menus come from the right-button release; the keyboard's from the key handler: the Menu key's
+  // context-menu event comes just before its key press, and the two are one request. Accepted all the same,
+  // so that no parent offers its own menu.
   event->accept();
 }
 

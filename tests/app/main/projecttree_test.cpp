@@ -12,6 +12,7 @@
 #include "ledscreen/screen/ledelement.h"
 #include "mainwindowfixture.h"
 #include "programsfixture.h"
+#include "realinput.h"
 
 using namespace tavrino;
 using namespace tavrino::test;
@@ -103,8 +104,9 @@ TEST_F(ProjectTree, DeleteAsksWithTheNodeTextAndNoKeepsEverything) {
 }
 
 TEST_F(ProjectTree, TheMenuOfARightClickedNodeActsOnThatNode) {
-  // Right-clicks the node and chooses Item in the menu that shows; answers the menu's visible items.
-  const auto choose = [&](rz::TTreeNode* node, QAction* item) {
+  // Right-clicks the node (on its text, or on its expand button) and chooses Item in the menu that shows;
+  // answers the menu's visible items.
+  const auto choose = [&](rz::TTreeNode* node, QAction* item, bool onButton = false) {
     QStringList shown;
     QTimer::singleShot(0, window->PopupMenu1, [&] {
       rz::TPopupMenu* menu = window->PopupMenu1;
@@ -113,7 +115,9 @@ TEST_F(ProjectTree, TheMenuOfARightClickedNodeActsOnThatNode) {
       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     });
     Tree().scrollToItem(node);
-    QTest::mouseClick(Tree().viewport(), Qt::RightButton, {}, Tree().visualItemRect(node).center());
+    const QRect row = Tree().visualItemRect(node);
+    x11::RightClick(Tree().viewport(), onButton ? QPoint(row.left() - Tree().indentation() / 2, row.center().y())
+                                                 : row.center());
     return shown;
   };
   const QStringList programItems{QStringLiteral("N25"), QStringLiteral("N14"), QStringLiteral("N15"), QStringLiteral("N17")};
@@ -133,6 +137,14 @@ TEST_F(ProjectTree, TheMenuOfARightClickedNodeActsOnThatNode) {
   EXPECT_EQ(Messages()[0].Text, QStringLiteral("确定要删除节目“节目2”吗？"));
   EXPECT_EQ(screen->Count(), 2);
   EXPECT_EQ(Tree().Selected(), area);
+
+  // The [+] of the other program is that program's: it moves down, and the selected area's program stays.
+  Click(area);
+  rz::TTreeNode* first = screen->Item(0);
+  ASSERT_TRUE(first->HasChildren());
+  EXPECT_EQ(choose(first, window->N15, true), programItems);
+  EXPECT_EQ(NodeIDs(screen), (QStringList{QStringLiteral("N1001"), QStringLiteral("N1002")}));
+  EXPECT_EQ(DocProgramIDs(), (QStringList{QStringLiteral("N1001"), QStringLiteral("N1002")}));
 }
 
 TEST_F(ProjectTree, DeletingAnAreaRemovesItsOwnElementNotTheActiveOne) {

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "../base/shownwidget.h"
+#include "../base/virtualx11.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/popupmenu.h"
 #include "controls/composite/treeview.h"
+#include "realinput.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -412,7 +414,7 @@ TEST(TreeViewInput, RightClickOffersTheNodeMenuWithoutMovingTheSelection) {
     shown = replacement.isVisible();
     QTest::mouseClick(&replacement, Qt::LeftButton, Qt::NoModifier, replacement.actionGeometry(command).center());
   });
-  QTest::mouseClick(t.View->viewport(), Qt::RightButton, Qt::NoModifier, click);
+  test::x11::RightClick(t.View->viewport(), click);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Node, b);
   EXPECT_EQ(calls[0].Pos, click);
@@ -437,7 +439,7 @@ TEST(TreeViewInput, RightClickOffersTheNodeMenuWithoutMovingTheSelection) {
   };
   shown = false;
   closeWhenShown(popup, shown);
-  QTest::mouseClick(t.View->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(100, 90));
+  test::x11::RightClick(t.View->viewport(), QPoint(100, 90));
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Node, nullptr);
   EXPECT_TRUE(shown);
@@ -448,13 +450,91 @@ TEST(TreeViewInput, RightClickOffersTheNodeMenuWithoutMovingTheSelection) {
   calls.clear();
   shown = false;
   closeWhenShown(replacement, shown);
-  QTest::keyClick(t.View.get(), Qt::Key_Menu);
+  test::x11::MenuKey(t.View.get());
   ASSERT_EQ(calls.size(), 1u);
   const TRect ra = a->DisplayRect(true);
   EXPECT_EQ(calls[0].Node, a);
   EXPECT_EQ(calls[0].Pos, QPoint((ra.Left + ra.Right) / 2, (ra.Top + ra.Bottom) / 2));
   EXPECT_TRUE(shown);
+}
 
+// Closes the menu each time it shows, counting the times.
+struct MenuCloser {
+  int Shown = 0;
+  QMetaObject::Connection Connection;
+  explicit MenuCloser(QMenu& menu) {
+    Connection = QObject::connect(&menu, &QMenu::aboutToShow, &menu, [this, &menu] {
+      ++Shown;
+      QTimer::singleShot(0, &menu, [&menu] { menu.close(); });
+    });
+  }
+  ~MenuCloser() { QObject::disconnect(Connection); }
+};
+
+// A right click on a row's expand button or indentation is a click on that row's node: its menu, not the
+// selected node's, and the node a right drag or a drop there finds.
+TEST(TreeViewInput, TheButtonAndIndentOfARowAreItsNode) {
+  Tree t;
+  TTreeNode* a = t.Add(nullptr, "alpha");
+  TTreeNode* b = t.Add(nullptr, "beta");
+  TTreeNode* b1 = t.Add(b, "beta one");
+  t.Add(b1, "beta one one");
+  t.View->SetShowButtons(true);
+  t.View->FullExpand();
+  QMenu popup;
+  t.View->SetPopupMenu(&popup);
+  ShowAt(*t.View, 200, 150);
+  t.View->SetSelected(a);
+  std::vector<TTreeNode*> asked;
+  t.View->OnNodeContextMenu = [&](QObject*, TTreeNode* n, QPoint&, QMenu*& menu) {
+    asked.push_back(n);
+    menu = nullptr;
+  };
+  const auto rowOf = [&](TTreeNode* n) { return t.View->visualItemRect(n); };
+  const struct {
+    const char* Name;
+    TTreeNode* Node;
+    QPoint At;
+  } points[] = {
+      {"the expand button of a root", b, QPoint(rowOf(b).left() - t.View->indentation() / 2, rowOf(b).center().y())},
+      {"the expand button of a child", b1, QPoint(rowOf(b1).left() - t.View->indentation() / 2, rowOf(b1).center().y())},
+      {"the indentation of a child", b1, QPoint(2, rowOf(b1).center().y())},
+      {"right of the text", b, QPoint(rowOf(b).right() - 2, rowOf(b).center().y())},
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.Name);
+    asked.clear();
+    EXPECT_EQ(t.View->GetNodeAt(p.At.x(), p.At.y()), p.Node);
+    test::x11::RightClick(t.View->viewport(), p.At);
+    EXPECT_EQ(asked, std::vector<TTreeNode*>{p.Node});
+    EXPECT_EQ(t.View->Selected(), a);
+    EXPECT_TRUE(b->Expanded());
+    EXPECT_TRUE(b1->Expanded());
+  }
+}
+
+// The Menu key sends a context-menu event and then its key press: one request, one menu, with or without a
+// selected node.
+TEST(TreeViewInput, TheMenuKeyShowsOneMenu) {
+  Tree t;
+  TTreeNode* a = t.Add(nullptr, "alpha");
+  QMenu popup;
+  t.View->SetPopupMenu(&popup);
+  ShowAt(*t.View, 200, 150);
+  int asked = 0;
+  t.View->OnNodeContextMenu = [&](QObject*, TTreeNode*, QPoint&, QMenu*&) { ++asked; };
+  for (TTreeNode* selected : {static_cast<TTreeNode*>(nullptr), a}) {
+    SCOPED_TRACE(selected ? "a selected node" : "no selected node");
+    t.View->SetSelected(selected);
+    asked = 0;
+    MenuCloser closer(popup);
+    test::x11::MenuKey(t.View.get());
+    EXPECT_EQ(closer.Shown, 1);
+    EXPECT_EQ(asked, selected ? 1 : 0);
+    // Shift+F10 has no context-menu event: its key press alone.
+    test::x11::Key(t.View.get(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(closer.Shown, 2);
+  }
 }
 
 // Every menu route of the tree shows the menu as the tree's own pop-up menu: the menu learns the tree as
@@ -477,11 +557,11 @@ TEST(TreeViewInput, MenusPopUpAsTheTreesOwnByTheirAlignment) {
     QPoint At;
   } routes[] = {
       {"right click on a node", nullptr,
-       [&] { QTest::mouseClick(t.View->viewport(), Qt::RightButton, {}, nodeCentre); }, nodeCentre},
+       [&] { test::x11::RightClick(t.View->viewport(), nodeCentre); }, nodeCentre},
       {"right click on the background", nullptr,
-       [&] { QTest::mouseClick(t.View->viewport(), Qt::RightButton, {}, QPoint(150, 120)); }, QPoint(150, 120)},
-      {"menu key on the selected node", a, [&] { QTest::keyClick(t.View.get(), Qt::Key_Menu); }, nodeCentre},
-      {"menu key with nothing selected", nullptr, [&] { QTest::keyClick(t.View.get(), Qt::Key_Menu); }, QPoint(0, 0)},
+       [&] { test::x11::RightClick(t.View->viewport(), QPoint(150, 120)); }, QPoint(150, 120)},
+      {"menu key on the selected node", a, [&] { test::x11::MenuKey(t.View.get()); }, nodeCentre},
+      {"menu key with nothing selected", nullptr, [&] { test::x11::MenuKey(t.View.get()); }, QPoint(0, 0)},
   };
   for (const auto& route : routes) {
     SCOPED_TRACE(route.Name);
@@ -500,6 +580,13 @@ TEST(TreeViewInput, MenusPopUpAsTheTreesOwnByTheirAlignment) {
     EXPECT_EQ(geometry.right() + 1, global.x());
     EXPECT_EQ(geometry.top(), global.y());
   }
+}
+
+// The Menu key and right clicks on a row's button as a real X11 display delivers them.
+TEST(TreeViewInput, MenusOnAVirtualDisplay) {
+  if (tavrino::test::OnX11()) return;  // the child runs the cases themselves
+  tavrino::test::RunOnVirtualX11(QStringLiteral("TreeViewInput.TheMenuKeyShowsOneMenu"));
+  tavrino::test::RunOnVirtualX11(QStringLiteral("TreeViewInput.TheButtonAndIndentOfARowAreItsNode"));
 }
 
 }  // namespace
