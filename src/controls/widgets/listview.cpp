@@ -955,14 +955,17 @@ void TRzCustomListView::mousePressEvent(QMouseEvent* event) {
 
 void TRzCustomListView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
+  // The Menu key's context-menu event comes just before its key press, which shows the menu: one request,
+  // one menu. Accepted all the same, so that no parent offers its own.
+  if (event->reason() != QContextMenuEvent::Mouse) return;
   // The menu's loop or a handler may free the list view.
   const QPointer<TRzCustomListView> alive(this);
-  if (event->reason() == QContextMenuEvent::Mouse) {
-    const bool onItem = GetItemAt(event->pos().x(), event->pos().y()) != nullptr;
-    ShowContextMenu(event->pos(), onItem);
-  } else {
-    ShowContextMenu(QPoint(0, 0), false);
-  }
+  // A right click's event comes with the press, before a click on empty space has deselected the items:
+  // empty space gets the list's own menu, whatever item has the focus.
+  if (GetItemAt(event->pos().x(), event->pos().y()))
+    ShowContextMenu(event->pos(), true);
+  else
+    ShowListMenu(event->pos());
   if (alive) FRightClicked = false;
 }
 
@@ -986,20 +989,22 @@ void TRzCustomListView::keyPressEvent(QKeyEvent* event) {
   QTreeWidget::keyPressEvent(event);
 }
 
+// The list's own menu, for no item: OnContextPopup, then the PopupMenu unless the handler took the request.
+void TRzCustomListView::ShowListMenu(QPoint pos) {
+  FMenuAlreadyHandled = true;
+  bool handled = false;
+  const QPointer<TRzCustomListView> alive(this);
+  if (OnContextPopup) OnContextPopup(this, pos, handled);
+  if (alive && !handled && FPopupMenu) PopupMenuAt(FPopupMenu, pos);
+}
+
 void TRzCustomListView::ShowContextMenu(QPoint pos, bool rightClickOnItem) {
   TListItem* focused = ItemFocused();
-  auto defaultPopup = [&] {
-    FMenuAlreadyHandled = true;
-    bool handled = false;
-    const QPointer<TRzCustomListView> alive(this);
-    if (OnContextPopup) OnContextPopup(this, pos, handled);
-    if (alive && !handled && FPopupMenu) PopupMenuAt(FPopupMenu, pos);
-  };
   if (!focused || rightClickOnItem) {
     if (rightClickOnItem)
       ShowItemContextMenu(pos);
     else
-      defaultPopup();
+      ShowListMenu(pos);
     return;
   }
   if (focused->isSelected()) {
@@ -1007,7 +1012,7 @@ void TRzCustomListView::ShowContextMenu(QPoint pos, bool rightClickOnItem) {
   } else if (TListItem* sel = Selected()) {
     ShowItemContextMenu(ItemRect(sel).center());
   } else {
-    defaultPopup();
+    ShowListMenu(pos);
   }
 }
 

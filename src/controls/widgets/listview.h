@@ -280,6 +280,7 @@ class TRzCustomListView : public QTreeWidget, public IParentColorClient {
   virtual bool DoCheckStateChanging(TListItem* item, bool toBeChecked);
   virtual void ShowContextMenu(QPoint pos, bool rightClickOnItem);
   virtual void ShowItemContextMenu(QPoint pos);
+  void ShowListMenu(QPoint pos);
   void PopupMenuAt(QMenu* menu, QPoint pos);
   virtual void DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu);
   virtual void ColumnClick(int column);

@@ -17,10 +17,12 @@
 
 #include "../base/controlwindow.h"
 #include "../base/shownwidget.h"
+#include "../base/virtualx11.h"
 #include "controls/base/imagelist.h"
 #include "controls/base/framecontroller.h"
 #include "controls/widgets/listview.h"
 #include "platform/graphics/canvas.h"
+#include "realinput.h"
 #include "testsupport.h"
 
 namespace tavrino::rz {
@@ -395,29 +397,57 @@ TEST(ListView, RightClickOnAnItemAsksForItsMenu) {
     menu = nullptr;  // nothing pops up
   };
   const QPoint p = v.List.visualItemRect(v.List.Item(1)).center();
-  QTest::mouseClick(v.List.viewport(), Qt::RightButton, {}, p);
-  QContextMenuEvent byMouse(QContextMenuEvent::Mouse, p, v.List.viewport()->mapToGlobal(p));
-  QCoreApplication::sendEvent(v.List.viewport(), &byMouse);
+  test::x11::RightClick(v.List.viewport(), p);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], v.List.Item(1));
   EXPECT_EQ(given, nullptr);  // no PopupMenu assigned
-  // From the keyboard: the focused, selected item.
-  QTest::keyClick(&v.List, Qt::Key_Menu);
+  // From the keyboard: the focused, selected item, asked once for the context-menu event and the key press.
+  test::x11::MenuKey(&v.List);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1], v.List.Item(1));
-  // A click on empty space clears the selection, so no item menu shows.
-  const QPoint empty(10, v.List.viewport()->height() - 5);
-  std::vector<QPoint> popups;  // the default popup asks its hook instead
-  v.List.OnContextPopup = [&](QObject*, QPoint pos, bool& handled) {
-    popups.push_back(pos);
-    handled = true;
-  };
-  QTest::mouseClick(v.List.viewport(), Qt::RightButton, {}, empty);
-  QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, empty, v.List.viewport()->mapToGlobal(empty));
-  QCoreApplication::sendEvent(v.List.viewport(), &onEmpty);
-  EXPECT_EQ(asked.size(), 2u);
-  ASSERT_FALSE(popups.empty());
-  EXPECT_EQ(popups[0], empty);
+}
+
+// A right click on empty space offers the list's own menu, not the focused item's, in every view style:
+// its context-menu event comes with the press, while the item is still selected. The Menu key's
+// context-menu event and key press are one request: one menu, one OnContextPopup.
+TEST(ListViewStyles, EmptySpaceAndTheMenuKeyOfferTheListsOwnMenuOnce) {
+  for (TViewStyle style : {vsReport, vsIcon, vsSmallIcon, vsList}) {
+    SCOPED_TRACE(int(style));
+    ReportView v;
+    TListItem* a = v.ShowTwoRowsIn(style);
+    QCoreApplication::processEvents();
+    a->setSelected(true);
+    std::vector<TListItem*> asked;
+    std::vector<QPoint> popups;
+    v.List.OnItemContextMenu = [&](QObject*, TListItem* item, QPoint&, QMenu*& menu) {
+      asked.push_back(item);
+      menu = nullptr;
+    };
+    v.List.OnContextPopup = [&](QObject*, QPoint pos, bool& handled) {
+      popups.push_back(pos);
+      handled = true;
+    };
+    QWidget* surface = v.List.IconView() ? v.List.IconView()->viewport() : v.List.viewport();
+    const QPoint empty(surface->width() - 10, surface->height() - 10);
+    ASSERT_EQ(v.List.GetItemAt(empty.x(), empty.y()), nullptr);
+    test::x11::RightClick(surface, empty);
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], empty);
+    EXPECT_FALSE(a->isSelected());  // the release deselected it
+
+    // Nothing selected: the Menu key offers the list's menu once.
+    popups.clear();
+    test::x11::MenuKey(&v.List);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(popups.size(), 1u);
+    // The focused, selected item: its menu once, and no list menu.
+    popups.clear();
+    a->setSelected(true);
+    test::x11::MenuKey(&v.List);
+    EXPECT_EQ(asked, std::vector<TListItem*>{a});
+    EXPECT_TRUE(popups.empty());
+  }
 }
 
 TEST(ListView, HeaderSectionsShowTheirColumnImage) {
@@ -866,5 +896,12 @@ TEST(ListViewStyles, ParentColorFollowsTheParent) {
   EXPECT_EQ(list->Color(), clRed);
 }
 
+// Right clicks on empty space and the Menu key as a real X11 display delivers them.
+TEST(ListViewStyles, MenusOnAVirtualDisplay) {
+  if (test::OnX11()) return;  // the child runs the cases themselves
+  test::RunOnVirtualX11(QStringLiteral("ListViewStyles.EmptySpaceAndTheMenuKeyOfferTheListsOwnMenuOnce"));
+}
+
 }  // namespace
+
 }  // namespace tavrino::rz
