@@ -68,11 +68,13 @@ void TRzPageControl::Recalculate() {
   Tabs().Clear();
   for (TRzTabSheet* page : FPages)
     if (page->TabVisible()) page->AssignTo(*Tabs().Add());
+  // The active page keeps its place while the tabs are renumbered around it: its tab's number is no change
+  // of page to ask OnChanging about, and a refusal must not leave TabIndex on another page's tab.
   if (FActivePage) {
     if (!FActivePage->TabVisible())
       SetTabIndex(-1);
     else if (FActivePage->TabIndex() != TabIndex())
-      SetTabIndex(FActivePage->TabIndex());
+      FollowCurrentTab(FActivePage->TabIndex());
   }
   TRzCustomTabControl::Recalculate();
 }

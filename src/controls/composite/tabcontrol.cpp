@@ -447,22 +447,7 @@ void TRzCustomTabControl::SetTabIndex(int value) {
       }
     }
     bool scrolled = false;
-    if (allowed) {
-      d->TabIndex = value;
-      if (d->FScrollerNeeded) {
-        if (value < d->FFirstInView) {
-          d->FFirstInView = value;
-          scrolled = true;
-        } else {
-          while (d->FFirstInView < value && !TabInView(d->Tab(value))) {
-            ++d->FFirstInView;
-            scrolled = true;
-          }
-        }
-      } else {
-        MoveRowToFront();
-      }
-    }
+    if (allowed) scrolled = MakeCurrent(value);
     const bool changed = d->TabIndex != old;
     if (scrolled || changed) {
       InvalidateTabs();
@@ -475,6 +460,43 @@ void TRzCustomTabControl::SetTabIndex(int value) {
       if (!alive) return;
     }
   }
+  if (d->ShowCloseButton && d->FCloseButton) d->FCloseButton->update();
+  UpdateActiveTabCloseButton();
+  if (d->ShowMenuButton && d->FMenuButton) d->FMenuButton->update();
+}
+
+// Tab Value becomes the current one and comes into view: the row scrolls to it, or its row moves next to
+// the card. Answers whether the row scrolled.
+bool TRzCustomTabControl::MakeCurrent(int value) {
+  d->TabIndex = value;
+  bool scrolled = false;
+  if (d->FScrollerNeeded) {
+    if (value < d->FFirstInView) {
+      d->FFirstInView = value;
+      scrolled = true;
+    } else {
+      while (d->FFirstInView < value && !TabInView(d->Tab(value))) {
+        ++d->FFirstInView;
+        scrolled = true;
+      }
+    }
+  } else {
+    MoveRowToFront();
+  }
+  return scrolled;
+}
+
+void TRzCustomTabControl::FollowCurrentTab(int value) {
+  if (Loading || TabIndexLocked()) {
+    d->TabIndex = value;
+    return;
+  }
+  if (d->ValidIndex(value))
+    MakeCurrent(value);
+  else
+    d->TabIndex = -1;
+  InvalidateTabs();
+  if (d->FScroller) d->FScroller->update();
   if (d->ShowCloseButton && d->FCloseButton) d->FCloseButton->update();
   UpdateActiveTabCloseButton();
   if (d->ShowMenuButton && d->FMenuButton) d->FMenuButton->update();
@@ -529,7 +551,12 @@ void TRzCustomTabControl::UpdateLayout() {
     SetTabIndex(index);
   }
   if (!alive) return;
-  // No selectable tab left: the current one stays, hidden, and takes its glyph with it.
+  // No selectable tab left: the current one stays, hidden, and takes its glyph with it; but a current tab
+  // that was deleted is no tab at all, and the index may not point past the tabs.
+  if (d->TabIndex >= d->TabCount()) {
+    d->TabIndex = -1;
+    InvalidateTabs();
+  }
   UpdateActiveTabCloseButton();
 
   if (DisplayRect() != d->FPrevDisplayRect) AlignControls();

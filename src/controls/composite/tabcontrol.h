@@ -258,6 +258,9 @@ class TRzCustomTabControl : public QWidget, public IParentColorClient {
   virtual void RemoveActiveTab() {}
   virtual void MoveActiveTab(int) {}
   virtual bool TabIndexLocked() { return false; }
+  // The tabs were renumbered under the current one (a tab before it hidden or shown): the index follows
+  // its tab without the change protocol, for the current tab stays the same.
+  void FollowCurrentTab(int value);
   // The index of the tab an OnChanging handler was asked about, after the handler changed the tabs;
   // -1 when it is gone.
   virtual int TabAfterChanging(const TRzTabData* tab) const;
@@ -307,6 +310,7 @@ class TRzCustomTabControl : public QWidget, public IParentColorClient {
   void PlaceTabs();
   void JustifyRows();
   void MoveRowToFront();
+  bool MakeCurrent(int value);
   bool CheckScrollerNeeded() const;
   void PositionScroller();
   void PositionCloseButton();

@@ -526,7 +526,7 @@ void TRzCustomTabControl::PaintCard(TCanvas& canvas, int row) {
   bool handled = false;
   DoPaintCardBackground(canvas, row, fill, handled);
   if (!handled)
-    canvas.FillRect(fill.ToQRect(), d->UseColoredTabs && d->TabIndex >= 0 ? d->Tab(d->TabIndex)->Color : d->Color);
+    canvas.FillRect(fill.ToQRect(), d->UseColoredTabs && d->ValidIndex(d->TabIndex) ? d->Tab(d->TabIndex)->Color : d->Color);
   if (d->ShowCardFrame) {
     d->FCommands = {ocResetColor, 0, 0};
     AddCardOutline(row);

@@ -362,6 +362,25 @@ TEST(PageControlTabs, TabsCountOnlyPagesWithVisibleTabs) {
   EXPECT_EQ(p.Control->PageForTab(-1), nullptr);
   EXPECT_EQ(p.Control->Tabs()[1]->Caption, QStringLiteral("C"));
 
+  // Renumbering is no change of page: TabIndex follows the active page's tab without asking OnChanging, so
+  // a handler that refuses every change cannot leave it on another page's tab.
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refusing" : "allowing");
+    p.Refuse = refuse;
+    p.Events.clear();
+    p.Sheets[0]->SetTabVisible(false);
+    EXPECT_EQ(p.Control->TabIndex(), 1);
+    EXPECT_EQ(p.Control->PageForTab(p.Control->TabIndex()), p.Sheets[3]);
+    p.Sheets[0]->SetTabVisible(true);
+    EXPECT_EQ(p.Control->TabIndex(), 2);
+    EXPECT_EQ(p.Control->PageForTab(p.Control->TabIndex()), p.Sheets[3]);
+    EXPECT_EQ(p.Events, QStringList{});
+    p.Control->UpdateLayout();
+    EXPECT_EQ(p.Control->TabIndex(), 2);
+    EXPECT_EQ(p.Control->ActivePage(), p.Sheets[3]);
+  }
+  p.Refuse = false;
+
   // Ctrl+Tab and Ctrl+Shift+Tab cycle through pages with visible tabs, wrapping.
   QApplication::setActiveWindow(&p.Form);
   p.Control->setFocus();

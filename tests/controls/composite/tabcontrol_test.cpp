@@ -122,6 +122,32 @@ TEST(TabControlModel, ACurrentTabThatGoesPassesToTheNextSelectableOne) {
   EXPECT_EQ(u.Control->TabIndex(), 0);
 }
 
+// The current last tab deleted while no other tab may take its place (disabled, or refused by OnChanging):
+// no index is left past the tabs for the paint that follows, in coloured tabs too.
+TEST(TabControlModel, ADeletedCurrentLastTabLeavesNoIndexPastTheTabs) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "disabled");
+    Tabs t{"A", "B", "C"};
+    t.Control->SetUseColoredTabs(true);
+    t.Show();
+    t.Control->SetTabIndex(2);
+    ASSERT_EQ(t.Control->TabIndex(), 2);
+    if (refuse) {
+      t.Refuse = true;
+    } else {
+      t.Control->Tabs()[0]->Enabled = false;
+      t.Control->Tabs()[1]->Enabled = false;
+    }
+    t.Events.clear();
+    t.Control->Tabs().Delete(2);
+    t.Control->Recalculate();
+    const QImage painted = Grab(*t.Control);
+    EXPECT_EQ(t.Control->TabIndex(), -1);
+    EXPECT_FALSE(t.Events.contains(QStringLiteral("change")));
+    EXPECT_FALSE(painted.isNull());
+  }
+}
+
 TEST(TabControlModel, FrameOptionsForceEachOther) {
   Tabs t;
   t.Control->SetShowShadow(true);
