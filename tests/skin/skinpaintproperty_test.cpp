@@ -1,12 +1,14 @@
 // Every skinned control, in every resize mode of its record and through every change of its skin data
-// (set, replaced, emptied, set to nil, freed, a record of another class): its own painting covers the whole
+// (set, replaced, emptied, set to nil, cleared, freed, a record of another class): its own painting covers the whole
 // control, equals what PaintskinTo draws where the class has it, its window is shaped by the current mask
-// only, and its size stays usable.
+// only, and its size stays usable. A panel's children lie in the client rectangle of the skin it shows, and
+// a rolled-up panel without a skin is the skinless band's height, whichever way the skin went.
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <functional>
 
+#include "controls/base/childalign.h"
 #include "skin/base/skinpaint.h"
 #include "skin/controls/skinpanel.h"
 #include "skin/controls/skinspeedbutton.h"
@@ -89,6 +91,15 @@ std::vector<TKind> Kinds() {
          p->SetCaption(QStringLiteral("Ab"));
          p->SetCaptionMode(true);
          p->SetTransparentMode(true);
+         return p;
+       },
+       RecordOf<TbsDataSkinPanelControl>()},
+      {"rolled-up panel with a caption", "panel",
+       [](QWidget* F) {
+         auto* p = new TbsSkinPanel(F);
+         p->SetCaption(QStringLiteral("Ab"));
+         p->SetCaptionMode(true);
+         p->SetRollUpMode(true);
          return p;
        },
        RecordOf<TbsDataSkinPanelControl>()},
@@ -197,6 +208,14 @@ TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinCh
       auto* windowed = dynamic_cast<TbsSkinCustomControl*>(control);
       auto* panel = dynamic_cast<TbsSkinPanel*>(control);
       ASSERT_TRUE(face);
+      // A child filling the panel's client rectangle; a panel in roll-up mode starts rolled up.
+      QWidget* child = nullptr;
+      if (panel) {
+        child = new QWidget(panel);
+        rz::SetChildAlign(child, rz::alClient);
+        child->show();
+        if (panel->RollUpMode()) panel->SetRollUpState(true);
+      }
 
       std::unique_ptr<TbsSkinData> first = MakeSkin(kind, mode, fill, 200, true);
       std::unique_ptr<TbsSkinData> second = MakeSkin(kind, mode, fill, 40, false);
@@ -204,21 +223,28 @@ TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinCh
       test::AddRecord<TbsDataSkinControl>(*other, kind.RecordName).PictureIndex = 0;
 
       // Each step leaves the skin the control should show: its mask when it has one.
+      // Empty set by hand comes with no notice (the skin data's own changes send theirs): only the paint
+      // follows it, and the layout waits for the next notice.
       struct TStep {
         const char* Name;
         std::function<void()> Run;
-        bool Skinned, Masked;
+        bool Skinned, Masked, Noticed = true;
       } steps[] = {
           {"set", [&] { control->SetSkinData(first.get()); }, true, true},
           {"replaced", [&] { control->SetSkinData(second.get()); }, true, false},
           {"replaced back", [&] { control->SetSkinData(first.get()); }, true, true},
-          {"emptied", [&] { first->Empty = true; }, false, false},
+          {"emptied", [&] { first->Empty = true; }, false, false, false},
           {"loaded again", [&] {
              first->Empty = false;
              control->SetSkinData(first.get());
            }, true, true},
           {"set to nil", [&] { control->SetSkinData(nullptr); }, false, false},
           {"set once more", [&] { control->SetSkinData(first.get()); }, true, true},
+          {"cleared", [&] { first->ClearSkin(); }, false, false},
+          {"set after clearing", [&] {
+             first = MakeSkin(kind, mode, fill, 200, true);
+             control->SetSkinData(first.get());
+           }, true, true},
           {"freed", [&] { first.reset(); }, false, false},
           {"a record of another class", [&] { control->SetSkinData(other.get()); }, false, false},
       };
@@ -235,7 +261,15 @@ TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinCh
 
         EXPECT_GT(control->width(), 0) << where;
         EXPECT_GT(control->height(), 0) << where;
-        if (!step.Skinned) {
+        const bool rolledUp = panel && panel->RollUpState();
+        if (panel && !rolledUp && step.Noticed) {
+          EXPECT_EQ(child->geometry(), panel->GetSkinClientRect().ToQRect())
+              << where << ": the children keep another skin's client rectangle";
+        }
+        if (rolledUp && !step.Skinned && step.Noticed) {
+          EXPECT_EQ(control->height(), panel->DefaultCaptionHeight() + 1)
+              << where << ": a rolled-up panel keeps another skin's band height";
+        } else if (!step.Skinned && !rolledUp) {
           EXPECT_EQ(control->size(), before) << where << ": a lost skin resizes nothing";
         } else if (face->ResizeMode == 0) {
           EXPECT_EQ(control->size(), QSize(40, 30)) << where << ": mode 0 takes the picture's size";
@@ -244,7 +278,11 @@ TEST(SkinPaintProperty, EveryControlPaintsWholeShapedAndUsableThroughEverySkinCh
         if (std::string(step.Name) == "set" && v < std::size(Modes))
           sheetPainter.drawImage(static_cast<int>(k) * 70 + 2, static_cast<int>(m) * 50 + 2, own);
         if (!windowed) continue;
-        const bool shaped = step.Skinned && step.Masked && face->ResizeMode != -1;
+        // A band no taller than the skin's top and bottom corners (a rolled-up panel) has no client part and no
+        // shape to cut.
+        const bool shorterThanCorners = (face->ResizeMode == 1 || face->ResizeMode == 3) &&
+                                        control->height() <= mode.LT.Y + (mode.SkinRect.Bottom - mode.LB.Y);
+        const bool shaped = step.Skinned && step.Masked && face->ResizeMode != -1 && !shorterThanCorners;
         EXPECT_EQ(windowed->WindowRegion().has_value(), shaped) << where;
         EXPECT_EQ(control->mask().isEmpty(), !shaped) << where << ": the window is cut by a mask it no longer has";
         if (shaped) {

@@ -34,10 +34,11 @@ TbsSkinPanel::TbsSkinPanel(QWidget* AParent) : TbsSkinCustomControl(AParent) {
 
 TbsSkinPanel::~TbsSkinPanel() = default;
 
+// A skinned face draws the caption outside caption mode too, wherever its record has a caption rectangle.
 void TbsSkinPanel::SetCaption(const QString& Value) {
   if (FCaption == Value) return;
   FCaption = Value;
-  if (FCaptionMode) Repaint();
+  if (FCaptionMode || FIndex != -1) Repaint();
 }
 
 void TbsSkinPanel::SetRibbonStyle(bool Value) {
@@ -100,12 +101,12 @@ void TbsSkinPanel::SetDefaultCaptionHeight(int Value) {
   }
 }
 
+// A skinned panel without a border shows its skin's client part whole, with the client rectangle to match:
+// the border matters to both looks.
 void TbsSkinPanel::SetBorderStyle(TbsSkinBorderStyle Value) {
   FBorderStyle = Value;
-  if (FIndex == -1) {
-    Repaint();
-    Realign();
-  }
+  Repaint();
+  Realign();
 }
 
 void TbsSkinPanel::SetCaptionMode(bool Value) {
@@ -114,9 +115,10 @@ void TbsSkinPanel::SetCaptionMode(bool Value) {
   Realign();
 }
 
+// The skinned caption and the transparent frame draw the arrow too.
 void TbsSkinPanel::SetRollUpMode(bool Value) {
   FRollUpMode = Value;
-  if (FIndex == -1 && FCaptionMode) Repaint();
+  if (FIndex != -1 || FCaptionMode) Repaint();
 }
 
 void TbsSkinPanel::SetGlyph(const QImage& Value) {
@@ -246,6 +248,17 @@ void TbsSkinPanel::LoadSkinRecord() {
 
 void TbsSkinPanel::ChangeSkinData() {
   TbsSkinCustomControl::ChangeSkinData();
+  FollowSkin();
+}
+
+// A skin set to nil or freed goes as an emptied one does: the children take the skinless client rectangle
+// and a rolled-up panel the skinless band's height.
+void TbsSkinPanel::SkinDataLost() {
+  TbsSkinCustomControl::SkinDataLost();
+  FollowSkin();
+}
+
+void TbsSkinPanel::FollowSkin() {
   if (FRollUpState && FRealHeight != -1) {
     // Already rolled up: only the band's height follows the new skin; the alignment stays off once and
     // the children stay hidden, so that rolling down brings both back.

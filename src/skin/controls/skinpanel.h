@@ -87,12 +87,15 @@ class TbsSkinPanel : public TbsSkinCustomControl {
   void DisableAlign() { ++FAlignDisabled; }
   void EnableAlign();
   int RolledUpHeight() const;
+  // The children and a rolled-up height follow the skin the panel now shows.
+  void FollowSkin();
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void LoadSkinRecord() override;
   void DrawDefaultImage(QImage& B) override;
   void DrawSkinImage(QImage& B) override;
   void ChangeSkinData() override;
+  void SkinDataLost() override;
 
  protected:
   // Called at the end of both transparent paint paths.
