@@ -9,7 +9,9 @@ QString ShellString(TShellString id) {
     case TShellString::NewFolder: return QtWords("QFileDialog", "New Folder", "New Folder");
     case TShellString::NewFolderShort: return QStringLiteral("fldr");
     case TShellString::NewFolderNumber: return QStringLiteral(" (%d)");
-    case TShellString::UnableToCreateFolder: return QStringLiteral("Unable to create the folder '%2'");
+    // Qt has no words for these: the interface's language gives them, as it gives the other shell texts Qt lacks.
+    case TShellString::UnableToCreateFolder:
+      return QtWords("TShellNewFolder", "Unable to create the folder '%2'", "Unable to create the folder '%2'");
     case TShellString::SystemFolder: return QStringLiteral("System Folder");
     case TShellString::FileFolder: return QStringLiteral("File Folder");
     case TShellString::FileOfType: return QStringLiteral("%1 File");
@@ -24,7 +26,7 @@ QString ShellString(TShellString id) {
     case TShellString::ColumnSize: return QStringLiteral("Size");
     case TShellString::ColumnType: return QStringLiteral("Type");
     case TShellString::ColumnModified: return QStringLiteral("Modified");
-    case TShellString::WarningCaption: return QStringLiteral("Warning");
+    case TShellString::WarningCaption: return QtWords("TShellNewFolder", "Warning", "Warning");
     case TShellString::TooManyStrings: return QStringLiteral("FormatStrPos: Too many substitution strings");
     case TShellString::DuplicatePidl: return QStringLiteral("TRzPidlList: Duplicate PIDL");
     case TShellString::RecursiveSortPidls: return QStringLiteral("Recursive call to SortPidls");

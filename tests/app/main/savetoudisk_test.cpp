@@ -14,6 +14,7 @@
 #include "app/device/wifiset.h"
 #include "controls/composite/checktree.h"
 #include "controls/shell/selectfolderform.h"
+#include "controls/shell/shelldata.h"
 #include "controls/shell/shelldialogs.h"
 #include "controls/shell/shelltree.h"
 #include "controls/composite/treeview.h"
@@ -279,12 +280,14 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
   SetVolumes({{"/", {}, shellns::TDriveType::Fixed, false}});
   const struct {
     const char* File;
-    QString Title, Desktop, Computer, Ok, Root, SendTo;
+    QString Title, Desktop, Computer, Ok, Root, SendTo, Warning, CannotCreate;
   } cases[] = {
       {"Chinese", QStringLiteral("查找目录"), QStringLiteral("桌面"), QStringLiteral("计算机"), QStringLiteral("确定"),
-       QStringLiteral("文件系统 (/)"), QStringLiteral("发送到(&N)")},
+       QStringLiteral("文件系统 (/)"), QStringLiteral("发送到(&N)"), QStringLiteral("警告"),
+       QStringLiteral("无法创建文件夹“新建文件夹”")},
       {"English", QStringLiteral("Browse for Folder"), QStringLiteral("Desktop"), QStringLiteral("Computer"),
-       QStringLiteral("OK"), QStringLiteral("File System (/)"), QStringLiteral("Se&nd To")},
+       QStringLiteral("OK"), QStringLiteral("File System (/)"), QStringLiteral("Se&nd To"), QStringLiteral("Warning"),
+       QStringLiteral("Unable to create the folder 'New Folder'")},
   };
   // The folders' context menu is read, not shown.
   QStringList menuTexts;
@@ -327,6 +330,13 @@ TEST_F(SaveToUDisk, TheFolderDialogSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(ok, c.Ok) << c.File;
     EXPECT_TRUE(volumes.contains(c.Root)) << c.File << ": " << volumes.join(", ").toStdString();
     EXPECT_TRUE(menuTexts.contains(c.SendTo)) << c.File << ": " << menuTexts.join(", ").toStdString();
+    // The new folder's warning, where a folder without a path can take none.
+    Messages().clear();
+    QString made;
+    EXPECT_FALSE(rz::CreateNewFolderIn(QString(), made));
+    ASSERT_EQ(Messages().size(), 1u) << c.File;
+    EXPECT_EQ(Messages()[0].Caption, c.Warning) << c.File;
+    EXPECT_TRUE(Messages()[0].Text.startsWith(c.CannotCreate)) << c.File << ": " << Messages()[0].Text.toStdString();
   }
   rz::TRzCustomShellTree::SetMenuTrackHook({});
   dm->LoadLanguage(QStringLiteral("Language\\Chinese.xml"));
