@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <cmath>
 
 #include "controls/base/controlfont.h"
@@ -45,6 +46,25 @@ TRzSpinEdit::TRzSpinEdit(QWidget* parent) : TRzCustomEdit(parent) {
   SetAlignment(taRightJustify);
   SetValue(0);
   FitHeightAndButtons();
+  // A text edited while another control has the focus (a drop, a command of the edit's menu chosen after
+  // the focus went elsewhere) has no leaving ahead of it to make it the value: it is made so at once, or
+  // once the menu has gone, unless the focus came back.
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    if (!FTyping && !FMenu && !hasFocus()) Normalise();
+  });
+}
+
+// A menu still showing goes first, without looking at the edit on its way.
+TRzSpinEdit::~TRzSpinEdit() {
+  if (!FMenu) return;
+  FMenu->disconnect(this);
+  delete FMenu.data();
+}
+
+void TRzSpinEdit::Normalise() {
+  if (text().isEmpty() && FAllowBlank) return;
+  double v;
+  SetValue(ParseFloat(text(), v) ? v : FMin);
 }
 
 TRzControlButton* TRzSpinEdit::UpRightButton() const { return FButtons->UpRightButton(); }
@@ -280,6 +300,8 @@ void TRzSpinEdit::ColorChanged() {
 }
 
 void TRzSpinEdit::keyPressEvent(QKeyEvent* event) {
+  // Keys come to the focused edit: what they type waits for the edit to be left.
+  const QScopedValueRollback<bool> typing(FTyping, true);
   const int key = event->key();
   // Deleting by any key, a word (Ctrl+Backspace) included, is key editing.
   if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !FAllowKeyEdit) {
@@ -316,6 +338,7 @@ void TRzSpinEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRzSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QScopedValueRollback<bool> typing(FTyping, true);
   const QString commit = event->commitString();
   if (commit.isEmpty() && event->replacementLength() == 0) {
     // A composition going on is shown only where typing is allowed.
@@ -364,9 +387,7 @@ void TRzSpinEdit::focusOutEvent(QFocusEvent* event) {
   UpdateEditMargins();
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
   // Leaving normalises, clamps and formats the text.
-  if (text().isEmpty() && FAllowBlank) return;
-  double v;
-  SetValue(ParseFloat(text(), v) ? v : FMin);
+  Normalise();
 }
 
 void TRzSpinEdit::changeEvent(QEvent* event) {
@@ -398,6 +419,11 @@ void TRzSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
         action->setEnabled(false);
     }
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // A command chosen runs before the menu is deleted, and the focus has gone back by then.
+  FMenu = menu;
+  connect(menu, &QObject::destroyed, this, [this] {
+    if (!hasFocus()) Normalise();
+  });
   menu->popup(event->globalPos());
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <QMenu>
+#include <QPointer>
 #include <functional>
 
 #include "controls/widgets/edit.h"
@@ -15,6 +17,7 @@ class TRzSpinEdit : public TRzCustomEdit {
   Q_OBJECT
  public:
   explicit TRzSpinEdit(QWidget* parent = nullptr);
+  ~TRzSpinEdit() override;
 
   bool AllowBlank() const { return FAllowBlank; }
   void SetAllowBlank(bool value) { FAllowBlank = value; }
@@ -113,6 +116,10 @@ class TRzSpinEdit : public TRzCustomEdit {
   double FMax = 100.0;
   double FPageSize = 10.0;
   int FWheelDelta = 0;  // wheel movement not yet turned into steps
+  QPointer<QMenu> FMenu;  // the edit's own menu while it shows
+  bool FTyping = false;   // a key or an input method edits the text
+  // The text as its value: what leaving the edit does.
+  void Normalise();
 };
 
 }  // namespace tavrino::rz

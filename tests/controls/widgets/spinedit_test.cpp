@@ -16,15 +16,18 @@
 
 #include "../base/controlwindow.h"
 #include "../base/focuswindow.h"
+#include "../base/virtualx11.h"
 #include "../base/widgetimage.h"
 #include "controls/base/actions.h"
 #include "controls/base/beep.h"
 #include "controls/base/imagelist.h"
 #include "controls/base/texthelpers.h"
 #include "controls/widgets/controlbutton.h"
+#include "controls/widgets/listbox.h"
 #include "controls/widgets/spinbuttons.h"
 #include "controls/widgets/spinedit.h"
 #include "platform/base/timer.h"
+#include "realinput.h"
 
 using namespace tavrino;
 using namespace tavrino::rz;
@@ -728,6 +731,59 @@ TEST(SpinEdit, AnArrowWhoseReleaseAMenuTookStopsRepeating) {
   EXPECT_EQ(edit->GetValue(), shown);
 }
 
+// A text edited while another control has the focus has no leaving ahead of it: the edit shows its value
+// at once. Here the arrow is held while the focus goes to another control; a right press over a list box
+// then reaches the held arrow, whose context-menu event opens the edit's menu, and "p" is its Paste.
+TEST(SpinEdit, ATextEditedWithoutTheFocusIsShownAsTheValue) {
+  ManualClock clock;
+  for (const char* pasted : {"-", "12", "x"}) {
+    SCOPED_TRACE(pasted);
+    test::ControlWindow window;
+    auto* edit = new TRzSpinEdit(&window);
+    edit->setGeometry(10, 10, 80, 21);
+    edit->SetAllowKeyEdit(true);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 60, 80, 21);
+    auto* list = new TRzListBox(&window);
+    list->setGeometry(100, 10, 80, 80);
+    window.Show();
+    QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+    QWindow* w = window.windowHandle();
+    TRzControlButton* down = edit->DownLeftButton();
+    const QPoint onArrow = down->mapTo(&window, down->rect().center()), overList = list->geometry().center();
+    QTest::mousePress(w, Qt::LeftButton, {}, onArrow);
+    other->setFocus();
+    QTest::mousePress(w, Qt::RightButton, {}, overList);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu) << "the edit's menu";
+    test::x11::Key(menu, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, overList);
+    QTest::mouseRelease(w, Qt::RightButton, {}, overList);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_FALSE(edit->hasFocus());
+    // Decimals 0: the value's own text.
+    EXPECT_EQ(edit->text(), QString::number(edit->GetIntValue()));
+    if (std::string(pasted) != "12") {
+      EXPECT_EQ(edit->text(), QStringLiteral("0"));
+    }
+  }
+  // Focused, a paste stays as typed until the edit is left.
+  FocusWindow window;
+  auto* edit = new TRzSpinEdit(&window);
+  auto* other = new QLineEdit(&window);
+  edit->SetAllowKeyEdit(true);
+  edit->show();
+  other->show();
+  edit->setFocus();
+  edit->setCursorPosition(1);
+  QApplication::clipboard()->setText(QStringLiteral("-"));
+  edit->paste();
+  EXPECT_EQ(edit->text(), QStringLiteral("0-"));
+  other->setFocus();
+  EXPECT_EQ(edit->text(), QStringLiteral("0"));
+}
+
 TEST(SpinEdit, CaretKeepsItsPlaceAsTheTextGrows) {
   TRzSpinEdit edit;
   QWidget parent;
@@ -767,6 +823,12 @@ TEST(SpinEdit, PicturesOfTheLooks) {
   sideways->move(120, 40);
   sideways->show();
   tavrino::test::SavePicture(window, QStringLiteral("spinedit-looks.png"));
+}
+
+// The held arrow, the menu its right press opens and the key that pastes, on a real X11 display.
+TEST(SpinEdit, ATextEditedWithoutTheFocusOnAVirtualDisplay) {
+  if (tavrino::test::OnX11()) return;  // the child runs the case itself
+  tavrino::test::RunOnVirtualX11(QStringLiteral("SpinEdit.ATextEditedWithoutTheFocusIsShownAsTheValue"));
 }
 
 }  // namespace
