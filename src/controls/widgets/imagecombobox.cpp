@@ -177,7 +177,8 @@ void TRzCustomImageComboBox::changeEvent(QEvent* event) {
 }
 
 void TRzCustomImageComboBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && !DroppedDown()) {
+  // The keypad's Down (NumLock off) comes with the keypad modifier and opens the list as well.
+  if (event->key() == Qt::Key_Down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !DroppedDown()) {
     showPopup();  // refused while read-only
     event->accept();
     return;

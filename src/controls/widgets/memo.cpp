@@ -227,7 +227,10 @@ void TRzMemo::wheelEvent(QWheelEvent* event) {
     if (!handled) QPlainTextEdit::wheelEvent(event);
     return;
   }
-  int n = delta / 120;
+  // A notch is 120: a finer wheel or a touchpad sends parts of one, which add up to whole notches.
+  FWheelRemainder += delta;
+  int n = FWheelRemainder / 120;
+  FWheelRemainder -= n * 120;
   QScrollBar* bar = verticalScrollBar();
   QAbstractSlider::SliderAction action;
   if (WheelScrollLines == WheelPageScroll) {

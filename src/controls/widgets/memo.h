@@ -149,6 +149,7 @@ class TRzMemo : public QPlainTextEdit, public IParentColorClient {
   TScrollStyle FScrollBars = ssNone;
   bool FTabOnEnter = false;
   bool FWindowMade = false;
+  int FWheelRemainder = 0;  // parts of a notch not yet scrolled
 };
 
 }  // namespace tavrino::rz

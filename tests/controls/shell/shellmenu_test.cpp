@@ -49,6 +49,9 @@ TEST(ShellKeys, DefaultKeysAndShortcutTexts) {
   EXPECT_EQ(ShortCutOfKey(Qt::Key_V, Qt::ControlModifier), 0x4056);
   EXPECT_EQ(ShortCutOfKey(Qt::Key_F2, {}), 0x0071);
   EXPECT_EQ(ShortCutOfKey(Qt::Key_Menu, {}), 0);
+  // Shift+Tab comes from X11 as Backtab with Shift, the keypad's Enter with the keypad modifier.
+  EXPECT_EQ(ShortCutOfKey(Qt::Key_Backtab, Qt::ShiftModifier), 0x2009);
+  EXPECT_EQ(ShortCutOfKey(Qt::Key_Enter, Qt::KeypadModifier), 0x000D);
 }
 
 class ShellMenu : public ::testing::Test {

@@ -627,6 +627,12 @@ TEST(Memo, WheelScrollsByTheSystemLinesAndStopsAtTheEnd) {
   QWheelEvent farUp(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 1200), Qt::NoButton, {}, Qt::NoScrollPhase, false);
   QApplication::sendEvent(memo.viewport(), &farUp);
   EXPECT_EQ(bar->value(), 0);
+  // A finer wheel or a touchpad sends parts of a notch, which add up to whole ones.
+  for (int part = 0; part < 3; ++part) {
+    QWheelEvent third(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -40), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo.viewport(), &third);
+    EXPECT_EQ(bar->value(), part < 2 ? 0 : 3) << part;
+  }
 
   // A handler of its own takes the wheel instead.
   int calls = 0;
@@ -636,7 +642,7 @@ TEST(Memo, WheelScrollsByTheSystemLinesAndStopsAtTheEnd) {
   };
   QApplication::sendEvent(memo.viewport(), &down);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(bar->value(), 3);
 }
 
 TEST(Memo, ColoursAndFrameAsTheEdit) {

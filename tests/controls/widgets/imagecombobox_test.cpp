@@ -10,6 +10,7 @@
 #include "controls/base/controlfont.h"
 #include "controls/widgets/imagecombobox.h"
 #include "platform/graphics/canvas.h"
+#include "realinput.h"
 
 namespace tavrino::rz {
 namespace {
@@ -153,8 +154,10 @@ TEST_F(ImageComboTest, AHandlerThatRaisesWhileItemsAreClearedLeavesTheBoxWhole) 
 // The Down key opens the list instead of stepping to the next item; a read-only box stays shut and
 // keeps its item.
 TEST(ImageComboKeys, DownOpensTheList) {
-  for (bool readOnly : {false, true}) {
+  for (const auto& [readOnly, mods] : {std::pair{false, Qt::NoModifier}, std::pair{true, Qt::NoModifier},
+                                       std::pair{false, Qt::KeypadModifier}, std::pair{true, Qt::KeypadModifier}}) {
     SCOPED_TRACE(readOnly);
+    SCOPED_TRACE(mods == Qt::KeypadModifier ? "the keypad's Down" : "Down");
     test::ControlWindow window;
     auto* combo = new TRzCustomImageComboBox(&window);
     combo->setGeometry(4, 4, 160, 24);
@@ -163,7 +166,7 @@ TEST(ImageComboKeys, DownOpensTheList) {
     combo->SetReadOnly(readOnly);
     window.Show();
     combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
+    test::x11::Key(combo, Qt::Key_Down, mods);
     EXPECT_EQ(combo->DroppedDown(), !readOnly);
     EXPECT_EQ(combo->ItemIndex(), 0);
     combo->hidePopup();
