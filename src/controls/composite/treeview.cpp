@@ -813,16 +813,21 @@ void TRzCustomTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TRzCustomTreeView::contextMenuEvent(QContextMenuEvent* event) {
-  // Mouse menus come from the right-button release; the keyboard's from the key handler: the Menu key's
-  // context-menu event comes just before its key press, and the two are one request. Accepted all the same,
-  // so that no parent offers its own menu.
+  // Mouse menus come from the right-button release. The keyboard's context-menu event is the Menu key's
+  // request (its key press follows and only echoes it), or the accessibility's "show menu".
   event->accept();
+  if (event->reason() == QContextMenuEvent::Keyboard && !FMenuAlreadyHandled) ShowContextMenuForSelection();
 }
 
 void TRzCustomTreeView::keyPressEvent(QKeyEvent* event) {
   const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-  if ((event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
-      (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+  // The Menu key's context-menu event came first and showed the menu: one request, one menu.
+  if (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  // Shift+F10 sends no context-menu event.
+  if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
     event->accept();
     ShowContextMenuForSelection();
     return;

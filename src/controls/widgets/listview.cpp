@@ -955,11 +955,15 @@ void TRzCustomListView::mousePressEvent(QMouseEvent* event) {
 
 void TRzCustomListView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
-  // The Menu key's context-menu event comes just before its key press, which shows the menu: one request,
-  // one menu. Accepted all the same, so that no parent offers its own.
-  if (event->reason() != QContextMenuEvent::Mouse) return;
   // The menu's loop or a handler may free the list view.
   const QPointer<TRzCustomListView> alive(this);
+  // The keyboard's context-menu event is the Menu key's request (its key press follows and only echoes it),
+  // or the accessibility's "show menu".
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    ShowContextMenu(QPoint(0, 0), false);
+    if (alive) FRightClicked = false;
+    return;
+  }
   // A right click's event comes with the press, before a click on empty space has deselected the items:
   // empty space gets the list's own menu, whatever item has the focus.
   if (GetItemAt(event->pos().x(), event->pos().y()))
@@ -970,8 +974,14 @@ void TRzCustomListView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TRzCustomListView::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
-      (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+  const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+  // The Menu key's context-menu event came first and showed the menu: one request, one menu.
+  if (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  // Shift+F10 sends no context-menu event.
+  if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
     event->accept();
     ShowContextMenu(QPoint(0, 0), false);
     return;

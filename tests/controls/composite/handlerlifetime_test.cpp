@@ -25,6 +25,7 @@
 #include "controls/widgets/toolbutton.h"
 #include "datesettings.h"
 #include "platform/system/messagebox.h"
+#include "realinput.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -178,7 +179,7 @@ const Row kRows[] = {
            },
            [](TreeForm<TRzCustomTreeView>& t) {
              t.Tree->SetSelected(t.B);
-             QTest::keyClick(t.Tree.data(), Qt::Key_Menu);
+             test::x11::MenuKey(t.Tree.data());
            },
        };
        for (const auto& route : routes) {

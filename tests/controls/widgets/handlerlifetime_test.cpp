@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "../base/focuswindow.h"
+#include "realinput.h"
 #include "controls/base/popupmenu.h"
 #include "controls/widgets/button.h"
 #include "controls/widgets/checkbox.h"
@@ -208,7 +209,7 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
          Form f;
          auto* list = Shown<TRzCustomListView>(f, {0, 0, 200, 100});
          list->OnContextPopup = [&](QObject*, QPoint, bool&) { f.Free(nullptr); };
-         Send(list, Key(QEvent::KeyPress, Qt::Key_Menu));
+         test::x11::MenuKey(list);
          EXPECT_TRUE(f.Window.isNull());
        }},
       {"list view: OnItemContextMenu frees it",
