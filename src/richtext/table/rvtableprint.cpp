@@ -254,6 +254,10 @@ int TRVTablePrintInfo::BestHeight(const TRVTableCellData* cell) const {
   return FTable->ToPixY(cell->FBestHeight);
 }
 
+int TRVTablePrintInfo::LaidOutRowStep(int row, const TMetrics& m) const {
+  return row < int(Fmt.RowHeights.size()) ? Fmt.RowHeights[size_t(row)] + m.CellExtra : 0;
+}
+
 int TRVTablePrintInfo::HeadingRowsShown(bool firstPart) const {
   return firstPart && (FTable->PrintOptions() & rvtoContinue) ? 0 : FHeadingRowCount;
 }
@@ -329,7 +333,7 @@ bool TRVTablePrintInfo::CanSplitFirst(int y, const TRVScreenAndDevice&, bool fir
   // A cell needing more than the room for its wanted height cannot start here.
   if (!firstOnPage)
     for (int c : cols)
-      if (BestHeight(FTable->GetCell(row, c)) + m.CVP + 2 * m.CBW - 1 > room) return false;
+      if (BestHeight(FTable->GetCell(row, c)) + m.CVP + 2 * m.CBW > room) return false;
   if (footnotesChangeHeight) {
     int reduced = room;
     bool hasNotes = pageHasFootnotes;
@@ -448,11 +452,14 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
         part.FRowIndices.push_back(r + 1);
       }
       int notesTaken = 0;
-      bool rowFinished = true;
+      bool rowFinished = true, bestCut = false;
       for (const TSlot& slot : slotsOf(k, r)) {
         TCellPtblRVData* doc = CellDoc(slot.Row, slot.Col);
         int best = BestHeight(slot.Cell);
-        if (k == 0 && firstOnPage) best = std::min(best, room - m.CellExtra + 1);
+        if (k == 0 && firstOnPage && best > room - m.CellExtra) {
+          best = room - m.CellExtra;
+          bestCut = true;
+        }
         int bottom = 0;
         if (slot.Cell->CanUseContentHeight()) {
           if (doc) {
@@ -483,8 +490,12 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
           }
         }
         const int span = std::min(slot.Row + slot.Cell->FRowSpan, rows) - r;
-        part.UpdateRowStarts(k, span, std::max(best, bottom) + m.CellExtra - 1, maxRowStart);
+        part.UpdateRowStarts(k, span, std::max(best, bottom) + m.CellExtra, maxRowStart);
       }
+      // A row shown whole is as high as the table lays it out, as the heading rows are: a merged cell's
+      // height shared among its rows, an empty row's least height.
+      if (rowFinished && !bestCut && (k > 0 || !top))
+        part.UpdateRowStarts(k, 1, LaidOutRowStep(r, m), maxRowStart);
       // Notes met in the row take their room from the page: the part starts again on a shorter page.
       if (notesTaken > 0 && !isRetried) {
         for (TCellPtblRVData* doc : continued) {
@@ -501,8 +512,7 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
       }
       const bool lastUnfinished = r == rows - 1 && !rowFinished;
       const bool breakAfter = r + 1 < rows && !ignorePageBreaks && FTable->Rows()[r + 1]->PageBreakBefore();
-      if (lastUnfinished || breakAfter || part.FRowStarts[size_t(k) + 1] >= y - 1 || (k > 0 && maxRowStart >= y - 1))
-        break;
+      if (lastUnfinished || breakAfter || part.FRowStarts[size_t(k) + 1] > y || (k > 0 && maxRowStart > y)) break;
     }
   }
   auto finish = [&] {
@@ -526,7 +536,7 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
     for (int c = 0; c < cols && mayBegin; ++c) {
       TRVTableCellData* cell = FTable->GetCell(r, c);
       if (!cell) continue;
-      if (BestHeight(cell) + m.CellExtra - 1 > y - rowTop) {
+      if (BestHeight(cell) + m.CellExtra > y - rowTop) {
         mayBegin = false;
         break;
       }
@@ -576,7 +586,7 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
       }
     }
     if (finished) {
-      rowEnd = std::max(rowEnd, cellTop + std::max(BestHeight(cell), content) + m.CellExtra - 1);
+      rowEnd = std::max(rowEnd, cellTop + std::max(BestHeight(cell), content) + m.CellExtra);
       // A finished cell is complete; one ending at the cut above a moved row begins the next column cell.
       if (mayBegin || mr + cell->FRowSpan > r) value = 0;
     } else {
@@ -589,6 +599,8 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
   // A cut row that runs on begins the next part again: its cells that ended here are complete there.
   if (unfinished) std::replace(bottomCut.begin(), bottomCut.end(), 1, 0);
   LayOutRemainingCells(part, cutRow, footnotes, false);
+  if (mayBegin && !unfinished && (k > 0 || (!top && !firstOnPage)))
+    rowEnd = std::max(rowEnd, part.FRowStarts.back() + LaidOutRowStep(r, m));
   if (mayBegin) {
     part.FRowStarts.push_back(unfinished ? std::max(y, rowEnd) : rowEnd);
     part.FRowIndices.push_back(r + 1);

@@ -111,6 +111,8 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
   };
   TMetrics Metrics() const;
   int BestHeight(const TRVTableCellData* cell) const;
+  // From the top of a row to the top of the next as the printed copy lays the table out.
+  int LaidOutRowStep(int row, const TMetrics& m) const;
   // Heading rows shown on a part.
   int HeadingRowsShown(bool firstPart) const;
   // The real part whose page takes the notes of the heading rows: the first that shows them.

@@ -11,11 +11,13 @@
 #include "ledscreen/base/pixels.h"
 #include "ledscreen/base/textout.h"
 #include "ledscreen/render/richedithost.h"
+#include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvpictures.h"
 #include "richtext/document/rvrectitem.h"
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvparainfo.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
 #include "richtext/viewer/daruzade.h"
 #include "richtext/viewer/rvrvdata.h"
 #include "testsupport.h"
@@ -555,4 +557,70 @@ TEST(RichTextRoute, StripsRunAlongTheirDirectionWithGapsByRoute) {
   const QRect lit = LitBounds(column, clBlack);
   EXPECT_FALSE(lit.isEmpty());
   EXPECT_GE(column.height() - (lit.bottom() + 1), 1) << "a gap of blank rows after the text";
+}
+
+namespace {
+
+// Runs of one colour down column x from row top to row bottom (excluded), as "colour x length".
+std::vector<std::string> ColourRuns(const QImage& img, int x, int top, int bottom) {
+  std::vector<std::string> runs;
+  for (int y = top; y < bottom;) {
+    const QRgb c = img.pixel(x, y);
+    int n = 0;
+    while (y < bottom && img.pixel(x, y) == c) ++y, ++n;
+    runs.push_back(QStringLiteral("%1 x %2").arg(c & 0xFFFFFF, 6, 16, QChar(u'0')).arg(n).toStdString());
+  }
+  return runs;
+}
+
+}  // namespace
+
+// A table pasted into the rich-text panel shows on the LED as the panel shows it: a text area as high as the
+// panel's text shows the table on one page, every row as high as in the panel, down to its bottom border
+// (test-output/richtext_table_<rows>_panel.png beside richtext_table_<rows>_led.png).
+TEST(RichTextRoute, ATableIsAsHighOnTheLEDPageAsInThePanel) {
+  QDir().mkpath(test::OutputPath(QString()));
+  for (const int rows : {1, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << rows << " rows");
+    THostDoc d;
+    rv::TCustomDaruZade& panel = d.host.rve();
+    auto owned = std::make_unique<rv::TRVTableItemInfo>(rows, 2, panel.RVData.get());
+    rv::TRVTableItemInfo* t = owned.get();
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 2; ++c) {
+        t->Cells(r, c)->Clear();
+        t->Cells(r, c)->AddNL(QStringLiteral("行%1列%2").arg(r).arg(c), 0, 0);
+      }
+    t->SetHeadingRowCount(rows > 1 ? 1 : 0);
+    t->SetBorderStyle(rv::rvtbColor);
+    t->SetCellBorderStyle(rv::rvtbColor);
+    t->SetBorderWidth(1);
+    t->SetCellBorderWidth(1);
+    t->SetBorderColor(0x00FFFF00);
+    t->SetCellBorderColor(0x0000FF00);
+    t->SetColor(0x00800000);
+    panel.RVData->AddItem(QString(), std::move(owned));
+    panel.Format();
+    const int width = panel.viewport()->width(), height = panel.RVData->DocumentHeight;
+    const rv::TRVDrawLineInfo& shown = *(*panel.RVData->DrawItems)[0];
+    QImage panelPicture(width, height, QImage::Format_RGB32);
+    panelPicture.fill(Qt::black);
+    {
+      rv::TCanvas canvas(&panelPicture);
+      panel.RVData->PaintTo(canvas, QRect(), false, false, false, false, true, 0, 0, 0, panel.ItemCount() - 1);
+    }
+    panelPicture.save(test::OutputPath(QStringLiteral("richtext_table_%1_panel.png").arg(rows)));
+
+    QImage led;
+    RenderRichTextArea(led, panel, width, height, rmPages, false, 0, 0, 1, false);
+    led.save(test::OutputPath(QStringLiteral("richtext_table_%1_led.png").arg(rows)));
+    ASSERT_EQ(led.size(), QSize(width, height)) << "one page holds the table";
+    const QRect table = LitBounds(led, clBlack);
+    EXPECT_EQ(table.height(), shown.Height) << "as high as in the panel";
+    EXPECT_EQ(table.top(), shown.Top);
+    // Down the last column, right of its text: every border, cell and gap as high as in the panel.
+    const int x = shown.Left + shown.Width - 6;
+    EXPECT_EQ(ColourRuns(led, x, table.top(), table.top() + table.height()),
+              ColourRuns(panelPicture, x, shown.Top, shown.Top + shown.Height));
+  }
 }

@@ -26,6 +26,7 @@
 #include "richtext/style/rvstyle.h"
 #include "richtext/table/rvtablestartup.h"
 #include "../viewer/rvreporthost.h"
+#include "rvtablehost.h"
 #include "rvtableprinthost.h"
 #include "testsupport.h"
 
@@ -1143,4 +1144,123 @@ TEST(TablePrint, CellsPrintedAtAHigherResolutionLayOutTheirTextAndTablesInTheirO
     EXPECT_LE(last->Left + last->Width, doc->Width);
     EXPECT_GE(last->Left + last->Width, doc->Width - 12);
   }
+}
+
+namespace {
+
+// A table of rows x 2 with a border, cell borders and a colour per cell, every cell "r<row>c<col>"; with
+// `merged` the first body row's first cell spans two rows and holds four lines, more than the two rows need.
+void MakeTwinTable(TRVTableItemInfo* t, int headings, bool merged) {
+  TTableReport::Fill(t);
+  if (merged) {
+    t->Rows().MergeCells(headings, 0, 1, 2, true);
+    TTableReport::SetLines(t->Cells(headings, 0), QStringLiteral("merged"), 4);
+  }
+  t->SetBorderStyle(rvtbColor);
+  t->SetCellBorderStyle(rvtbColor);
+  t->SetBorderWidth(1);
+  t->SetCellBorderWidth(1);
+  t->SetBorderColor(0x00804000);
+  t->SetCellBorderColor(0x00008000);
+  t->SetColor(tavrino::clWhite);
+  for (int r = 0; r < t->RowCount(); ++r)
+    for (int c = 0; c < t->ColCount(); ++c)
+      if (TRVTableCellData* cell = t->Cells(r, c)) cell->SetColor(tavrino::TColor(0x00402000 + r * 0x000C0810 + c * 0x00300000));
+  t->SetHeadingRowCount(headings);
+}
+
+// Where two pictures of one size first differ, or "same".
+std::string FirstDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return "sizes differ";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y))
+        return QStringLiteral("at %1,%2: %3 against %4")
+            .arg(x)
+            .arg(y)
+            .arg(a.pixel(x, y) & 0xFFFFFF, 6, 16, QChar(u'0'))
+            .arg(b.pixel(x, y) & 0xFFFFFF, 6, 16, QChar(u'0'))
+            .toStdString();
+  return "same";
+}
+
+// Rows [top, bottom) of `from` stacked on `into` at row y; y moves below them.
+void Stack(QImage& into, int& y, const QImage& from, int top, int bottom) {
+  QPainter p(&into);
+  p.drawImage(QPoint(0, y), from.copy(0, top, from.width(), bottom - top));
+  y += bottom - top;
+}
+
+}  // namespace
+
+// The table of the screen and of its pages are twins: a page shows the table as the screen shows it, every row
+// as high, the heading rows as they stand at the table's top, and a page of a cut table is the screen's table
+// with the rows of the other pages left out (test-output/table_twin_<rows>_<headings>_<page>.png beside
+// table_twin_<rows>_<headings>_screen.png).
+TEST(TablePrint, APagesTableIsTheScreensTableWithTheOtherPagesRowsLeftOut) {
+  QDir().mkpath(tavrino::test::OutputPath(QString()));
+  for (const int rows : {1, 3, 8})
+    for (const int headings : {0, 1})
+      for (const bool merged : {false, true}) {
+        if (headings >= rows || (merged && rows != 8)) continue;
+        const QString name = QStringLiteral("table_twin_%1_%2%3").arg(rows).arg(headings).arg(merged ? "_merged" : "");
+        // The screen's table, in a viewer about 300 px wide; the page is as wide with its margins.
+        test::TTableViewer v(300, 600);
+        v.Color = tavrino::clWhite;
+        MakeTwinTable(v.AddTable(rows, 2), headings, merged);
+        auto* shown = static_cast<TRVTableItemInfo*>(v.RVData->GetItem(0));
+        v.Format();
+        const TRVTableItemFormattingInfo& fmt = *shown->Fmt;
+        QImage screenPage(300, 600, QImage::Format_RGB32);
+        screenPage.fill(Qt::white);
+        TCanvas screenCanvas(&screenPage);
+        v.RVData->PaintTo(screenCanvas, QRect(), false, false, false, false, true, 0, 0, 0, v.ItemCount() - 1);
+        const QImage screen = screenPage.copy(0, 0, fmt.FWidth, fmt.FHeight);
+        screen.save(tavrino::test::OutputPath(name + QStringLiteral("_screen.png")));
+        const int bwy = 1, border = 1 + 2;  // the cell border; the table's border and its spacing
+        // Where row r's band begins on the screen (its cells' top border), and where its cells' bottom border ends.
+        auto bandTop = [&](int r) { return fmt.RowStarts[size_t(r)] - bwy; };
+        auto bandBottom = [&](int r) { return fmt.RowStarts[size_t(r)] + fmt.RowHeights[size_t(r)] + 2 + bwy; };
+
+        // Pages as high as the table with the margins, one dot less, and exactly as high as the heading rows and
+        // one or two body rows.
+        const int perPage = rows - headings > 2 ? 2 : 1;
+        for (const int pageHeight : {fmt.FHeight + 10, fmt.FHeight + 9, bandBottom(headings + perPage - 1) + border + 10}) {
+          if (rows - headings < 2 && pageHeight < fmt.FHeight + 10) continue;  // a single row is never cut between rows
+          if (merged && pageHeight < fmt.FHeight + 9) continue;  // the merged cell would be cut
+          SCOPED_TRACE(testing::Message() << name.toStdString() << ", pages of " << pageHeight);
+          TTableReport r;
+          r.Helper.DaruZade().Color = tavrino::clWhite;
+          MakeTwinTable(r.AddTable(rows, 2), headings, merged);
+          const int pageWidth = fmt.FWidth + 10;
+          const int pages = r.Paginate(pageWidth, pageHeight);
+          TRVTablePrintInfo* info = r.Info();
+          ASSERT_TRUE(info);
+          if (pageHeight == fmt.FHeight + 10) EXPECT_EQ(pages, 1) << "the whole table fits a page as high as it";
+          else EXPECT_GE(pages, 2);
+          for (int p = 1; p <= pages; ++p) {
+            const TRVTablePrintPart* part = info->RealPart(p - 1);
+            ASSERT_TRUE(part);
+            const int first = part->FRowIndices.front(), last = part->FRowIndices.back() - 1;
+            // The screen's table with the heading rows, the page's rows and the bottom border.
+            QImage expected(fmt.FWidth, bandTop(headings) + bandBottom(last) - bandTop(first) + border,
+                            QImage::Format_RGB32);
+            int y = 0;
+            Stack(expected, y, screen, 0, bandTop(headings));
+            Stack(expected, y, screen, bandTop(first), bandBottom(last));
+            Stack(expected, y, screen, fmt.FHeight - border, fmt.FHeight);
+            const QImage page = r.DrawPage(p, pageWidth, pageHeight).convertToFormat(QImage::Format_RGB32);
+            page.save(tavrino::test::OutputPath(name + QStringLiteral("_%1.png").arg(p)));
+            EXPECT_EQ(part->Height, expected.height()) << "page " << p;
+            EXPECT_EQ(FirstDifference(page.copy(5, 5, fmt.FWidth, expected.height()), expected), "same") << "page " << p;
+            // Below the table the page shows its own colour.
+            if (5 + expected.height() < page.height()) {
+              const QImage below = page.copy(5, 5 + expected.height(), fmt.FWidth, 1);
+              QImage white(below.size(), QImage::Format_RGB32);
+              white.fill(Qt::white);
+              EXPECT_EQ(below, white) << "page " << p << ": nothing of the table below its part";
+            }
+          }
+        }
+      }
 }
