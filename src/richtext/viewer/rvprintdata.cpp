@@ -558,8 +558,13 @@ int TCustomMultiPagePtblRVData::GetPageNo(TCustomRVData* rvData, int itemNo, int
                         rvData == this;
   if (ownItems) {
     for (int p = Pages->Count(); p >= 1; --p) {
-      const TRVDrawLineInfo* first = (*DrawItems)[Pages->Items(p - 1)->StartDrawItemNo];
-      const int firstOffs = GetItem(first->ItemNo)->StyleNo >= 0 ? first->Offs : GetOffsBeforeItem(first->ItemNo);
+      const TRVPageInfo* page = Pages->Items(p - 1);
+      const TRVDrawLineInfo* first = (*DrawItems)[page->StartDrawItemNo];
+      // A page that goes on with a later part of a split item holds only what comes after that item: the
+      // place before it is on the page of its first part.
+      const int firstOffs = GetItem(first->ItemNo)->StyleNo >= 0 ? first->Offs
+                            : page->StartPart > 1             ? GetOffsAfterItem(first->ItemNo)
+                                                              : GetOffsBeforeItem(first->ItemNo);
       if (first->ItemNo < itemNo || (first->ItemNo == itemNo && firstOffs <= offsetInItem)) return p;
     }
     return 1;

@@ -165,4 +165,45 @@ TEST(TablePrintPages, SoftPageBreaksInsideTheTableGoToTheCutCells) {
   EXPECT_EQ(nestedBreaks, expectedNested);
 }
 
+// A printed range that starts at a table of 12 rows cut over pages 1 to 4 starts on page 1, where the table's
+// first rows are; the place after the table is on page 4. Pages 2 to 4 go on with the table and hold only what
+// comes after it: the line after the table, on page 4, is not printed.
+TEST(TablePrintPages, APrintedRangeStartingAtACutTableStartsOnItsFirstPage) {
+  test::TFakeTableReport t;
+  t.Data().AddNL("before", 0, 0);
+  TRVTableItemInfo* table = t.AddTable(12, 1);
+  for (int r = 0; r < 12; ++r) {
+    table->Cells(r, 0)->Clear();
+    table->Cells(r, 0)->AddNL(QStringLiteral("r%1").arg(r), 0, 0);
+  }
+  t.Data().AddNL("after", 0, 0);
+  ASSERT_EQ(t.Paginate(200, 85), 4) << "rows of 17 px: 3 under the first line, then 4 a page";
+  std::map<QString, std::vector<int>> drawnOn;
+  auto draw = [&] {
+    drawnOn.clear();
+    for (int p = 1; p <= 4; ++p) {
+      t.Fake->TextCalls.clear();
+      t.DrawPage(p, 200, 85);
+      for (const auto& call : t.Fake->TextCalls) drawnOn[call.Text].push_back(p);
+    }
+  };
+  draw();
+  ASSERT_EQ(drawnOn["r0"], std::vector<int>{1});
+  ASSERT_EQ(drawnOn["r11"], std::vector<int>{4});
+  ASSERT_EQ(drawnOn["after"], std::vector<int>{4});
+  EXPECT_EQ(t.Helper.GetPageNo(&t.Data(), 1, 0), 1) << "before the table";
+  EXPECT_EQ(t.Helper.GetPageNo(&t.Data(), 1, 1), 4) << "after the table";
+  t.Helper.MinPrintedItemNo = 1;
+  t.Helper.MaxPrintedItemNo = 1;
+  EXPECT_EQ(std::make_pair(t.Helper.FirstPageNo(), t.Helper.LastPageNo()), std::make_pair(1, 4));
+  draw();
+  for (int r = 0; r < 12; ++r) {
+    const QString text = QStringLiteral("r%1").arg(r);
+    EXPECT_EQ(drawnOn[text].size(), 1u) << text.toStdString() << " is printed once";
+  }
+  EXPECT_EQ(drawnOn.count("before"), 0u);
+  EXPECT_EQ(drawnOn.count("after"), 0u);
+  EXPECT_EQ(drawnOn["r0"], std::vector<int>{1}) << "the table's first page is printed";
+}
+
 }  // namespace

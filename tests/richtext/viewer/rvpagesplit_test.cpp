@@ -239,6 +239,36 @@ TEST(PageSplit, EveryPageTakesAPieceUntilTheRestIsTooSmallToSplitOff) {
   EXPECT_EQ(r.Helper.PagesCount(), 3) << "one line, the whole picture, one line";
 }
 
+// A printed range that starts at a picture split over pages 1 to 3 starts on page 1, where the picture's
+// first piece is: the place before the picture is on that page, the place after it on the last piece's, and
+// pages 2 and 3, which go on with the picture, hold only what comes after it.
+TEST(PageSplit, APrintedRangeStartingAtASplitPictureStartsOnItsFirstPiecesPage) {
+  TSplitReport r;
+  while (r.Helper.FormatNextPage(150)) {
+  }
+  ASSERT_EQ(r.Helper.PagesCount(), 4) << "pieces of 127, 140 and 133 px, then the last line";
+  TCustomRVData& data = *r.Helper.DaruZade().RVData;
+  EXPECT_EQ(r.Helper.GetPageNo(&data, 1, 0), 1) << "before the picture";
+  EXPECT_EQ(r.Helper.GetPageNo(&data, 1, 1), 3) << "after the picture";
+  EXPECT_EQ(r.Helper.GetPageNo(&data, 2, 1), 4);
+  r.Helper.MinPrintedItemNo = 1;
+  r.Helper.MaxPrintedItemNo = 1;
+  EXPECT_EQ(std::make_pair(r.Helper.FirstPageNo(), r.Helper.LastPageNo()), std::make_pair(1, 3));
+  const int x = r.PictureDrawItem().Left + 20;
+  const std::vector<std::pair<int, int>> pieces = {{0, 126}, {127, 266}, {267, 399}};
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE(p);
+    const QImage page = r.Draw(p, 150);
+    const Slice s = PictureSlice(page, x);
+    EXPECT_EQ(s.first, RowColour(pieces[size_t(p - 1)].first)) << "the page draws its piece";
+    EXPECT_EQ(s.last, RowColour(pieces[size_t(p - 1)].second));
+    for (int y = 0; y < page.height(); ++y)
+      for (int xx = 0; xx < page.width(); ++xx)
+        ASSERT_NE(page.pixel(xx, y), QColor(Qt::yellow).rgb()) << "no text outside the range";
+  }
+  EXPECT_EQ(PictureSlice(r.Draw(4, 150), x).top, -1) << "page 4 is not printed";
+}
+
 }  // namespace
 
 namespace {
