@@ -97,8 +97,23 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     GetScreenAndDevice(*canvas, sad);
     sad.LeftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
     sad.RightMargin = ScreenToDeviceX(GetRightMargin(), &sad);
-    // A tail that goes on in the last line laid out cannot be laid out after it: then the whole document is.
-    const bool tail = onlyTail && LastItemFormatted >= 0 && IsFromNewLineSkippingInvisible(LastItemFormatted + 1);
+    // The tail goes on below the last shown line laid out, from where its paragraph's space after begins. A tail
+    // that goes on in that line, that has no shown line above it, or beside which a floating box laid out before
+    // still reaches down cannot be laid out alone: then the whole document is.
+    int tailTop = 0;
+    bool tail = false;
+    if (onlyTail && LastItemFormatted >= 0 && IsFromNewLineSkippingInvisible(LastItemFormatted + 1)) {
+      const int lastShown = GetPrevShownItemNo(LastItemFormatted + 1);
+      if (lastShown >= 0) {
+        tailTop = DocumentHeight - GetBottomMargin() -
+                  style->GetAsDevicePixelsY(
+                      style->ParaStyles().Items(GetItemParaSkippingInvisible(lastShown))->SpaceAfter(), &sad);
+        tail = true;
+        for (int d = 0; d < DrawItems->Count() && tail; ++d)
+          if (const auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>((*DrawItems)[d]))
+            tail = box->FloatBottom() < tailTop - 1;
+      }
+    }
     const int first = tail ? LastItemFormatted + 1 : 0;
     const int oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
     const int clientWidth = GetDeviceWidthRot(sad) - sad.LeftMargin - sad.RightMargin;
@@ -119,9 +134,7 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     if (relayout) {
       int startY;
       if (tail) {
-        startY = DocumentHeight - GetBottomMargin() -
-                 style->GetAsDevicePixelsY(
-                     style->ParaStyles().Items(GetItemParaSkippingInvisible(LastItemFormatted))->SpaceAfter(), &sad);
+        startY = tailTop;
       } else {
         ClearTemporal();
         startY = GetTopMargin();
