@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "controls/base/childalign.h"
 #include "controls/base/imagelist.h"
 #include "skin/controls/skinpanel.h"
 #include "skin/data/skindata.h"
@@ -50,6 +51,33 @@ TEST(SkinPanel, SkinlessBorderStylesDrawTheirRingAndInsetTheClient) {
     EXPECT_EQ(PixelAt(face, 75, 75), Rgb(clBtnFace)) << c.style;
     EXPECT_EQ(f.Panel->GetSkinClientRect(), c.client) << c.style;
   }
+}
+
+// BorderStyle matters to a skinned panel too: without a border a panel in resize mode 1 shows its skin's client
+// part whole, and its children take the whole panel at once.
+TEST(SkinPanel, ASkinnedPanelsBorderStyleRealignsItsChildren) {
+  TPanelForm f;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  auto data = test::MemorySkin(picture);
+  auto& r = test::AddRecord<TbsDataSkinPanelControl>(*data, QStringLiteral("panel"));
+  r.PictureIndex = 0;
+  r.SkinRect = {0, 0, 40, 30};
+  r.LTPoint = {8, 8};
+  r.RTPoint = {32, 8};
+  r.LBPoint = {8, 22};
+  r.RBPoint = {32, 22};
+  r.ClRect = {8, 8, 32, 22};
+  auto* child = new QWidget(f.Panel);
+  rz::SetChildAlign(child, rz::alClient);
+  child->show();
+  f.Panel->SetSkinData(data.get());
+  ASSERT_NE(f.Panel->FIndex, -1);
+  EXPECT_EQ(child->geometry(), QRect(8, 8, 150 - 16, 150 - 16));
+  f.Panel->SetBorderStyle(bvNone);
+  EXPECT_EQ(child->geometry(), QRect(0, 0, 150, 150));
+  f.Panel->SetBorderStyle(bvFrame);
+  EXPECT_EQ(child->geometry(), QRect(8, 8, 150 - 16, 150 - 16));
 }
 
 TEST(SkinPanel, TheCaptionBandTakesTheClientTopAndCentresItsText) {
