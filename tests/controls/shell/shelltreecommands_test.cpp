@@ -24,6 +24,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/postedmessage.h"
 #include "platform/base/timer.h"
+#include "realinput.h"
 #include "testsupport.h"
 
 using namespace tavrino;
@@ -852,6 +853,23 @@ TEST_F(ShellTreeCommands, ABaseFolderSetDuringAnEditAMenuOrADragIsShownAfterward
     for (int i = 0; i < Top()->Count(); ++i) children << Top()->Item(i)->Text();
     EXPECT_EQ(children, QStringList{"deep"});
   }
+}
+
+// A right click on the expand button of a folder other than the selected one is that folder's: the menu's
+// Rename edits it.
+TEST_F(ShellTreeCommands, TheExpandButtonOfAFolderIsThatFolders) {
+  TTreeNode* alpha = Child(Top(), "alpha");
+  TTreeNode* beta = Child(Top(), "beta");
+  ASSERT_TRUE(alpha && beta && alpha->HasChildren());
+  Tree->SetSelected(beta);
+  Choice = 1000 + svRename;
+  const QRect row = Tree->visualItemRect(alpha);
+  test::x11::RightClick(Tree->viewport(), QPoint(row.left() - Tree->indentation() / 2, row.center().y()));
+  ASSERT_TRUE(Tree->IsEditing());
+  EXPECT_EQ(Editor()->text(), QStringLiteral("alpha"));
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+  test::FocusWindow::Deliver();
+  EXPECT_FALSE(alpha->Expanded());
 }
 
 TEST_F(ShellTreeCommands, ARefreshAskedForWhileTheMenuIsOpenRunsWhenItCloses) {
