@@ -663,13 +663,11 @@ TEST(ListViewStyles, GridViewsShowTheCaptionsAndShareTheSelection) {
   v.List.OnItemContextMenu = [&](QObject*, TListItem* item, QPoint&, QMenu*&) { menuItem = item; };
   QListView* grid = v.List.IconView();
   const QPoint third = v.List.ItemRect(v.List.Item(3)).center();
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, third, grid->viewport()->mapToGlobal(third));
-  QApplication::sendEvent(grid->viewport(), &menu);
+  test::x11::RightClick(grid->viewport(), third);
   EXPECT_EQ(menuItem, v.List.Item(3));
   QTreeWidgetItem* doubleClicked = nullptr;
   QObject::connect(&v.List, &QTreeWidget::itemDoubleClicked, [&](QTreeWidgetItem* item, int) { doubleClicked = item; });
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, third);
+  test::x11::DoubleClick(grid->viewport(), third);
   EXPECT_EQ(doubleClicked, v.List.Item(3));
 
   v.List.SetViewStyle(vsReport);
