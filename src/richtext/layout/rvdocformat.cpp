@@ -98,11 +98,12 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
     sad.LeftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
     sad.RightMargin = ScreenToDeviceX(GetRightMargin(), &sad);
     // The tail goes on below the last shown line laid out, from where its paragraph's space after begins. A tail
-    // that goes on in that line, that has no shown line above it, or beside which a floating box laid out before
-    // still reaches down cannot be laid out alone: then the whole document is.
+    // whose first shown item goes on in that line, that has no shown line above it, or beside which a floating
+    // box laid out before still reaches down cannot be laid out alone: then the whole document is.
     int tailTop = 0;
     bool tail = false;
-    if (onlyTail && LastItemFormatted >= 0 && IsFromNewLineSkippingInvisible(LastItemFormatted + 1)) {
+    const int tailShown = onlyTail && LastItemFormatted >= 0 ? GetNextShownItemNo(LastItemFormatted) : -1;
+    if (onlyTail && LastItemFormatted >= 0 && (tailShown < 0 || IsFromNewLineSkippingInvisible(tailShown))) {
       const int lastShown = GetPrevShownItemNo(LastItemFormatted + 1);
       if (lastShown >= 0) {
         tailTop = DocumentHeight - GetBottomMargin() -
@@ -114,20 +115,30 @@ bool TCustomRVFormattedData::Format_(bool onlyResized, bool forceFormat, bool no
             tail = box->FloatBottom() < tailTop - 1;
       }
     }
-    const int first = tail ? LastItemFormatted + 1 : 0;
+    int first = tail ? LastItemFormatted + 1 : 0;
     const int oldTextWidth = TextWidth, oldDocumentWidth = DocumentWidth;
     const int clientWidth = GetDeviceWidthRot(sad) - sad.LeftMargin - sad.RightMargin;
     const int minTextWidth = ScreenToDeviceX(GetMinTextWidth(), &sad);
-    DocumentWidth = std::max({clientWidth, CalculateMinDocWidthPlus(first, &sad, canvas), minTextWidth});
-    // The tail is measured alone, but the lines above it keep what they need (a wide picture): the document
-    // stays as wide, and the tail wraps at the width they were laid out with.
-    if (tail) DocumentWidth = std::max(DocumentWidth, oldDocumentWidth);
-    if (GetOptions() & rvoClientTextWidth) {
-      TextWidth = std::max(clientWidth, minTextWidth);
-    } else {
-      TextWidth = DocumentWidth;
-      const int maxTextWidth = ScreenToDeviceX(GetMaxTextWidth(), &sad);
-      if (maxTextWidth >= 1) TextWidth = std::min(TextWidth, maxTextWidth);
+    auto measureWidths = [&] {
+      DocumentWidth = std::max({clientWidth, CalculateMinDocWidthPlus(first, &sad, canvas), minTextWidth});
+      // The tail is measured alone, but the lines above it keep what they need (a wide picture): the document
+      // stays as wide, and the tail wraps at the width they were laid out with.
+      if (tail) DocumentWidth = std::max(DocumentWidth, oldDocumentWidth);
+      if (GetOptions() & rvoClientTextWidth) {
+        TextWidth = std::max(clientWidth, minTextWidth);
+      } else {
+        TextWidth = DocumentWidth;
+        const int maxTextWidth = ScreenToDeviceX(GetMaxTextWidth(), &sad);
+        if (maxTextWidth >= 1) TextWidth = std::min(TextWidth, maxTextWidth);
+      }
+    };
+    measureWidths();
+    // A tail that widens the document widens the lines above it too (they wrap, centre and fill to the new
+    // width): then the whole document is laid out.
+    if (tail && (DocumentWidth != oldDocumentWidth || TextWidth != oldTextWidth)) {
+      tail = false;
+      first = 0;
+      measureWidths();
     }
     relayout = forceFormat || !onlyResized || TextWidth != oldTextWidth ||
                (!(GetFlags() & rvflRoot) && DocumentWidth != oldDocumentWidth);

@@ -19,7 +19,7 @@ namespace {
 // Text styles: 0 and 1 shown, 2 hidden. Paragraph styles: 0 plain; 1 space 4 before and 10 after; 2 space 30
 // after; 3 justified with 5 after; 4 centred with 7 before and 3 after.
 struct TTailViewer : test::TTableViewer {
-  TTailViewer() : TTableViewer(200, 300) {
+  explicit TTailViewer(int width = 200) : TTableViewer(width, 300) {
     TRVStyle& s = *StyleSheet;
     while (s.TextStyles().Count() < 3) s.TextStyles().Add();
     s.TextStyles().Items(2)->Options = TRVTextOptions{rvteoHidden};
@@ -79,6 +79,9 @@ TAdd Box(int width, int height, TRVVAlign vAlign, int para) {
     v.RVData->AddItemR({}, std::move(item));
   };
 }
+TAdd Tab(int para) {
+  return [=](TTailViewer& v) { v.RVData->AddTab(0, para); };
+}
 TAdd Table(int rows, int cols, int para) {
   return [=](TTailViewer& v) {
     TRVTableItemInfo* table = v.AddTable(rows, cols);
@@ -89,8 +92,8 @@ TAdd Table(int rows, int cols, int para) {
 }
 
 // The layouts of the document laid out up to `cut` items and then the rest as a tail, and laid out whole.
-std::pair<QString, QString> TailAndWhole(const std::vector<TAdd>& items, size_t cut) {
-  TTailViewer v;
+std::pair<QString, QString> TailAndWhole(const std::vector<TAdd>& items, size_t cut, int width = 200) {
+  TTailViewer v(width);
   for (size_t i = 0; i < cut; ++i) items[i](v);
   v.Format();
   for (size_t i = cut; i < items.size(); ++i) items[i](v);
@@ -127,6 +130,12 @@ TEST(TailFormatting, TheTailIsLaidOutAsAWholeFormattingLaysItOut) {
       {"a line break after a justified paragraph",
        {Para("aaa bbb ccc ddd eee fff ggg hhh", 0, 3), Continued("iii", 0, true)},
        1},
+      {"a picture wider than the window appended after a centred paragraph",
+       {Para("aaa bbb ccc ddd eee fff ggg", 0, 4), Box(260, 10, rvvaBaseline, 0)},
+       1},
+      {"a hidden paragraph start appended after hidden text, then text going on in the shown line",
+       {Para("first", 0, 0), Continued("hidden", 2, false), Para("hidden", 2, 0), Continued("x", 0, false)},
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -139,13 +148,13 @@ TEST(TailFormatting, GeneratedDocumentsLaidOutByTheirTailAreLaidOutAsWhole) {
   QRandomGenerator random(20261217);
   const QStringList words = {"a", "bb", "ccc dd", "eeee ffff gggg", "h", "iiiii jj kkk llll mmmmm nn"};
   int failures = 0;
-  for (int round = 0; round < 200 && failures < 3; ++round) {
+  for (int round = 0; round < 300 && failures < 3; ++round) {
     std::vector<TAdd> items;
     const int count = random.bounded(2, 12);
     for (int i = 0; i < count; ++i) {
       const QString text = words[random.bounded(words.size())];
       const int para = random.bounded(5);
-      switch (i == 0 ? 0 : random.bounded(9)) {
+      switch (i == 0 ? 0 : random.bounded(10)) {
         case 0:
         case 1:
           items.push_back(Para(text, random.bounded(2), para));
@@ -161,7 +170,10 @@ TEST(TailFormatting, GeneratedDocumentsLaidOutByTheirTailAreLaidOutAsWhole) {
                               random.bounded(2) ? rvvaLeft : rvvaRight, random.bounded(2) ? para : -1));
           break;
         case 5:
-          items.push_back(Box(random.bounded(5, 40), random.bounded(5, 30), rvvaBaseline, random.bounded(2) ? para : -1));
+          items.push_back(Box(random.bounded(5, 260), random.bounded(5, 30), rvvaBaseline, random.bounded(2) ? para : -1));
+          break;
+        case 7:
+          items.push_back(Tab(random.bounded(2) ? para : -1));
           break;
         case 6:
           items.push_back(Table(random.bounded(1, 3), random.bounded(1, 3), para));
@@ -172,7 +184,7 @@ TEST(TailFormatting, GeneratedDocumentsLaidOutByTheirTailAreLaidOutAsWhole) {
       }
     }
     const size_t cut = size_t(random.bounded(1, count));
-    const auto [tail, whole] = TailAndWhole(items, cut);
+    const auto [tail, whole] = TailAndWhole(items, cut, random.bounded(120, 300));
     if (tail != whole) {
       ++failures;
       ADD_FAILURE() << "round " << round << ", the tail from item " << cut << ":\n" << tail.toStdString()
