@@ -31,6 +31,7 @@ struct TRememberedBox {
   const char* Key;
   bool Default;
 };
+// Kept on purpose from one export to the next and across runs; the WiFi box is not among them.
 const TRememberedBox kRemembered[] = {
     {&TfmSaveToUDisk::cbScreenParam, "USBScreenParam", true},
     {&TfmSaveToUDisk::cbLightSet, "USBLightSet", false},

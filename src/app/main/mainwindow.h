@@ -317,7 +317,7 @@ class TfmMain : public QMainWindow {
   TColorEgg* ColorEgg1 = nullptr;
   TfmCheckPass* fmCheckPass = nullptr;
   TAboutBox* AboutBox = nullptr;
-  bool FSetPass = false;
+  bool FSetPass = false;  // kept on purpose: the password is asked once per run, for every screen after it
   // Shows a dialog modally; tests answer in its place.
   std::function<int(QDialog* Dialog)> ShowDialog;
 

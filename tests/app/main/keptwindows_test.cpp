@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <map>
 
 #include "app/device/autopoweroff.h"
@@ -91,8 +92,16 @@ QString PathOf(QWidget* W, QWidget* Root) {
 }
 
 // Every field under Root but those of the named subtrees, with its value, enabled and hidden state.
+// A subtree named in Skip, exactly or by a prefix ending in "*".
+bool Skipped(const QWidget* W, const QStringList& Skip) {
+  const QString name = W->objectName();
+  return std::any_of(Skip.begin(), Skip.end(), [&](const QString& s) {
+    return s.endsWith(u'*') ? !name.isEmpty() && name.startsWith(s.chopped(1)) : name == s;
+  });
+}
+
 void CollectFields(QWidget* Root, QWidget* W, const QStringList& Skip, TFields& Fields) {
-  if (Skip.contains(W->objectName())) return;
+  if (Skipped(W, Skip)) return;
   if (const std::optional<QString> value = FieldValue(W)) {
     Fields[PathOf(W, Root)] = *value + (W->isEnabled() ? QString() : QStringLiteral(" [disabled]")) +
                               (W->isHidden() ? QStringLiteral(" [hidden]") : QString());
@@ -105,7 +114,7 @@ void CollectFields(QWidget* Root, QWidget* W, const QStringList& Skip, TFields& 
 
 // Changes every field a user can change: another item, the box the other way, another time, a number more.
 void Scribble(QWidget* W, const QStringList& Skip, QWidget* Window) {
-  if (Skip.contains(W->objectName())) return;
+  if (Skipped(W, Skip)) return;
   const bool usable = W->isEnabled() && W->isVisibleTo(Window);
   if (usable) {
     if (auto* c = qobject_cast<QComboBox*>(W)) {
@@ -218,6 +227,7 @@ class KeptWindows : public DeviceDialogsFixture, public ::testing::WithParamInte
  public:
   using DeviceWindowFixture::window;
   using DeviceDialogsFixture::sim;
+  using DeviceWindowFixture::SearchOnLoopback;
 
   // A main window as the program starts it, with the screen of the pages open.
   void Start() {
@@ -380,8 +390,10 @@ TKeptRow AreaRow(const char* Name, TAreaKind Kind, rz::TRzTabSheet* TfmMain::*Pa
   return row;
 }
 
-// The rich-text panel's own tool boxes follow the caret, not the area.
-const QStringList kRichPanel = {QStringLiteral("MyRichEdit1")};
+// The rich-text panel's text and its format boxes and buttons follow the caret, not the area; its rotation,
+// direction and vertical boxes are the area's.
+const QStringList kRichPanel = {QStringLiteral("rve"), QStringLiteral("cbo*"), QStringLiteral("btn*"),
+                                QStringLiteral("RightMenu")};
 
 const TKeptRow kRows[] = {
     AreaRow("Subtitle", TAreaKind::akSubtitle, &TfmMain::tbWordShowEdit, kRichPanel,
@@ -529,6 +541,17 @@ const TKeptRow kDialogRows[] = {
     ScreenDialogRow<TfmSendProgram>("SendPrograms", true, [](KeptWindows& f) { f.window->N6->trigger(); }),
     ScreenDialogRow<TfmSendCommand>("GroupCommands", true, [](KeptWindows& f) { f.window->miSendAllCommandClick(); }),
     ScreenDialogRow<TfmSaveToUDisk>("UDiskExport", true, [](KeptWindows& f) { f.window->rztbUSBClick(); }),
+    // "查找屏": a search that finds no card, shown again.
+    {"DeviceSearch",
+     [](KeptWindows& f, TObject, const auto& Use) {
+       f.SearchOnLoopback(47391, {});
+       KeptWindows::Modal<TfmDevice>([Use](TfmDevice& d) {
+         TTimer::Advance(1000);  // the first tick on screen runs the search
+         Use({&d});
+       });
+       f.window->btnFindCardClick();
+     },
+     false},
     AgainRow<TfmSetWifi>("CommunicationSettings", true, [](KeptWindows& f) { f.window->mniWifi->trigger(); }),
     AgainRow<TfrmEditDevice>("DeviceRemarks", false, [](KeptWindows& f) { f.window->miEditDevice->trigger(); }),
     AgainRow<TfrmSwitchPage>("SwitchPage", false, [](KeptWindows& f) { f.window->miN32Click(); }),
