@@ -439,8 +439,10 @@ const TKeptRow kRows[] = {
          };
          f.window->N1->trigger();
        } else {
-         f.Select(object == oA ? f.window->TreeView1->NodeOf(f.window->TreeView1->topLevelItem(0)) : f.screen);
+         f.Select(f.ScreenNode(object));
        }
+       // A's brightness read from the card first.
+       if (object == oA) f.window->RzButton4Click();
        Use({f.window->tbScreen});
      }},
 };
@@ -449,18 +451,22 @@ INSTANTIATE_TEST_SUITE_P(Pages, KeptWindows, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<TKeptRow>& info) { return std::string(info.param.Name); });
 
 // A dialog of the main window for the object's screen (selected first), opened by Open.
+// UseA runs first for A: the card read where the window has one.
 template <class T>
-TKeptRow ScreenDialogRow(const char* Name, bool Modal, std::function<void(KeptWindows&)> Open, QStringList Skip = {}) {
-  TKeptRow row{Name, [Modal, Open](KeptWindows& f, TObject object, const auto& Use) {
+TKeptRow ScreenDialogRow(const char* Name, bool Modal, std::function<void(KeptWindows&)> Open,
+                         std::function<void(T&)> UseA = {}) {
+  TKeptRow row{Name, [Modal, Open, UseA](KeptWindows& f, TObject object, const auto& Use) {
                  f.Select(f.ScreenNode(object));
-                 const std::function<void(T&)> use = [Use](T& d) { Use({&d}); };
+                 const std::function<void(T&)> use = [Use, UseA, object](T& d) {
+                   if (object == oA && UseA) UseA(d);
+                   Use({&d});
+                 };
                  if (Modal)
                    KeptWindows::Modal<T>(use);
                  else
                    f.Through<T>(use);
                  Open(f);
                }};
-  row.Skip = std::move(Skip);
   return row;
 }
 
@@ -536,7 +542,8 @@ const TKeptRow kDialogRows[] = {
                              d.RzButton1Click();
                            }),
     AgainRow<TfmUpdateForm>("Upgrade", false, [](KeptWindows& f) { f.window->N5->trigger(); }, QStringLiteral("wq4715")),
-    ScreenDialogRow<TfmLightSet>("Brightness", true, [](KeptWindows& f) { f.window->N28->trigger(); }),
+    ScreenDialogRow<TfmLightSet>("Brightness", true, [](KeptWindows& f) { f.window->N28->trigger(); },
+                                 [](TfmLightSet& d) { d.RzButton4Click(); }),
     ScreenDialogRow<TfmAutoPowerOff>("TimedPower", true, [](KeptWindows& f) { f.window->N29->trigger(); }),
     ScreenDialogRow<TfmSendProgram>("SendPrograms", true, [](KeptWindows& f) { f.window->N6->trigger(); }),
     ScreenDialogRow<TfmSendCommand>("GroupCommands", true, [](KeptWindows& f) { f.window->miSendAllCommandClick(); }),
