@@ -23,7 +23,8 @@ literals are blanked first; only code inside a function or lambda body counts):
 
 A handler or loop site passes when one of these holds:
   returns  nothing after the call touches the object: walking on from the call to the end of its function
-           or lambda, or to a `return`/`throw` at the call's own level (not one of an `if` met on the way;
+           or lambda, or to a `return`/`throw` at the call's own level (a call inside a `return` statement:
+           the rest of that statement) (not one of an `if` met on the way;
            skipping the `else` and `catch` branches the call is not in; jumping out of a `switch` or loop at
            a `break`; a call in an `if` condition runs both branches), no code names `this`, `d->`, a member
            `F...`, calls an unqualified function that is not a free function of the scanned sources (a
@@ -567,7 +568,12 @@ def judge(s, unit, pos, close, line, free):
     walker = Walker(code, free, locals_)
     stmt_start = max(code.rfind(";", unit.start, pos), code.rfind("{", unit.start, pos),
                      code.rfind("}", unit.start, pos)) + 1
-    result = first_after(walker, code, pos, close + 1, unit.end, guards, stmt_start)
+    if re.search(r"\breturn\b", code[stmt_start:pos]):
+        # The call's value is returned: only the rest of the return statement comes after it.
+        semi = statement_end(code, close + 1, unit.end)
+        result = walker.first_in(close + 1, semi, guards)
+    else:
+        result = first_after(walker, code, pos, close + 1, unit.end, guards, stmt_start)
     # A loop around the call runs its header again after it.
     if result[0] != "touch":
         b = s.block_at(pos)

@@ -1,5 +1,8 @@
 #include "controls/base/framedstate.h"
 
+#include <QPointer>
+#include <QScopedValueRollback>
+
 #include "controls/base/borders.h"
 #include "platform/system/sysinfo.h"
 
@@ -23,7 +26,10 @@ void TRzFramedState::SetFrameVisible(bool value) {
 bool TRzFramedState::SetFrameHotTrack(bool value, bool keepSides) {
   if (!Store(FFrameHotTrack, value)) return false;
   if (value) {
+    // The frame's notice may free the control and this state with it.
+    const QPointer<QObject> alive(FControl);
     SetFrameVisible(true);
+    if (!alive) return true;
     if (!keepSides) SetFrameSides(sdAllSides);
   }
   FRepaintFrame();
@@ -77,9 +83,8 @@ TColor TRzFramedState::StateColor(bool enabled, bool focused, bool readOnly) con
 void TRzFramedState::RefreshColors(bool enabled, bool focused, bool readOnly,
                                    const std::function<void(TColor)>& setColor) {
   const TColor color = StateColor(enabled, focused, readOnly);
-  FUpdatingColor = true;
+  const QScopedValueRollback<bool> updating(FUpdatingColor, true);
   setColor(color);
-  FUpdatingColor = false;
 }
 
 }  // namespace tavrino::rz

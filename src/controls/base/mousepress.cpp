@@ -131,7 +131,7 @@ bool TPressWatch::eventFilter(QObject* watched, QEvent* event) {
   // the left button up has lost its release.
   if (watched->isWindowType()) {
     if (!FCheckPosted) {
-      FCheckPosted = true;
+      FCheckPosted = true;  // flag: cleared by the posted check it marks, which a scope guard would clear first
       QMetaObject::invokeMethod(
           this,
           [this] {

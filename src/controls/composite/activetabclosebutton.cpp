@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "controls/base/glyphs.h"
 #include "controls/composite/tabcontrol.h"
@@ -42,7 +43,10 @@ void TRzActiveTabCloseButton::mouseReleaseEvent(QMouseEvent* event) {
   FPressed = false;
   if (FDown) {
     FDown = false;
+    // OnClose may free the tab control with the button, as the plain tab button guards too.
+    const QPointer<TRzActiveTabCloseButton> alive(this);
     DoClose();
+    if (!alive) return;
     repaint();
     UpdateMouseOver();
   }

@@ -5,13 +5,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QShortcutEvent>
 
 #include "controls/base/borders.h"
 #include "controls/base/controlfont.h"
 #include "controls/base/glyphs.h"
+#include "controls/base/liverollback.h"
 #include "controls/base/popupmenu.h"
 #include "controls/base/texthelpers.h"
 #include "controls/widgets/button.h"
@@ -177,7 +178,7 @@ TRzCalendar::TRzCalendar(QWidget* parent) : TRzCustomPanel(parent), FCalendarCol
   FToday = rz::Today();
   ApplyFirstDay();
   Measure();
-  const QScopedValueRollback force(FForceUpdate, true);
+  const TLiveRollback<bool> force(this, FForceUpdate, true);
   InternalSetDate(FToday);
 }
 
@@ -351,13 +352,14 @@ void TRzCalendar::InternalSetDate(TDateTime value) {
   }
   FDate = value;
   SetViewDateForced(value == 0 ? rz::Today() : value, FForceUpdate);
+  const QPointer<TRzCalendar> alive(this);
   try {
     Change();
   } catch (...) {
-    update();
+    if (alive) update();
     throw;
   }
-  update();
+  if (alive) update();
 }
 
 void TRzCalendar::SetViewDateForced(TDateTime value, bool force) {
@@ -368,8 +370,9 @@ void TRzCalendar::SetViewDateForced(TDateTime value, bool force) {
     if (FMinDate != 0 && start < StartOfTheMonth(FMinDate)) return;
   }
   FViewDate = start;
+  const QPointer<TRzCalendar> alive(this);
   DoViewDateChange();
-  RebuildGrid();
+  if (alive) RebuildGrid();
 }
 
 void TRzCalendar::RebuildGrid() {
@@ -388,7 +391,7 @@ void TRzCalendar::SetMinDate(TDateTime value) {
   // and limits that agree.
   FMinDate = value;
   update();
-  const QScopedValueRollback force(FForceUpdate, true);
+  const TLiveRollback<bool> force(this, FForceUpdate, true);
   if (value != 0 && FDate != 0 && FDate < value) InternalSetDate(value);
   if (FMaxDate != 0 && FDate > FMaxDate) InternalSetDate(FMaxDate);
 }
@@ -399,7 +402,7 @@ void TRzCalendar::SetMaxDate(TDateTime value) {
   if (value == FMaxDate) return;
   FMaxDate = value;
   update();
-  const QScopedValueRollback force(FForceUpdate, true);
+  const TLiveRollback<bool> force(this, FForceUpdate, true);
   if (value != 0 && FDate > value) InternalSetDate(value);
   if (FMinDate != 0 && FDate != 0 && FDate < FMinDate) InternalSetDate(FMinDate);
 }
@@ -411,7 +414,7 @@ void TRzCalendar::ApplyFirstDay() {
 void TRzCalendar::SetFirstDayOfWeek(TRzFirstDayOfWeek value) {
   FFirstDayOfWeek = value;
   ApplyFirstDay();
-  const QScopedValueRollback force(FForceUpdate, true);
+  const TLiveRollback<bool> force(this, FForceUpdate, true);
   InternalSetDate(FDate);
 }
 
@@ -460,14 +463,18 @@ void TRzCalendar::SetThemeAware(bool value) {
 }
 
 void TRzCalendar::Clear() {
-  if (!DoClear()) return;
-  const QScopedValueRollback force(FForceUpdate, true);
+  const QPointer<TRzCalendar> alive(this);
+  const bool allowed = DoClear();
+  if (!alive || !allowed) return;
+  const TLiveRollback<bool> force(this, FForceUpdate, true);
   InternalSetDate(0);
 }
 
 void TRzCalendar::Today() {
-  if (!DoToday()) return;
-  const QScopedValueRollback force(FForceUpdate, true);
+  const QPointer<TRzCalendar> alive(this);
+  const bool allowed = DoToday();
+  if (!alive || !allowed) return;
+  const TLiveRollback<bool> force(this, FForceUpdate, true);
   InternalSetDate(rz::Today());
 }
 
@@ -532,6 +539,7 @@ void TRzCalendar::DrawLine(TCanvas& canvas, int x1, int y1, int x2, int y2) {
 }
 
 void TRzCalendar::Paint(TCanvas& canvas) {
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   TRzCustomPanel::Paint(canvas);
   CalcLayout();
   canvas.Font = ControlCanvasFont(this);
@@ -594,10 +602,13 @@ void TRzCalendar::PaintDays(TCanvas& canvas) {
   }
 
   uint32_t masks[3] = {0, 0, 0};  // previous, shown and next month
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   masks[1] = DoGetBoldDays(YearOf(FViewDate), MonthOf(FViewDate));
   if (HasElement(ceFillDays)) {
     const TDateTime prev = IncMonth(FViewDate, -1), next = IncMonth(FViewDate, 1);
+    // lifetime: as above, inside the paint
     masks[0] = DoGetBoldDays(YearOf(prev), MonthOf(prev));
+    // lifetime: as above, inside the paint
     masks[2] = DoGetBoldDays(YearOf(next), MonthOf(next));
   }
 
@@ -619,6 +630,7 @@ void TRzCalendar::PaintDays(TCanvas& canvas) {
       TColor fore = FCalendarColors.GetColor(shown ? TRzCalendarColors::Days : TRzCalendarColors::FillDays);
       const int monthIndex = date < FViewDate ? 0 : shown ? 1 : 2;
       TFontStyles style = 0;
+      // lifetime: inside the paint, as the bold days above
       if (!DoGetDayFormat(date, y, m, d, back, fore, style) && ((masks[monthIndex] >> (d - 1)) & 1)) style = fsBold;
       TRect box{days.Left + col * cw, top, days.Left + col * cw + cw - 2, top + ch};
       const TRect wide{box.Left, box.Top, box.Right + 2, box.Bottom};
@@ -647,6 +659,7 @@ void TRzCalendar::PaintDays(TCanvas& canvas) {
       const TRect col = FAreas[caWeekNumbers];
       const TDateTime second = FFirstDateInGrid + row * 7 + 1;
       int number = WeekOf(second);
+      // lifetime: inside the paint, as the bold days above
       if (OnGetWeekNumber) OnGetWeekNumber(this, second, number);
       canvas.Font.Color = FCalendarColors.GetColor(TRzCalendarColors::DaysOfWeek);
       canvas.Brush.Style = bsClear;
@@ -704,7 +717,9 @@ void TRzCalendar::mousePressEvent(QMouseEvent* event) {
         FIgnoreClick = true;
       } else if (date != FDate) {
         FDate = date;
+        const QPointer<TRzCalendar> alive(this);
         Change();
+        if (!alive) return;
       }
       update();
       break;

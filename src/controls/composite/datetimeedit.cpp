@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include "controls/base/liverollback.h"
 #include "controls/composite/datetimeparse.h"
 #include "controls/widgets/popup.h"
 #include "platform/system/messagebox.h"
@@ -54,8 +55,9 @@ void TRzDateTimeEdit::CheckChange() {
   const bool changed = FEditType == etTime ? TimeOf(FDateTime) != TimeOf(FLastDateTime)
                                            : DateOf(FDateTime) != DateOf(FLastDateTime);
   if (!changed) return;
+  const QPointer<TRzDateTimeEdit> alive(this);
   DoDateTimeChange();
-  FLastDateTime = FDateTime;
+  if (alive) FLastDateTime = FDateTime;
 }
 
 void TRzDateTimeEdit::DoDateTimeChange() {
@@ -96,10 +98,11 @@ void TRzDateTimeEdit::WriteText() {
   bool empty = false;
   if (!FSettingTime && !FSettingDate && FDateTime == 0)
     empty = !hasBeenSet || (text().isEmpty() && !FTimePicked && !FDatePicked);
-  FUpdating = true;
   FWrittenText = empty ? QString() : FormatDateTime(format, FDateTime);
-  setText(FWrittenText);
-  FUpdating = false;
+  {
+    const TLiveRollback<bool> updating(this, FUpdating, true);
+    setText(FWrittenText);
+  }
   setModified(false);
 }
 
@@ -109,20 +112,22 @@ void TRzDateTimeEdit::SetDate(TDateTime value) {
   FDateTime = value;
   FDateHasBeenSet = true;
   FEditType = etDate;
+  const QPointer<TRzDateTimeEdit> alive(this);
   CheckChange();
-  FSettingDate = true;
+  if (!alive) return;
+  const TLiveRollback<bool> setting(this, FSettingDate, true);
   WriteText();
-  FSettingDate = false;
 }
 
 void TRzDateTimeEdit::SetTime(TDateTime value) {
   FDateTime = value;
   FTimeHasBeenSet = true;
   FEditType = etTime;
+  const QPointer<TRzDateTimeEdit> alive(this);
   CheckChange();
-  FSettingTime = true;
+  if (!alive) return;
+  const TLiveRollback<bool> setting(this, FSettingTime, true);
   WriteText();
-  FSettingTime = false;
 }
 
 void TRzDateTimeEdit::SetMinDate(TDateTime value) {
@@ -155,11 +160,14 @@ void TRzDateTimeEdit::SetFormat(const QString& value) {
 }
 
 void TRzDateTimeEdit::Clear() {
-  FUpdating = true;
-  clear();
-  FUpdating = false;
+  {
+    const TLiveRollback<bool> updating(this, FUpdating, true);
+    clear();
+  }
   FDateTime = 0;
+  const QPointer<TRzDateTimeEdit> alive(this);
   CheckChange();
+  if (!alive) return;
   FTimeHasBeenSet = FDateHasBeenSet = false;
   WriteText();
 }
@@ -215,22 +223,25 @@ void TRzDateTimeEdit::ReformatDateTime() {
   bool keepFocused = false, keepInvalidText = false;
   if (!Parse(text(), parsed)) {
     TDateTime newValue = FEditType == etDate ? 0 : parsed;
+    const QPointer<TRzDateTimeEdit> alive(this);
     if (FEditType == etDate)
       DoInvalidDate(keepFocused, keepInvalidText, newValue);
     else
       DoInvalidTime(keepFocused, keepInvalidText, newValue);
+    if (!alive) return;
     FDateTime = newValue;
     if (keepFocused || keepInvalidText) {
       // Leaving is undone: the focus comes back without the text being written anew.
       FRefocusing = true;
       QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
-    FUpdating = true;
-    if (keepInvalidText)
-      setText(kept);
-    else if (FDateTime == 0)
-      setText(QString());
-    FUpdating = false;
+    {
+      const TLiveRollback<bool> updating(this, FUpdating, true);
+      if (keepInvalidText)
+        setText(kept);
+      else if (FDateTime == 0)
+        setText(QString());
+    }
     (FEditType == etTime ? FTimeHasBeenSet : FDateHasBeenSet) = false;
   }
   if (FEditType == etDate && DateOf(FDateTime) != 0) {
@@ -329,7 +340,9 @@ void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {
 
 void TRzDateTimeEdit::DropDown() {
   if (isReadOnly()) return;
+  const QPointer<TRzDateTimeEdit> alive(this);
   TRzCustomEdit::DropDown();
+  if (!alive) return;
   try {
     if (FEditType == etTime)
       DropDownTimePicker();
@@ -421,9 +434,8 @@ void TRzDateTimeEdit::DropDownCalendar() {
   if (calendar->ClearClicked() || calendar->IsClear()) {
     Clear();
   } else {
-    FDatePicked = true;
+    const TLiveRollback<bool> pickedDate(this, FDatePicked, true);
     SetDate(calendar->Date());
-    FDatePicked = false;
   }
 }
 
@@ -455,9 +467,8 @@ void TRzDateTimeEdit::DropDownTimePicker() {
   FDropTimePicker = picker;
   const QPointer<TRzTimePicker> picked(picker);
   if (!scope.Popup() || !picked) return;
-  FTimePicked = true;
+  const TLiveRollback<bool> pickedTime(this, FTimePicked, true);
   SetTime(picker->Time());
-  FTimePicked = false;
 }
 
 }  // namespace tavrino::rz

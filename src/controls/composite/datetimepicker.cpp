@@ -138,9 +138,10 @@ TRzDateTimePicker::TRzDateTimePicker(QWidget* parent) : QDateTimeEdit(parent), F
   setCalendarPopup(true);
   setAttribute(Qt::WA_Hover);
   connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { ValueChanged(); });
-  FSettingByProgram = true;
-  setDateTime(FromDateTime(rz::Now()));
-  FSettingByProgram = false;
+  {
+    const QScopedValueRollback<bool> setting(FSettingByProgram, true);
+    setDateTime(FromDateTime(rz::Now()));
+  }
   ApplyFormat();
   UpdateColors();
 }
@@ -156,12 +157,11 @@ void TRzDateTimePicker::ApplyFormat() {
   const QString format = !FFormat.isEmpty()    ? PickerToQtFormat(FFormat)
                          : FKind == dtkTime ? LibraryToQtFormat(fs.LongTimeFormat, fs)
                                             : LibraryToQtFormat(fs.ShortDateFormat, fs);
-  FSettingByProgram = true;
+  const QScopedValueRollback<bool> setting(FSettingByProgram, true);
   setDisplayFormat(format);
   // A format without date fields pins the edit's dates to the one shown; a date format after it must
   // reach every date again within the picker's own limits.
   ApplyDateRange();
-  FSettingByProgram = false;
 }
 
 void TRzDateTimePicker::ApplyDateRange() {
@@ -203,9 +203,8 @@ void TRzDateTimePicker::SetFormat(const QString& value) {
 TDateTime TRzDateTimePicker::DateTime() const { return ToDateTime(dateTime()); }
 
 void TRzDateTimePicker::SetDateTime(TDateTime value) {
-  FSettingByProgram = true;
+  const QScopedValueRollback<bool> setting(FSettingByProgram, true);
   setDateTime(FromDateTime(value));
-  FSettingByProgram = false;
 }
 
 TDateTime TRzDateTimePicker::Date() const { return DateOf(DateTime()); }
@@ -559,7 +558,7 @@ void TRzDateTimePicker::TypeDayDigit(QChar Digit) {
     setSelectedSection(sectionAt(index + 1));
     FDayTyped.clear();
     FTypedTo = -1;
-    FMovedOn = true;
+    FMovedOn = true;  // flag: how the last digit left the day, set on one branch and cleared on the other
   } else {
     setSelectedSection(QDateTimeEdit::DaySection);
     edit->setCursorPosition(edit->selectionEnd());

@@ -4,6 +4,7 @@
 #include <QShortcutEvent>
 #include <algorithm>
 
+#include "controls/base/liverollback.h"
 #include "controls/composite/tabsheet.h"
 #include "platform/graphics/canvas.h"
 
@@ -202,6 +203,7 @@ void TRzPageControl::MoveActiveTab(int index) {
 }
 
 void TRzPageControl::DoPaintCardBackground(TCanvas& canvas, int row, const TRect& rect, bool& handled) {
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   TRzCustomTabControl::DoPaintCardBackground(canvas, row, rect, handled);
   if (handled || row != 0 || TabIndex() < 0 || !FActivePage) return;
   canvas.FillRect(rect.ToQRect(), FActivePage->Color());
@@ -259,24 +261,18 @@ void TRzPageControl::focusInEvent(QFocusEvent* event) {
 }
 
 void TRzPageControl::Loaded() {
-  FInitActivePage = true;
-  try {
-    TRzCustomTabControl::Loaded();
-    CalcTabRects();
-    SetTabIndex(-1);
-    TRzTabSheet* p = FActivePage;
-    if (FActivePageDefault && FActivePageDefault != p) {
-      if (p) p->QWidget::setVisible(false);
-      p = FActivePageDefault;
-    }
-    FActivePage = nullptr;
-    Recalculate();
-    SetActivePage(p);
-  } catch (...) {
-    FInitActivePage = false;
-    throw;
+  const TLiveRollback<bool> initialising(this, FInitActivePage, true);
+  TRzCustomTabControl::Loaded();
+  CalcTabRects();
+  SetTabIndex(-1);
+  TRzTabSheet* p = FActivePage;
+  if (FActivePageDefault && FActivePageDefault != p) {
+    if (p) p->QWidget::setVisible(false);
+    p = FActivePageDefault;
   }
-  FInitActivePage = false;
+  FActivePage = nullptr;
+  Recalculate();
+  SetActivePage(p);
 }
 
 }  // namespace tavrino::rz

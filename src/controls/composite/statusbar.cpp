@@ -188,6 +188,7 @@ void TRzStatusBar::resizeEvent(QResizeEvent* event) {
 }
 
 void TRzStatusBar::Paint(TCanvas& canvas) {
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   TRzCustomPanel::Paint(canvas);
   TRect r = GetClientRect();
   --r.Bottom;

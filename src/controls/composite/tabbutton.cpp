@@ -56,6 +56,7 @@ void TRzTabButton::SetFrameColor(TColor value) {
 void TRzTabButton::UpdateMouseOver() {
   if (!isEnabled()) return;
   if (QApplication::widgetAt(QCursor::pos()) == this) {
+    // flag: the hover state, set and cleared as the mouse comes and goes
     if (!FMouseOverButton) FMouseOverButton = true, repaint();
   } else if (FMouseOverButton) {
     FMouseOverButton = false;

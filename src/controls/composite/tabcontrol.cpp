@@ -415,7 +415,10 @@ bool TRzCustomTabControl::CanChange(int index) {
 }
 
 void TRzCustomTabControl::CloseActiveTab() {
-  if (d->TabIndex != -1 && CanClose()) RemoveActiveTab();
+  if (d->TabIndex == -1) return;
+  const QPointer<TRzCustomTabControl> alive(this);
+  const bool allowed = CanClose();
+  if (alive && allowed) RemoveActiveTab();
 }
 
 int TRzCustomTabControl::TabIndex() const { return d->TabIndex; }
@@ -513,6 +516,7 @@ void TRzCustomTabControl::UpdateLayout() {
   const int first = d->FirstVisible();
   d->FScrollerNeeded = CheckScrollerNeeded();
   if (d->FScrollerNeeded) {
+    // flag: an index stepped through the tabs, not a flag
     while (d->ValidIndex(d->FFirstInView) && !TabInView(d->Tab(d->FFirstInView))) ++d->FFirstInView;
     if (d->FFirstInView >= d->TabCount()) {
       d->FFirstInView = remembered - 1;

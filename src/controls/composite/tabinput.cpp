@@ -115,11 +115,15 @@ void TRzCustomTabControl::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     // Only a place the drag-over accepts takes the drop.
     bool accept = rect().contains(pos);
+    // The drag's handlers may free the control.
+    const QPointer<TRzCustomTabControl> alive(this);
     if (accept) DragOver(pos, accept);
+    if (!alive) return;
     if (accept)
       DragDrop(pos);
     else
       CancelDrag();
+    if (!alive) return;
   }
   QWidget::mouseReleaseEvent(event);
 }

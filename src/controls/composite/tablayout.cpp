@@ -517,6 +517,7 @@ void TRzCustomTabControl::ScrollTabs(bool forward) {
     const int old = d->FFirstInView;
     if (forward) {
       if (d->FFirstInView < d->TabCount() - 1 && !TabInView(d->Tab(last))) {
+        // flag: an index stepped through the tabs, not a flag
         do ++d->FFirstInView;
         while (d->FFirstInView < d->TabCount() && !TabInView(d->Tab(d->FFirstInView)));
         if (d->FFirstInView >= d->TabCount())

@@ -96,6 +96,7 @@ void TRzCustomTabControl::Paint(TCanvas& canvas) {
   UpdateAccelerators();
   const TRect background{0, 0, width(), height()};
   bool handled = false;
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   DoPaintBackground(canvas, background, handled);
   if (!handled) {
     if (d->Transparent)
@@ -170,6 +171,7 @@ void TRzCustomTabControl::PaintTab(TCanvas& canvas, int index) {
 
 void TRzCustomTabControl::PaintTabBackground(TCanvas& canvas, int index, const TRect& rect) {
   bool handled = false;
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   DoPaintTabBackground(canvas, index, rect, handled);
   if (handled) return;
   const TRzTabData* tab = d->Tab(index);
@@ -400,6 +402,7 @@ void TRzCustomTabControl::PaintTabContent(TCanvas& canvas, int index, const TRec
   }
   bool handled = false;
   TColor asked = color;
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   DoGetTextColor(index, style, asked, handled);
   if (handled) color = asked;
   if (bar != clNone) {
@@ -524,6 +527,7 @@ void TRzCustomTabControl::PaintCard(TCanvas& canvas, int row) {
   TRect fill = card;
   if (d->FShowCard) fill.Right += 1, fill.Bottom += 1;
   bool handled = false;
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   DoPaintCardBackground(canvas, row, fill, handled);
   if (!handled)
     canvas.FillRect(fill.ToQRect(), d->UseColoredTabs && d->ValidIndex(d->TabIndex) ? d->Tab(d->TabIndex)->Color : d->Color);

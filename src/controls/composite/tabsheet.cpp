@@ -161,6 +161,7 @@ void TRzTabSheet::paintEvent(QPaintEvent*) {
   TCanvas canvas(&painter);
   const TRect r{0, 0, width(), height()};
   bool handled = false;
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   if (OnPaintBackground) OnPaintBackground(this, canvas, r, handled);
   if (!handled) canvas.FillRect(r.ToQRect(), FColor);
 }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <cmath>
 #include <numbers>
@@ -172,13 +173,14 @@ void TRzTimePicker::SetTime(TDateTime value) {
   if (!FForceUpdate && time == FTime) return;
   FTime = time;
   FTimeIsPM = hour > 11;
+  const QPointer<TRzTimePicker> alive(this);
   try {
     Change();
   } catch (...) {
-    update();
+    if (alive) update();
     throw;
   }
-  update();
+  if (alive) update();
 }
 
 void TRzTimePicker::AdjustHour(int delta) { SetTime(TimeOf(rz::Today() + FTime + delta / 24.0)); }
@@ -304,6 +306,7 @@ void TRzTimePicker::SetThemeAware(bool value) {
 }
 
 void TRzTimePicker::Paint(TCanvas& canvas) {
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   TRzCustomPanel::Paint(canvas);
   CalcLayout();
   canvas.Font = ControlCanvasFont(this);

@@ -1,5 +1,6 @@
 #include "controls/composite/toolbar.h"
 
+#include <QScopedValueRollback>
 #include <utility>
 
 #include <QChildEvent>
@@ -353,9 +354,10 @@ void TRzToolbar::TellParentOfNewSize() {
 
 void TRzToolbar::SetChevronShown(bool shown) {
   if (shown && !FToolbarPopupButton) {
-    FCreatingChevron = true;
-    FToolbarPopupButton = new TRzToolbarPopupButton(this);
-    FCreatingChevron = false;
+    {
+      const QScopedValueRollback<bool> creating(FCreatingChevron, true);
+      FToolbarPopupButton = new TRzToolbarPopupButton(this);
+    }
     FToolbarPopupButton->SetFrameColor(AdjustColorLightness(FlatColor(), FlatColorAdjustment()));
   }
   if (FShowToolbarPopupButton == shown) return;
@@ -468,6 +470,7 @@ void TRzToolbar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TRzToolbar::Paint(TCanvas& canvas) {
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   TRzCustomPanel::Paint(canvas);
   if (!FBackground.isNull() && FBackground.width() > 0 && FBackground.height() > 0) {
     TRect r = GetClientRect();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <array>
 #include <cmath>
 
@@ -187,7 +188,9 @@ void TRzTrackBar::ComputeThumbRect() {
 void TRzTrackBar::SetPosition(int value) {
   if (value == FPosition) return;
   value = std::clamp(value, FMin, FMax);
-  if (!DoChanging(value)) return;
+  const QPointer<TRzTrackBar> alive(this);
+  const bool allowed = DoChanging(value);
+  if (!alive || !allowed) return;
   FPosition = value;
   ComputeThumbRect();
   update();
@@ -351,7 +354,9 @@ void TRzTrackBar::EnsureBackground() {
   } else {
     canvas.FillRect(FBackgroundBmp.rect(), Color());
   }
+  // lifetime: freeing the control from inside its own paint is the caller's error by Qt's convention
   DrawTrack(canvas);
+  // lifetime: as above, inside the paint
   if (FShowTicks) DrawTicks(canvas);
   FUpdateBg = false;
 }

@@ -274,9 +274,8 @@ void TRzCustomTreeView::SetParentColor(bool value) {
 
 void TRzCustomTreeView::ParentColorChanged() {
   if (!FParentColor || !parentWidget()) return;
-  FAdoptingParentColor = true;
+  const QScopedValueRollback<bool> adopting(FAdoptingParentColor, true);
   SetColor(ParentWindowColor(this, Color()));
-  FAdoptingParentColor = false;
 }
 
 void TRzCustomTreeView::SetDisabledColor(TColor value) {
@@ -676,9 +675,8 @@ void TRzCustomTreeView::NodeExpanded(QTreeWidgetItem* item) {
   if (FSettingExpansion) return;
   TTreeNode* node = NodeOf(item);
   if (!CanExpand(node)) {
-    FSettingExpansion = true;
+    const QScopedValueRollback<bool> setting(FSettingExpansion, true);
     item->setExpanded(false);
-    FSettingExpansion = false;
     return;
   }
   Expand(node);
@@ -688,9 +686,8 @@ void TRzCustomTreeView::NodeCollapsed(QTreeWidgetItem* item) {
   if (FSettingExpansion) return;
   TTreeNode* node = NodeOf(item);
   if (!CanCollapse(node)) {
-    FSettingExpansion = true;
+    const QScopedValueRollback<bool> setting(FSettingExpansion, true);
     item->setExpanded(true);
-    FSettingExpansion = false;
     return;
   }
   Collapse(node);

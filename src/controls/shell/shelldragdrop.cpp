@@ -538,6 +538,7 @@ HRESULT TFolderDropTarget::DragLeave() {
 HRESULT TFolderDropTarget::Drop(IDataObject_NRC* dataObj, uint32_t keyState, QPoint pt, uint32_t& effect) {
   uint32_t allowed = effect;
   DragEnter(dataObj, keyState & ~MK_RBUTTON, pt, effect);
+  // lifetime: the drop target is the caller's and outlives the menu; the controls dropping guard themselves
   if (keyState & MK_RBUTTON) effect = AskDropEffect(allowed, pt);
   if (effect == DROPEFFECT_NONE) return S_OK;
   if (!TransferFiles(FNames, FFolder, effect)) return E_FAIL;

@@ -96,8 +96,9 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
   FTimer->OnTimer = [this] {
     FTimer->SetEnabled(false);
     TRaise ignore(FIgnoreChanges);
+    const QPointer<TRzCustomShellList> alive(this);
     Synchronize(true);
-    RefreshItems();
+    if (alive) RefreshItems();
   };
 }
 
@@ -285,11 +286,13 @@ HRESULT TRzCustomShellList::Enumerate(std::vector<PItemIDList>& found) {
 void TRzCustomShellList::FillItems() {
   if (FDeferRefresh || IsEditing()) {
     FRefreshDeferred = true;
-    FFillDeferred = true;
+    FFillDeferred = true;  // flag: a fill held back, cleared by the fill that runs later
     return;
   }
   FFillDeferred = false;
   HRESULT failure = S_FALSE;
+  // OnAddItem, OnFillStart and OnFillComplete may free the list.
+  const QPointer<TRzCustomShellList> alive(this);
   {
     TWaitCursor wait;
     clearSelection();
@@ -299,6 +302,7 @@ void TRzCustomShellList::FillItems() {
     setUpdatesEnabled(false);
     bool started = false;
     const auto finish = [&] {
+      if (!alive) return;
       setUpdatesEnabled(updates);
       if (started && OnFillComplete) OnFillComplete(this);
     };
@@ -316,7 +320,10 @@ void TRzCustomShellList::FillItems() {
         std::vector<PItemIDList> found;
         failure = Enumerate(found);
         if (failure == S_FALSE) {
-          for (const PItemIDList& rel : found) AddNewShellItem(rel);
+          for (const PItemIDList& rel : found) {
+            AddNewShellItem(rel);
+            if (!alive) return;
+          }
         } else {
           FIShf = std::move(previous);
           FIShfPidl = previousPidl;
@@ -402,7 +409,9 @@ void TRzCustomShellList::RefreshItems() {
     FillItems();
     return;
   }
+  const QPointer<TRzCustomShellList> alive(this);
   if (OnFillStart) OnFillStart(this);
+  if (!alive) return;
   try {
     BuildFilter();
     std::vector<std::pair<PItemIDList, TListItem*>> old;
@@ -415,11 +424,14 @@ void TRzCustomShellList::RefreshItems() {
     Enumerate(now);
     CompareFolderItems(FIShf.get(), std::move(old), std::move(now), gone, added);
     for (TListItem* item : gone) delete item;
-    for (const PItemIDList& rel : added) AddNewShellItem(rel);
+    for (const PItemIDList& rel : added) {
+      AddNewShellItem(rel);
+      if (!alive) return;
+    }
     if (!added.empty()) SortList();
   } catch (...) {
     // The refresh completes however it ends.
-    if (OnFillComplete) OnFillComplete(this);
+    if (alive && OnFillComplete) OnFillComplete(this);
     throw;
   }
   if (OnFillComplete) OnFillComplete(this);
@@ -515,8 +527,12 @@ void TRzCustomShellList::TreeNodeSelected(TTreeNode* node) {
 
 void TRzCustomShellList::Synchronize(bool applyToGroup) {
   if (applyToGroup) {
+    // The group's pending refreshes run their handlers, which may free the list.
+    const QPointer<TRzCustomShellList> alive(this);
     if (TRzCustomShellCombo* combo = ShellCombo()) combo->Synchronize(false);
+    if (!alive) return;
     if (TRzCustomShellTree* tree = ShellTree()) tree->Synchronize(false);
+    if (!alive) return;
   }
   if (FTimer->Enabled()) FTimer->OnTimer();
 }

@@ -254,12 +254,15 @@ class TRzCustomShellList : public TRzCustomListView, private TRzShellListOwner {
     explicit TOwnChange(TRzCustomShellList* list) : FList(list) {
       FList->FOwnChanges.Begin(FList->FChangeHandlerThread.get());
     }
-    ~TOwnChange() { FList->FOwnChanges.End(FList->FChangeHandlerThread.get()); }
+    // The list may be freed meanwhile (by a handler, or while a warning shows): its marks went with it.
+    ~TOwnChange() {
+      if (FList) FList->FOwnChanges.End(FList->FChangeHandlerThread.get());
+    }
     TOwnChange(const TOwnChange&) = delete;
     TOwnChange& operator=(const TOwnChange&) = delete;
 
    private:
-    TRzCustomShellList* FList;
+    QPointer<TRzCustomShellList> FList;
   };
   bool FDeferRefresh = false, FRefreshDeferred = false;
   // The held-back work was a fill (a new folder), which a refresh of the old folder would not show.

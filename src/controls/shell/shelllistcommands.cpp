@@ -115,6 +115,7 @@ void TRzCustomShellList::InvokeDefaultCommand(const std::vector<PItemIDList>& it
                               kFirstShellCommand, handler, menu)))
     return;
   // "open" is the shell menu's default command. One that cannot run (no program for the file) is told.
+  // lifetime: only the failure is raised after
   const HRESULT hr = InvokeVerb(this, handler.get(), QByteArrayLiteral("open"));
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
 }
@@ -122,8 +123,9 @@ void TRzCustomShellList::InvokeDefaultCommand(const std::vector<PItemIDList>& it
 void TRzCustomShellList::OpenItem(TListItem* item) {
   // A pending refresh in the group runs first; it may take the item away.
   const QPersistentModelIndex kept = item ? indexFromItem(item) : QModelIndex();
+  const QPointer<TRzCustomShellList> alive(this);
   Synchronize(true);
-  if (item && !kept.isValid()) return;
+  if (!alive || (item && !kept.isValid())) return;
   TRzShellListData* data = GetDataFromItem(item);
   if (!data) {
     FireDblClickOpen();
@@ -144,11 +146,15 @@ void TRzCustomShellList::OpenItem(TListItem* item) {
       return;
     }
   }
-  if (FireDblClickOpen()) InvokeDefaultCommand({data->RelativeIdList()});
+  const QPointer<TRzCustomShellList> opened(this);
+  const bool open = FireDblClickOpen();
+  if (opened && open) InvokeDefaultCommand({data->RelativeIdList()});
 }
 
 void TRzCustomShellList::OpenSelectedItems() {
+  const QPointer<TRzCustomShellList> alive(this);
   Synchronize(true);
+  if (!alive) return;
   const std::vector<PItemIDList> items = SelectedIdLists();
   // One shell item or none: the selected item opens, and one the program added (no shell data) asks
   // OnDblClickOpen.
@@ -156,7 +162,8 @@ void TRzCustomShellList::OpenSelectedItems() {
     if (TListItem* one = Selected()) OpenItem(one);
     return;
   }
-  if (FireDblClickOpen()) InvokeDefaultCommand(items);
+  const bool open = FireDblClickOpen();
+  if (alive && open) InvokeDefaultCommand(items);
 }
 
 void TRzCustomShellList::GoUp(int levels) {
@@ -229,13 +236,14 @@ void TRzCustomShellList::keyPressEvent(QKeyEvent* event) {
     command = [this] {
       // A paste that fails part way has copied the rest: the list shows them before the failure is told,
       // as after a delete.
+      const QPointer<TRzCustomShellList> alive(this);
       try {
         DoCommandForFolder("paste");
       } catch (...) {
-        RefreshItems();
+        if (alive) RefreshItems();
         throw;
       }
-      RefreshItems();
+      if (alive) RefreshItems();
     };
   } else if (is(dkRename)) {
     command = [this] { EditItemCaption(ItemFocused()); };
@@ -243,7 +251,10 @@ void TRzCustomShellList::keyPressEvent(QKeyEvent* event) {
     // Shift deletes for good, after the shell's question.
     command = [this, shiftDelete] {
       const bool any = ShellSelCount() > 0;
+      const QPointer<TRzCustomShellList> alive(this);
       const HRESULT hr = DoCommandForAllSelected("delete", 0, shiftDelete ? CMIC_MASK_SHIFT_DOWN : 0);
+      if (!alive) return;
+      // lifetime: only the failure is raised after
       RefreshItems();
       // Items that could not be deleted are told of, as a failed paste is.
       if (any && FAILED(hr)) RaiseSysError(uint32_t(hr));
@@ -314,8 +325,10 @@ HRESULT TRzCustomShellList::InvokeForMenu(HRESULT got, std::unique_ptr<IUnknown_
     if (found < 0) return E_FAIL;
     offset = uint32_t(found);
   }
+  // The shell's question or the command may free the list.
+  const QPointer<TRzCustomShellList> alive(this);
   const HRESULT hr = InvokeMenuCommand(this, handler.get(), offset, mask);
-  if (refresh) RefreshItems();
+  if (alive && refresh) RefreshItems();
   return hr;
 }
 
@@ -339,13 +352,20 @@ HRESULT TRzCustomShellList::DoCommandForFolder(const QByteArray& cmd, uint32_t o
   if (SUCCEEDED(hr)) hr = parent->GetUIObjectOf(this, 1, &last, TInterfaceId::ContextMenu, obj);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
   // A command that cannot run (a paste of what is gone, of a folder into itself) fails loudly too.
+  // lifetime: only the failure is raised after
   hr = InvokeForMenu(hr, obj, cmd, offset, mask, false);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
   return hr;
 }
 
 void TRzCustomShellList::DoItemContextMenu(TListItem* item, QPoint& pos, QMenu*& menu) {
+  // OnItemContextMenu may free the list.
+  const QPointer<TRzCustomShellList> alive(this);
   TRzCustomListView::DoItemContextMenu(item, pos, menu);
+  if (!alive) {
+    menu = nullptr;
+    return;
+  }
   // No shell menu while this list's own drag runs.
   if (!HasOption(sloContextMenus) || FDeferRefresh) return;
   RunKeyCommand([&] { ProcessMenuForAllSelected(pos); });
@@ -487,17 +507,21 @@ void TRzCustomShellList::Edited(TListItem* item, QString text) {
 bool TRzCustomShellList::CreateNewFolder(bool editNow) {
   QString name;
   bool made;
+  // The warning of a folder that cannot be made, and the wait, run the event loop, where anything may free
+  // the list.
+  const QPointer<TRzCustomShellList> alive(this);
   {
     const TOwnChange own(this);
     // A folder without a path (Computer) gets none: CreateNewFolderIn refuses an empty directory.
     made = CreateNewFolderIn(PidlToPath(FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList()), name);
   }
+  if (!alive) return made;
   if (!made) return false;
-  // The Desktop learns of new items late. The wait runs the event loop, where anything may free the list.
-  const QPointer<TRzCustomShellList> alive(this);
+  // The Desktop learns of new items late.
   if (FFolder->IdList().IsNoneOrEmpty()) WaitWithHourglass(2100);
   if (!alive) return true;
   RefreshItems();
+  if (!alive) return true;
   if (editNow) {
     FDeferredEditName = name;
     QMetaObject::invokeMethod(this, [this] { EditDeferred(); }, Qt::QueuedConnection);

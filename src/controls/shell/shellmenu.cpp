@@ -173,9 +173,13 @@ HRESULT TShellContextMenu::InvokeCommand(const TCMInvokeCommandInfo& info) {
                           "Are you sure you want to permanently delete \"%1\"?")
                       .arg(shellns::DisplayFileName(FItems[0].mid(FItems[0].lastIndexOf('/') + 1)))
                 : QStringLiteral("Are you sure you want to permanently delete these %1 items?").arg(FItems.size());
-        const bool yes = ShellHooks().Confirm ? ShellHooks().Confirm(question)
-                                              : QMessageBox::question(info.hwnd, QtWords("QFileDialog", "Delete", "Delete"),
-                                                                      question) == QMessageBox::Yes;
+        bool yes;
+        if (ShellHooks().Confirm) {
+          yes = ShellHooks().Confirm(question);
+        } else {
+          // lifetime: the menu object is the caller's and outlives the question; the controls guard around it
+          yes = QMessageBox::question(info.hwnd, QtWords("QFileDialog", "Delete", "Delete"), question) == QMessageBox::Yes;
+        }
         if (!yes) return S_FALSE;
         for (const QByteArray& p : FItems) ok &= DeleteForGood(p);
       } else {

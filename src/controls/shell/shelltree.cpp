@@ -1,10 +1,10 @@
 #include "controls/shell/shelltree.h"
 
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "controls/base/beep.h"
+#include "controls/base/liverollback.h"
 #include "controls/shell/changethread.h"
 #include "controls/shell/shellapi.h"
 #include "controls/shell/shellcombo.h"
@@ -60,10 +60,10 @@ TRzCustomShellTree::~TRzCustomShellTree() {
 
 void TRzCustomShellTree::DeleteAllNodes() {
   TRaise ignore(FIgnoreChanges);
-  FDeletingNodes = true;
+  // A handler of the deletions that raises must not leave every later rename refused.
+  const TLiveRollback<bool> deleting(this, FDeletingNodes, true);
   SetSelected(nullptr);
   Items().Clear();
-  FDeletingNodes = false;
 }
 
 TRzShellTreeData* TRzCustomShellTree::GetDataFromNode(TTreeNode* node) const {
@@ -131,7 +131,7 @@ void TRzCustomShellTree::BaseFolderChanged() {
     FSelectedFolder.Clear();
   }
   if (HasOption(stoAutoFill)) {
-    const QScopedValueRollback quick(FQuickSelect, true);
+    const TLiveRollback<bool> quick(this, FQuickSelect, true);
     FillItems();
   }
 }
@@ -149,7 +149,7 @@ uint32_t TRzCustomShellTree::EnumFlags() const {
 
 void TRzCustomShellTree::FillItems() {
   if (FDeferRefresh || IsEditing()) {
-    FRefreshDeferred = FFillDeferred = true;
+    FRefreshDeferred = FFillDeferred = true;  // flag: a fill held back, cleared by the fill that runs later
     return;
   }
   FFillDeferred = false;
@@ -191,6 +191,7 @@ void TRzCustomShellTree::FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node)
     data->SetThisIShf(parentIShf->Clone());
     node->Data = data;
     FShellData.insert(data);
+    // lifetime: a notice of the tree's own fill; freeing the tree from it is the caller's error, as deleting a view from its own model's notice is
     DoInsertItem(node);
     created = true;
   }
@@ -227,6 +228,7 @@ HRESULT TRzCustomShellTree::AddNode(IShellFolder_NRC* parentIShf, const PItemIDL
   if (FAILED(hr)) return hr;
   using namespace shellns;
   if (!HasOption(stoVirtualFolders) && !(attribs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return S_OK;
+  // lifetime: a notice of the tree's own fill; freeing the tree from it is the caller's error, as deleting a view from its own model's notice is
   if (!DoAddItem(parentIShf, parentAbsIdList, attribs, itemIdList)) return S_OK;
   QString text;
   GetPidlDisplayName(parentIShf, itemIdList, 1, text);
@@ -288,6 +290,7 @@ bool TRzCustomShellTree::CanExpand(TTreeNode* node) {
 
 void TRzCustomShellTree::Delete(TTreeNode* node) {
   TRzShellTreeData* data = GetDataFromNode(node);
+  // lifetime: a deletion's own notice; freeing the tree from it is a deletion inside a deletion
   if (OnDeleteItem) OnDeleteItem(this, node, data);
   if (data) {
     FShellData.erase(data);
@@ -359,7 +362,7 @@ TTreeNode* TRzCustomShellTree::FindNodeWithIdList(TTreeNode* baseNode, const PIt
 
 void TRzCustomShellTree::SelectIdList(const PItemIDList& pidl) {
   if (FIgnoreChanges > 0) return;
-  const QScopedValueRollback quick(FQuickSelect, true);
+  const TLiveRollback<bool> quick(this, FQuickSelect, true);
   TTreeNode* top = Items().GetFirstNode();
   if (!top) return;
   TTreeNode* target = top;
@@ -398,7 +401,7 @@ void TRzCustomShellTree::GoUp(int levels) {
   TTreeNode* node = Selected();
   if (!node || !node->Parent()) return;
   for (int i = 0; i < levels && node->Parent(); ++i) node = node->Parent();
-  const QScopedValueRollback quick(FQuickSelect, true);
+  const TLiveRollback<bool> quick(this, FQuickSelect, true);
   SetSelected(node);
 }
 
@@ -411,8 +414,10 @@ void TRzCustomShellTree::Change(TTreeNode* node) {
     }
     return;
   }
+  // OnChange may free the tree.
+  const QPointer<TRzCustomShellTree> alive(this);
   TRzCustomTreeView::Change(node);
-  if (!data) return;
+  if (!alive || !data) return;
   if (FQuickSelect || !ShellList()) {
     PublishSelection();
     FQuickSelect = false;
@@ -482,7 +487,7 @@ void TRzCustomShellTree::RefreshNodes() {
       }
     }
     if (remembered) {
-      const QScopedValueRollback quick(FQuickSelect, true);
+      const TLiveRollback<bool> quick(this, FQuickSelect, true);
       SetSelected(remembered);
     }
     // The folders the refresh added are watched too.
@@ -523,6 +528,7 @@ void TRzCustomShellTree::RefreshNode(TTreeNode* node, TTreeNode*& remembered) {
         remembered = child->Parent();
         break;
       }
+    // lifetime: a notice of the tree's own fill; freeing the tree from it is the caller's error, as deleting a view from its own model's notice is
     Items().Delete(child);
   }
   bool added = false;
@@ -609,7 +615,7 @@ void TRzCustomShellTree::showEvent(QShowEvent* event) {
 
 void TRzCustomShellTree::mousePressEvent(QMouseEvent* event) {
   // A click publishes the selection it makes at once; one that selects nothing leaves the next key's pause.
-  const QScopedValueRollback quick(FQuickSelect, true);
+  const TLiveRollback<bool> quick(this, FQuickSelect, true);
   TRzCustomTreeView::mousePressEvent(event);
 }
 
@@ -619,9 +625,8 @@ void TRzCustomShellTree::Loaded() {
     if (TRzCustomShellList* list = ShellList()) list->AssignFolder(&FSelectedFolder);
   }
   FLoaded = true;
-  FEatExpand = true;
+  const TLiveRollback<bool> eating(this, FEatExpand, true);
   TRzCustomTreeView::Loaded();
-  FEatExpand = false;
 }
 
 }  // namespace tavrino::rz

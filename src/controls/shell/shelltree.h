@@ -180,12 +180,15 @@ class TRzCustomShellTree : public TRzCustomTreeView {
     explicit TOwnChange(TRzCustomShellTree* tree) : FTree(tree) {
       FTree->FOwnChanges.Begin(FTree->FChangeHandlerThread.get());
     }
-    ~TOwnChange() { FTree->FOwnChanges.End(FTree->FChangeHandlerThread.get()); }
+    // The tree may be freed meanwhile (by a handler, or while a warning shows): its marks went with it.
+    ~TOwnChange() {
+      if (FTree) FTree->FOwnChanges.End(FTree->FChangeHandlerThread.get());
+    }
     TOwnChange(const TOwnChange&) = delete;
     TOwnChange& operator=(const TOwnChange&) = delete;
 
    private:
-    TRzCustomShellTree* FTree;
+    QPointer<TRzCustomShellTree> FTree;
   };
   // Runs the refresh (or the fill of a new base folder) recorded while refreshes were held back.
   void RunDeferredRefresh();

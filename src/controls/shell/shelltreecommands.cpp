@@ -144,13 +144,15 @@ bool TRzCustomShellTree::CreateNewFolder(bool editNow) {
   TRzShellTreeData* selected = SelectedItem();
   QString name;
   bool made;
+  // The warning of a folder that cannot be made, and the wait, run the event loop, where anything may free
+  // the tree.
+  const QPointer<TRzCustomShellTree> alive(this);
   {
     const TOwnChange own(this);
     made = CreateNewFolderIn(selected ? selected->PathName() : QString(), name);
   }
+  if (!alive) return made;
   if (!made) return false;
-  // The wait runs the event loop, where anything may free the tree.
-  const QPointer<TRzCustomShellTree> alive(this);
   WaitWithHourglass(FSelectedFolder.IdList().IsNoneOrEmpty() ? 2100 : 1000);
   if (!alive) return true;
   RefreshNodes();
@@ -176,8 +178,10 @@ HRESULT TRzCustomShellTree::DoCommandForNode(TTreeNode* node, const QByteArray& 
     RaiseSysError(0x80004002);
   std::unique_ptr<IContextMenu_NRC> handler = InterfaceCast<IContextMenu_NRC>(std::move(obj));
   if (!handler) RaiseSysError(0x80004002);
+  // The shell's question or the command may free the tree.
+  const QPointer<TRzCustomShellTree> alive(this);
   const HRESULT hr = InvokeVerb(this, handler.get(), cmd, offset, mask);
-  RefreshNodes();
+  if (alive) RefreshNodes();
   return hr;
 }
 
@@ -206,14 +210,16 @@ void TRzCustomShellTree::keyPressEvent(QKeyEvent* event) {
     command = [this, node, cut = is(3)] { RaiseIfFailed(DoCommandForNode(node, cut ? "cut" : "copy")); };
   } else if (is(4)) {
     command = [this, node] {
+      const QPointer<TRzCustomShellTree> alive(this);
       const HRESULT hr = DoCommandForNode(node, "paste");
-      RefreshNodes();
+      if (alive) RefreshNodes();
       RaiseIfFailed(hr);
     };
   } else if (is(1) || (shift && (shortcut & ~0x2000) == DefaultKeyTable[1].shortcut)) {
     command = [this, node, shift] {
+      const QPointer<TRzCustomShellTree> alive(this);
       const HRESULT hr = DoCommandForNode(node, "delete", 0, shift ? CMIC_MASK_SHIFT_DOWN : 0);
-      RefreshNodes();
+      if (alive) RefreshNodes();
       RaiseIfFailed(hr);
     };
   } else {
@@ -224,8 +230,14 @@ void TRzCustomShellTree::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRzCustomShellTree::DoNodeContextMenu(TTreeNode* node, QPoint& pos, QMenu*& menu) {
+  // OnNodeContextMenu may delete the node or free the tree.
+  const TTreeNodeGuard guard(this, node);
   TRzCustomTreeView::DoNodeContextMenu(node, pos, menu);
-  if (!HasOption(stoContextMenus) || !node) return;
+  if (!guard.TreeAlive()) {
+    menu = nullptr;
+    return;
+  }
+  if (!HasOption(stoContextMenus) || !guard) return;
   RunUserCommand([&] { ProcessMenu(node, pos); });
   menu = nullptr;
 }

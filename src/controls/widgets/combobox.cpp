@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QStyleOptionComboBox>
 #include <algorithm>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/framedstate.h"
 #include "controls/base/glyphs.h"
+#include "controls/base/liverollback.h"
 #include "controls/base/texthelpers.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/sysinfo.h"
@@ -263,7 +263,10 @@ void TRzCustomComboBox::InsertObject(int index, const QString& s, quintptr objec
 void TRzCustomComboBox::Delete(int index) {
   if (index < 0 || index >= count()) return;
   if (const quintptr obj = Object(index)) {
+    // OnDeleteItem may free the box or take items out.
+    const QPointer<TRzCustomComboBox> alive(this);
     DeleteItem(obj);
+    if (!alive || index >= count()) return;
     setItemData(index, QVariant());
   }
   // Deleting the selected item leaves no item selected, as the system's list does; Qt would select a
@@ -361,7 +364,7 @@ void TRzCustomComboBox::TextChanged() {
       d->FEnterPressed = false;
     const int i = FindItemPrefix(d->FSearchString);
     if (i >= 0) {
-      const QScopedValueRollback<bool> completing(d->Completing, true);
+      const TLiveRollback<bool> completing(this, d->Completing, true);
       if (currentIndex() == i)
         lineEdit()->setText(itemText(i));
       else
@@ -599,7 +602,9 @@ void TRzCustomComboBox::UserSelected(int index) {
   // A choice ends the search as the navigation keys do: the chosen text stands as typed in an editable
   // box (also where it showed already as a completion), and the next letter in a list starts a new search.
   ClearSearchString();
+  const QPointer<TRzCustomComboBox> alive(this);
   Click();
+  if (!alive) return;
   Select();
 }
 
@@ -652,7 +657,7 @@ void TRzCustomComboBox::hidePopup() {
   {
     // The list's hiding would end the drop-down inside Qt's own hidePopup, whose code goes on with the box
     // after a handler may have freed it: it ends here, after that.
-    const QScopedValueRollback hiding(d->Hiding, true);
+    const TLiveRollback<bool> hiding(this, d->Hiding, true);
     QComboBox::hidePopup();
   }
   d->PopupClosed(this);
@@ -771,6 +776,7 @@ void TRzCustomComboBox::DispatchDrawItem(TCanvas& canvas, int index, const TRect
       canvas.Brush.Color = clHighlight;
       canvas.Font.Color = clHighlightText;
     }
+    // lifetime: freeing the box from inside its own paint is the caller's error by Qt's convention
     DrawItem(canvas, index, rect, state);
     if ((state & odSelected) && FShowFocus) DrawFocusBorder(canvas, rect);
   } else if (state & odSelected) {
@@ -807,7 +813,7 @@ void TRzCustomComboBox::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   const QChar ch = CharOf(event);
-  const QScopedValueRollback<bool> keySelecting(FKeySelecting, !FDroppedDown);
+  const TLiveRollback<bool> keySelecting(this, FKeySelecting, !FDroppedDown);
   if (isEditable())
     EditKeyPress(event, ch);
   else
@@ -844,7 +850,13 @@ void TRzCustomComboBox::KeyPress(QChar& key) {
     key = QChar();
     return;
   }
+  const QPointer<TRzCustomComboBox> alive(this);
   if (OnKeyPress) OnKeyPress(this, key);
+  // A box freed by the handler has no key left to act on.
+  if (!alive) {
+    key = QChar();
+    return;
+  }
   if (d->AutoDropDown && !key.isNull()) {
     if (key == QChar(9)) {
       if (FDroppedDown) hidePopup();
@@ -894,8 +906,9 @@ void TRzCustomComboBox::PostTab() {
 void TRzCustomComboBox::PassKey(QKeyEvent* event, QChar ch) {
   QChar key = ch;
   if (!ch.isNull()) {
+    const QPointer<TRzCustomComboBox> alive(this);
     KeyPress(key);
-    if (key.isNull()) {
+    if (!alive || key.isNull()) {
       event->accept();
       return;
     }
@@ -920,8 +933,11 @@ void TRzCustomComboBox::SelectSearchItem(const QString& s, QChar& key) {
   }
   setCurrentIndex(i);
   d->FSearchString = s;
+  const QPointer<TRzCustomComboBox> alive(this);
   Click();
+  if (!alive) return;
   Change();
+  if (!alive) return;
   KeyPress(key);
 }
 
@@ -955,10 +971,14 @@ void TRzCustomComboBox::ListKeyPress(QKeyEvent* event, QChar ch) {
         SelectSearchItem(s, k);
       } else {
         if (count() > 0) setCurrentIndex(0);
+        const QPointer<TRzCustomComboBox> alive(this);
         Click();
+        if (!alive) return;
         Change();
+        if (!alive) return;
         d->FSearchString.clear();
         KeyPress(k);
+        if (!alive) return;
       }
     }
     event->accept();
@@ -989,7 +1009,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
   Private& p = *d;
   const int key = event->key();
   if (event->modifiers() & Qt::AltModifier) {
-    p.FSysKeyDown = true;
+    p.FSysKeyDown = true;  // flag: the state of the last key, not of an operation: the next key without Alt clears it
     if (p.FReadOnly && key != Qt::Key_F4) {
       event->accept();
       return;
@@ -1141,14 +1161,19 @@ void TRzCustomComboBox::BackspaceKeyPress(QKeyEvent* event, QChar ch) {
   } else {
     refused = !p.FAllowEdit;
   }
+  const QPointer<TRzCustomComboBox> alive(this);
   Change();
+  if (!alive) return;
   if (s.isEmpty()) {
     setCurrentIndex(-1);
     if (p.FKeepSearchCase) edit->clear();
     p.FSearchString.clear();
     Click();
+    if (!alive) return;
     Change();
+    if (!alive) return;
     KeyPress(key);
+    if (!alive) return;
   }
   p.FSearchString = s;
   if (AutoCompleteText(s, key) || refused) {
@@ -1162,8 +1187,9 @@ void TRzCustomComboBox::PrintableKeyPress(QKeyEvent* event, const QString& text)
   Private& p = *d;
   QLineEdit* edit = lineEdit();
   QChar key = text[0];
+  const QPointer<TRzCustomComboBox> alive(this);
   KeyPress(key);
-  if (key.isNull()) {
+  if (!alive || key.isNull()) {
     event->accept();
     return;
   }
@@ -1209,7 +1235,7 @@ bool TRzCustomComboBox::AutoCompleteText(const QString& s, QChar& key) {
   if (i < 0) return false;
   const QString item = itemText(i);
   {
-    const QScopedValueRollback<bool> completing(d->Completing, true);
+    const TLiveRollback<bool> completing(this, d->Completing, true);
     if (d->FKeepSearchCase) {
       // The typed letters keep their case.
       d->FTyping = true;
@@ -1219,9 +1245,14 @@ bool TRzCustomComboBox::AutoCompleteText(const QString& s, QChar& key) {
       setCurrentIndex(i);
     }
   }
+  // The box freed by a handler has completed nothing more.
+  const QPointer<TRzCustomComboBox> alive(this);
   Click();
+  if (!alive) return true;
   Change();
+  if (!alive) return true;
   if (!d->KeyPressDone) KeyPress(key);
+  if (!alive) return true;
   edit->setSelection(static_cast<int>(s.size()), static_cast<int>(item.size() - s.size()));
   if (currentIndex() != old) MatchFound();
   return true;
@@ -1256,14 +1287,16 @@ void TRzCustomComboBox::wheelEvent(QWheelEvent* event) {
     if (index >= count() - 1) return;
     setCurrentIndex(index + 1);
     ClearSearchString();
+    const QPointer<TRzCustomComboBox> alive(this);
     Click();
-    Change();
+    if (alive) Change();
   } else if (delta > 0) {
     if (index > 0) {
       setCurrentIndex(index - 1);
       ClearSearchString();
+      const QPointer<TRzCustomComboBox> alive(this);
       Click();
-      Change();
+      if (alive) Change();
     } else if (count() > 0) {
       setCurrentIndex(0);
       ClearSearchString();
@@ -1511,9 +1544,10 @@ int TRzComboBox::IndexOfValue(const QString& value) const {
 // is still moved back to the item of the value.
 void TRzComboBox::SetValue(const QString& value) {
   if (value == FValue && GetValue() == value && !FForceSetValue) return;
-  FInSetValue = true;
-  SetItemIndex(IndexOfValue(value));
-  FInSetValue = false;
+  {
+    const TLiveRollback<bool> setting(this, FInSetValue, true);
+    SetItemIndex(IndexOfValue(value));
+  }
   FValue = value;
 }
 
@@ -1533,14 +1567,16 @@ void TRzComboBox::FollowSelection() {
 
 void TRzComboBox::Change() {
   if (FInSetValue || FForceSetValue) return;
+  const QPointer<TRzComboBox> alive(this);
   TRzCustomComboBox::Change();
-  FollowSelection();
+  if (alive) FollowSelection();
 }
 
 void TRzComboBox::Click() {
   if (FInSetValue) return;
+  const QPointer<TRzComboBox> alive(this);
   TRzCustomComboBox::Click();
-  FollowSelection();
+  if (alive) FollowSelection();
 }
 
 }  // namespace tavrino::rz

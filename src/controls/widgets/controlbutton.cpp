@@ -76,7 +76,10 @@ void TRzControlButton::ActionChange(QAction* sender, bool checkDefaults) {
     if (FGlyphFromAction) SetGlyph({});
     return;
   }
+  // OnGlyphChanged may free the button.
+  const QPointer<TRzControlButton> alive(this);
   SetGlyph(glyph);
+  if (!alive) return;
   SetNumGlyphs(1);
   FGlyphFromAction = true;
 }

@@ -350,6 +350,7 @@ void TRzCustomEdit::ValidateEdit() {
 void TRzCustomEdit::ValidateError() {
   if (OnValidateError) {
     QString message;
+    // lifetime: nothing of the edit is touched after: a raise, and the beep of the system
     OnValidateError(this, message);
     if (!message.isEmpty()) throw EDBEditError(message);
   }

@@ -49,6 +49,7 @@ TRzCustomImageComboBox::~TRzCustomImageComboBox() {
   // what a handler keeps for an item (its Data) is let go of too.
   for (int i = count() - 1; i >= 0; --i)
     if (TRzImageComboBoxItem* item = GetImageItem(i)) {
+      // lifetime: the box is being destroyed already; freeing it again from the handler is the caller's error
       if (OnDeleteItem) OnDeleteItem(this, item);
       setItemData(i, QVariant());  // the entry no longer carries the item, which is freed below
     }
@@ -98,8 +99,12 @@ void TRzCustomImageComboBox::DeleteItem(quintptr obj) {
   auto* item = reinterpret_cast<TRzImageComboBoxItem*>(obj);
   const auto it = std::find_if(FItems.begin(), FItems.end(), [item](const auto& p) { return p.get() == item; });
   if (it == FItems.end()) return;
+  const QPointer<TRzCustomImageComboBox> alive(this);
   if (OnDeleteItem) OnDeleteItem(this, item);
-  if (FFreeObjOnDelete) FItems.erase(it);
+  if (!alive || !FFreeObjOnDelete) return;
+  // The handler may have taken items out: the one told of is looked up again.
+  const auto now = std::find_if(FItems.begin(), FItems.end(), [item](const auto& p) { return p.get() == item; });
+  if (now != FItems.end()) FItems.erase(now);
 }
 
 int TRzCustomImageComboBox::IndexOf(const QString& s) const {
@@ -170,9 +175,8 @@ void TRzCustomImageComboBox::AdjustItemHeight() {
 void TRzCustomImageComboBox::changeEvent(QEvent* event) {
   TRzCustomComboBox::changeEvent(event);
   if (event->type() == QEvent::FontChange && !FInSetFont) {
-    FInSetFont = true;
+    const QScopedValueRollback<bool> setting(FInSetFont, true);
     AdjustItemHeight();
-    FInSetFont = false;
   }
 }
 
@@ -193,6 +197,7 @@ void TRzCustomImageComboBox::DrawItem(TCanvas& canvas, int index, const TRect& r
   }
   TRzImageComboBoxItem* item = GetImageItem(index);
   if (!item) return;
+  // lifetime: freeing the box from inside its own paint is the caller's error by Qt's convention
   DoGetItemData(item);
   const int level = (state & odComboBoxEdit) ? 0 : item->IndentLevel();
   canvas.FillRect(rect.ToQRect(), Color());

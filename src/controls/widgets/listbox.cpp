@@ -603,7 +603,9 @@ bool TRzCustomListBox::SearchStep(const QString& s, QChar key) {
     SetItemIndex(found);
   }
   FSearchString = s;
+  const QPointer<TRzCustomListBox> alive(this);
   KeyPressed(key);
+  if (!alive) return true;
   MatchFound();
   return true;
 }
@@ -629,7 +631,9 @@ void TRzCustomListBox::CharPressed(const QString& typed) {
       SearchStep(s, ch);
     } else {
       SetItemIndex(0);
+      const QPointer<TRzCustomListBox> alive(this);
       Click();
+      if (!alive) return;
       FSearchString.clear();
       KeyPressed(ch);
     }
@@ -683,8 +687,9 @@ void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
     // Without the search every typed character is the key press of the class library: OnKeyPress sees
     // it first and may drop it.
     QChar key = text[0];
+    const QPointer<TRzCustomListBox> alive(this);
     KeyPressed(key);
-    if (key.isNull()) {
+    if (!alive || key.isNull()) {
       event->accept();
       return;
     }

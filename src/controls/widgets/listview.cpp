@@ -79,7 +79,9 @@ class TListViewGrid : public QListView {
       QStyleOptionViewItem options;
       initViewItemOption(&options);
       if (CheckBoxTakes(this, options, index, event)) return true;
+      const QPointer<QListView> alive(this);
       if (OnCanEdit && !OnCanEdit(index)) return false;
+      if (!alive) return false;
     }
     return QListView::edit(index, trigger, event);
   }
@@ -110,7 +112,10 @@ void TListItem::setData(int column, int role, const QVariant& value) {
     QTreeWidgetItem::setData(column, role, value);
     return;
   }
+  // lifetime: the list is guarded; deleting the item from inside its own change is the caller's error
+  const QPointer<TRzCustomListView> alive(list);
   if (!list->DoCheckStateChanging(this, toBeChecked)) return;
+  if (!alive) return;
   QTreeWidgetItem::setData(column, role, value);
   list->DoCheckStateChange(this);
 }
@@ -401,9 +406,10 @@ void TRzCustomListView::WatchParent() {
 void TRzCustomListView::ParentColorChanged() {
   QWidget* parent = parentWidget();
   if (!FParentColor || !parent) return;
-  FAdoptingParentColor = true;
-  SetColor(ParentWindowColor(this, Color()));
-  FAdoptingParentColor = false;
+  {
+    const QScopedValueRollback<bool> adopting(FAdoptingParentColor, true);
+    SetColor(ParentWindowColor(this, Color()));
+  }
   if (FFrame.FrameVisible()) RedrawFrame();
 }
 
@@ -629,7 +635,9 @@ void TRzCustomListView::InfoTip(QPoint pos) {
     return;
   }
   QString text = item->Caption();
+  const QPointer<TRzCustomListView> alive(this);
   OnInfoTip(this, item, text);
+  if (!alive) return;
   if (!QApplication::activeWindow() || text.isEmpty()) {
     HideInfoTip();
     return;
@@ -672,11 +680,14 @@ bool TRzCustomListView::viewportEvent(QEvent* event) {
       // The native info tip is swallowed; the list shows its own.
       return true;
     case QEvent::MouseMove:
-      InfoTip(static_cast<QMouseEvent*>(event)->position().toPoint());
+    case QEvent::Enter: {
+      // OnInfoTip may free the list.
+      const QPointer<TRzCustomListView> alive(this);
+      InfoTip(event->type() == QEvent::Enter ? EnterPoint(event, viewport())
+                                             : static_cast<QMouseEvent*>(event)->position().toPoint());
+      if (!alive) return true;
       break;
-    case QEvent::Enter:
-      InfoTip(EnterPoint(event, viewport()));
-      break;
+    }
     case QEvent::Leave:
       HideInfoTip();
       break;
@@ -820,9 +831,10 @@ void TRzCustomListView::AdjustLastColumn() {
 }
 
 void TRzCustomListView::Loaded() {
-  FLoading = true;
-  AdjustLastColumn();
-  FLoading = false;
+  {
+    const QScopedValueRollback<bool> loading(FLoading, true);
+    AdjustLastColumn();
+  }
   RefreshColors();
   RefreshFrameState(false, false);
 }
@@ -901,8 +913,9 @@ bool TRzCustomListView::EditItemCaption(TListItem* item) {
   // Only while the edit starts, also when the can-edit hook raises: later edits keep to the label.
   const QScopedValueRollback<bool> editing(FEditingCaption, true);
   if (IconView()) {
+    const QPointer<TRzCustomListView> alive(this);
     FIconView->edit(indexFromItem(item, 0));
-    return static_cast<TListViewGrid*>(FIconView)->Editing();
+    return alive && static_cast<TListViewGrid*>(FIconView)->Editing();
   }
   editItem(item, 0);
   return IsEditing();
@@ -926,8 +939,9 @@ bool TRzCustomListView::edit(const QModelIndex& index, EditTrigger trigger, QEve
       at = static_cast<QMouseEvent*>(event)->position().toPoint();
     allow = visualRect(caption).contains(at);
   }
+  const QPointer<TRzCustomListView> alive(this);
   if (allow && OnEditing) OnEditing(this, item, allow);
-  if (!allow) return false;
+  if (!alive || !allow) return false;
   return QTreeWidget::edit(caption, trigger, event);
 }
 

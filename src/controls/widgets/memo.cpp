@@ -128,8 +128,9 @@ void TRzMemo::JumpTo(int line, int column) {
 }
 
 void TRzMemo::LineColChange() {
+  const QPointer<TRzMemo> alive(this);
   if (OnLineColChange) OnLineColChange(this, GetLine(), GetColumn());
-  ClipboardChange();
+  if (alive) ClipboardChange();
 }
 
 void TRzMemo::ClipboardChange() {
@@ -219,7 +220,9 @@ void TRzMemo::wheelEvent(QWheelEvent* event) {
   const QPoint pos = event->position().toPoint();
   if (OnMouseWheel) {
     bool handled = false;
+    const QPointer<TRzMemo> alive(this);
     OnMouseWheel(this, event->modifiers(), delta, pos, handled);
+    if (!alive) return;
     if (!handled) {
       if (delta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, event->modifiers(), pos, handled);
       if (delta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, event->modifiers(), pos, handled);

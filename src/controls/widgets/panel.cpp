@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
 
@@ -310,14 +311,8 @@ void TRzCustomPanel::UpdateFromFrameController() {
 
 void TRzCustomPanel::Realign() {
   if (d->Aligning) return;
-  d->Aligning = true;
-  try {
-    AlignControls();
-  } catch (...) {
-    d->Aligning = false;
-    throw;
-  }
-  d->Aligning = false;
+  const QScopedValueRollback<bool> aligning(d->Aligning, true);
+  AlignControls();
 }
 
 void TRzCustomPanel::AlignControls() {

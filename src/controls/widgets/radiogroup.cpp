@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "controls/base/controlfont.h"
@@ -80,10 +81,11 @@ void TRzCustomRadioGroup::SetButtonCount(int value) {
 
 void TRzCustomRadioGroup::UpdateButtons() {
   SetButtonCount(static_cast<int>(FItems.size()));
-  FUpdating = true;
-  for (int i = 0; i < ButtonCount(); ++i) FButtons[static_cast<size_t>(i)]->SetCaption(FItems[i]);
-  if (TRzGroupButton* button = GetButton(FItemIndex)) button->SetChecked(true);
-  FUpdating = false;
+  {
+    const QScopedValueRollback<bool> updating(FUpdating, true);
+    for (int i = 0; i < ButtonCount(); ++i) FButtons[static_cast<size_t>(i)]->SetCaption(FItems[i]);
+    if (TRzGroupButton* button = GetButton(FItemIndex)) button->SetChecked(true);
+  }
   ArrangeButtons();
   update();
 }
@@ -112,19 +114,21 @@ void TRzCustomRadioGroup::ButtonClick(QObject* sender) {
   const auto it = std::find(FButtons.begin(), FButtons.end(), sender);
   if (it == FButtons.end()) return;
   const int index = static_cast<int>(it - FButtons.begin());
-  if (DoChanging(index)) {
+  const QPointer<TRzCustomRadioGroup> alive(this);
+  const bool allowed = DoChanging(index);
+  if (!alive) return;
+  if (allowed) {
     FItemIndex = index;
     if (OnClick) OnClick(this);
     return;
   }
-  FUpdating = true;
+  const QScopedValueRollback<bool> updating(FUpdating, true);
   if (TRzGroupButton* old = GetButton(FItemIndex)) {
     old->SetChecked(true);  // unchecks the sender
     if (static_cast<QWidget*>(sender)->hasFocus()) old->setFocus();
   } else {
     static_cast<TRzGroupButton*>(sender)->SetChecked(false);
   }
-  FUpdating = false;
 }
 
 void TRzCustomRadioGroup::SetColumns(int value) {

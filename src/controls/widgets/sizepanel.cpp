@@ -281,8 +281,9 @@ void TRzCustomSizePanel::ApplyExtent(int extent) {
   const bool horizontal = SizeBarIsHorizontal();
   int w = horizontal ? width() : extent, h = horizontal ? extent : height();
   bool resize = true;
+  const QPointer<TRzCustomSizePanel> alive(this);
   if (OnCanResize) OnCanResize(this, w, h, resize);
-  if (resize) SetBounds(x(), y(), w, h);
+  if (alive && resize) SetBounds(x(), y(), w, h);
 }
 
 void TRzCustomSizePanel::CloseHotSpot() {
@@ -364,12 +365,14 @@ void TRzCustomSizePanel::mouseMoveEvent(QMouseEvent* event) {
   FHotSpotting = false;
   DrawDragLine(position);
   if (FRealTimeDrag) {
+    const QPointer<TRzCustomSizePanel> alive(this);
     switch (side) {
       case sdLeft:
       case sdTop: ApplyExtent(position + 1); break;
       case sdRight: ApplyExtent(FOrigPos + FOrigWidth - position - 1); break;
       case sdBottom: ApplyExtent(FOrigPos + FOrigHeight - position - 1); break;
     }
+    if (!alive) return;
   }
   FLastPos = position;
 }
@@ -400,12 +403,14 @@ void TRzCustomSizePanel::EndDrag(bool cancelled) {
   if (!cancelled && !FRealTimeDrag && !FHotSpotting) {
     TSide side = sdLeft;
     EffectiveSide(side);
+    const QPointer<TRzCustomSizePanel> alive(this);
     switch (side) {
       case sdLeft:
       case sdTop: ApplyExtent(FLastPos); break;
       case sdRight: ApplyExtent(FOrigPos + FOrigWidth - FLastPos); break;
       case sdBottom: ApplyExtent(FOrigPos + FOrigHeight - FLastPos); break;
     }
+    if (!alive) return;
   }
   FRefreshHotSpot = true;
   update();
@@ -464,6 +469,7 @@ void TRzCustomSizePanel::UpdateCursor(QPoint p) {
 }
 
 void TRzCustomSizePanel::Paint(TCanvas& canvas) {
+  // lifetime: freeing the panel from inside its own paint is the caller's error by Qt's convention
   TRzCustomPanel::Paint(canvas);
   DrawSizeBar(canvas);
 }

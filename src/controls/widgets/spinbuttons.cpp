@@ -151,8 +151,12 @@ void TRzSpinButtons::SetTabStop(bool value) {
 
 void TRzSpinButtons::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
+  // The buttons' clicks may free the pair.
+  const QPointer<TRzSpinButtons> alive(this);
   if (key == Qt::Key_Up) FUpRightButton->Click();
+  if (!alive) return;
   if (key == Qt::Key_Down) FDownLeftButton->Click();
+  if (!alive) return;
   QWidget::keyPressEvent(event);
   // The arrows are the pair's own keys: a parent that scrolls or turns pages on them must not see
   // them as well.

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <cmath>
 
@@ -192,9 +193,12 @@ void TRzSpinEdit::StepUp(double amount) {
     return;
   }
   const double n = GetValue() + amount;
-  if (!DoSpinChanging(n)) return;
+  // OnChanging and OnChange may free the edit.
+  const QPointer<TRzSpinEdit> alive(this);
+  const bool allowed = DoSpinChanging(n);
+  if (!alive || !allowed) return;
   SetValue(n);
-  DoSpinButtonClick(sbUp);
+  if (alive) DoSpinButtonClick(sbUp);
 }
 
 void TRzSpinEdit::StepDown(double amount) {
@@ -203,9 +207,11 @@ void TRzSpinEdit::StepDown(double amount) {
     return;
   }
   const double n = GetValue() - amount;
-  if (!DoSpinChanging(n)) return;
+  const QPointer<TRzSpinEdit> alive(this);
+  const bool allowed = DoSpinChanging(n);
+  if (!alive || !allowed) return;
   SetValue(n);
-  DoSpinButtonClick(sbDown);
+  if (alive) DoSpinButtonClick(sbDown);
 }
 
 void TRzSpinEdit::UpRightClicked(QObject*) { StepUp(FIncrement); }
@@ -362,8 +368,16 @@ void TRzSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
 void TRzSpinEdit::wheelEvent(QWheelEvent* event) {
   FWheelDelta += event->angleDelta().y();
   const double amount = event->modifiers() & Qt::ControlModifier ? FPageSize : FIncrement;
-  for (; FWheelDelta >= 120; FWheelDelta -= 120) StepUp(amount);
-  for (; FWheelDelta <= -120; FWheelDelta += 120) StepDown(amount);
+  // A step's handlers may free the edit.
+  const QPointer<TRzSpinEdit> alive(this);
+  for (; FWheelDelta >= 120; FWheelDelta -= 120) {
+    StepUp(amount);
+    if (!alive) return;
+  }
+  for (; FWheelDelta <= -120; FWheelDelta += 120) {
+    StepDown(amount);
+    if (!alive) return;
+  }
   event->accept();
 }
 

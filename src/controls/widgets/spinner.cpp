@@ -42,7 +42,10 @@ int TRzSpinner::CheckValue(int value) const {
 
 void TRzSpinner::SetValue(int value) {
   value = CheckValue(value);
-  if (value == FValue || !DoChanging(value)) return;
+  if (value == FValue) return;
+  const QPointer<TRzSpinner> alive(this);
+  const bool allowed = DoChanging(value);
+  if (!alive || !allowed) return;
   FValue = value;
   update();
   DoChange();

@@ -1,5 +1,7 @@
 #include "controls/widgets/tabbedlistbox.h"
 
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
@@ -111,32 +113,33 @@ int TRzCustomTabbedListBox::CellWidth(const QString& cell, bool groupItem) const
 
 void TRzCustomTabbedListBox::AdjustTabStops() {
   if (FAdjusting) return;
-  FAdjusting = true;
-  // One notice for the whole computation, not one per stop.
-  auto changed = std::move(FTabStops.OnChanged);
-  FTabStops.Clear();
-  QStringList lines = ItemTexts();
-  int columns = 0;
-  for (const QString& line : lines) columns = std::max(columns, CountChar(QLatin1Char('\t'), line));
-  const int units = std::max(1, FDialogUnits);
-  for (int j = 0; j < columns; ++j) {
-    int widest = 0;
-    for (int k = 0; k < lines.size(); ++k) {
-      QString& line = lines[k];
-      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-      QString cell = tab < 0 ? line : line.left(tab);
-      line = tab < 0 ? QString() : line.mid(tab + 1);
-      const bool group = IsGroupItem(k);
-      if (group && j == 0) cell = cell.mid(GroupPrefix().size());
-      int w = CellWidth(cell, group);
-      if (!group && j == 0) w += FirstColumnOffset();
-      widest = std::max(widest, w);
+  {
+    const QScopedValueRollback<bool> adjusting(FAdjusting, true);
+    // One notice for the whole computation, not one per stop.
+    auto changed = std::move(FTabStops.OnChanged);
+    const auto restore = qScopeGuard([&] { FTabStops.OnChanged = std::move(changed); });
+    FTabStops.Clear();
+    QStringList lines = ItemTexts();
+    int columns = 0;
+    for (const QString& line : lines) columns = std::max(columns, CountChar(QLatin1Char('\t'), line));
+    const int units = std::max(1, FDialogUnits);
+    for (int j = 0; j < columns; ++j) {
+      int widest = 0;
+      for (int k = 0; k < lines.size(); ++k) {
+        QString& line = lines[k];
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        QString cell = tab < 0 ? line : line.left(tab);
+        line = tab < 0 ? QString() : line.mid(tab + 1);
+        const bool group = IsGroupItem(k);
+        if (group && j == 0) cell = cell.mid(GroupPrefix().size());
+        int w = CellWidth(cell, group);
+        if (!group && j == 0) w += FirstColumnOffset();
+        widest = std::max(widest, w);
+      }
+      const int last = FTabStops.Count() > 0 ? FTabStops[FTabStops.Count() - 1] : 0;
+      FTabStops.Add(last + widest / units + 4);
     }
-    const int last = FTabStops.Count() > 0 ? FTabStops[FTabStops.Count() - 1] : 0;
-    FTabStops.Add(last + widest / units + 4);
   }
-  FTabStops.OnChanged = std::move(changed);
-  FAdjusting = false;
   UpdateTabStops();
 }
 

@@ -706,6 +706,7 @@ void TRzToolButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modi
     const uint32_t now = GetTickCount();
     if (d->FDropTime != 0 && now < d->FDropTime + kCloseSwallow) {
       // This press closed the menu; it opens nothing.
+      // flag: the kind of this press, set on one branch and cleared on the other; the release reads it
       d->FTreatAsNormal = true;
       d->FDropTime = 0;
     } else {

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -55,7 +56,11 @@ class TbsApplicationHints : public QObject {
     if (!control || !hint || control->toolTip().isEmpty()) return false;
     QString text = control->toolTip();
     bool canShow = true;
+    // OnShowHint may free the hint component or the control.
+    const QPointer<TbsSkinHint> alive(hint);
+    const QPointer<QWidget> shown(control);
     hint->AppShowHint(text, canShow, control);
+    if (!alive || !shown) return false;
     if (!canShow || text.isEmpty()) {
       Window.HideHint();
       return true;

@@ -4,6 +4,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include "controls/base/imagelist.h"
 #include "skin/controls/facepaint.h"
@@ -155,7 +156,7 @@ void TbsSkinPanel::SetRollUpState(bool Value) {
 }
 
 void TbsSkinPanel::DoRollUp(bool ARollUp) {
-  FInChangingRollUp = true;
+  const QScopedValueRollback<bool> changing(FInChangingRollUp, true);
   std::vector<QWidget*> kids;
   for (QObject* child : children())
     if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) kids.push_back(w);
@@ -172,7 +173,6 @@ void TbsSkinPanel::DoRollUp(bool ARollUp) {
     for (QWidget* w : kids) w->show();
     EnableAlign();
   }
-  FInChangingRollUp = false;
 }
 
 // Skinless the band and its border; skinned the panel less its client part.
@@ -210,12 +210,11 @@ TRect TbsSkinPanel::GetSkinClientRect() {
 
 void TbsSkinPanel::Realign() {
   if (FAlignDisabled > 0 || FAligning) return;
-  FAligning = true;
+  const QScopedValueRollback<bool> aligning(FAligning, true);
   LoadSkinRecord();
   TRect R{0, 0, width(), height()};
   AdjustClientRect(R);
   AlignControls(R);
-  FAligning = false;
 }
 
 void TbsSkinPanel::AlignControls(TRect R) { rz::AlignChildren(this, ToGdi(R)); }
@@ -262,9 +261,8 @@ void TbsSkinPanel::FollowSkin() {
   if (FRollUpState && FRealHeight != -1) {
     // Already rolled up: only the band's height follows the new skin; the alignment stays off once and
     // the children stay hidden, so that rolling down brings both back.
-    FInChangingRollUp = true;
+    const QScopedValueRollback<bool> changing(FInChangingRollUp, true);
     SetHeight(RolledUpHeight());
-    FInChangingRollUp = false;
   } else if (FRollUpState) {
     DoRollUp(true);
   } else {

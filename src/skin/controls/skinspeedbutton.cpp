@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QShortcutEvent>
 
 #include "controls/base/actions.h"
@@ -90,9 +91,8 @@ void TbsSkinSpeedButton::SetTransparent(bool Value) {
 }
 
 void TbsSkinSpeedButton::SetTransparentQuietly(bool Value) {
-  FStopDraw = true;
+  const QScopedValueRollback<bool> quiet(FStopDraw, true);
   SetTransparent(Value);
-  FStopDraw = false;
 }
 
 void TbsSkinSpeedButton::SetFlat(bool Value) {
@@ -392,6 +392,7 @@ void TbsSkinSpeedButton::DrawDefaultImage(QImage& B) {
   if (OnPaint) {
     TRect r = R;
     bool drawDefault = true;
+    // lifetime: freeing the button from inside its own paint is the caller's error by Qt's convention
     OnPaint(this, P, r, FDown, FMouseIn, drawDefault);
     if (!drawDefault) return;
   }
@@ -402,6 +403,7 @@ void TbsSkinSpeedButton::PaintSeeThrough(QPainter& Canvas, const TCanvasFont& Fo
   if (OnPaint) {
     TRect r = R;
     bool drawDefault = true;
+    // lifetime: freeing the button from inside its own paint is the caller's error by Qt's convention
     OnPaint(this, Canvas, r, FDown, FMouseIn, drawDefault);
     if (!drawDefault) return;
   }
@@ -429,7 +431,9 @@ void TbsSkinSpeedButton::Paint(QPainter& Canvas) {
   const bool morph = MorphEnabled();
   if (morph && !Transparent() && FMorphKf != 0 && FMorphKf != 1) {
     QImage normal(width(), height(), QImage::Format_RGB32), active(width(), height(), QImage::Format_RGB32);
+    // lifetime: freeing the button from inside its own paint is the caller's error by Qt's convention
     DrawSkinFace(normal, SkinRect, false, false);
+    // lifetime: as above, inside the paint
     DrawSkinFace(active, ActiveSkinRect, true, false);
     TbsEffectBmp a(normal);
     const TbsEffectBmp b(active);
@@ -491,6 +495,7 @@ void TbsSkinSpeedButton::DrawSkinFace(QImage& B, const TRect& R, bool AMouseIn, 
   if (OnPaint) {
     TRect r = NewClRect;
     bool drawDefault = true;
+    // lifetime: freeing the button from inside its own paint is the caller's error by Qt's convention
     OnPaint(this, P, r, ADown, AMouseIn, drawDefault);
     if (!drawDefault) return;
   }

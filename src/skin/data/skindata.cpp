@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -310,7 +311,9 @@ void TbsSkinData::BeginSkinChange() {
 
 void TbsSkinData::EndSkinChange() {
   Empty = false;
+  const QPointer<TbsSkinData> alive(this);
   if (OnLoadData) OnLoadData(this);
+  if (!alive) return;
   SendSkinDataMessage(WM_SKINCHANGED);
   ChangeSkinDataProcess = false;
   SendSkinDataMessage(WM_ENDSKINCHANGE);

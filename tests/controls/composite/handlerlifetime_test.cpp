@@ -13,6 +13,7 @@
 #include "../base/focuswindow.h"
 #include "../base/shownwidget.h"
 #include "controls/base/popupmenu.h"
+#include "controls/composite/calendar.h"
 #include "controls/composite/checktree.h"
 #include "controls/composite/customizetoolbar.h"
 #include "controls/composite/datetimeedit.h"
@@ -54,6 +55,15 @@ struct TreeForm {
     R->Expand(false);
   }
 };
+
+// A point of the calendar's day grid that picks Date; null when the grid does not show it.
+QPoint DayPoint(TRzCalendar& calendar, TDateTime date) {
+  const TRect days = calendar.AreaRect(caDays);
+  for (int y = days.Top; y < days.Bottom; ++y)
+    for (int x = days.Left; x < days.Right; ++x)
+      if (calendar.HitTest(x, y) == date) return {x + 2, y + 2};
+  return {};
+}
 
 // Runs Action once the menu that shows next has opened (from inside its loop).
 void InMenu(std::function<void(QMenu*)> action) {
@@ -290,6 +300,82 @@ const Row kRows[] = {
        test::FocusWindow::Deliver();
        EXPECT_TRUE(edit.isNull());
        EXPECT_TRUE(other->hasFocus());
+     }},
+    {"ActiveTabCloseButtonOnCloseFreesTheTabControl",
+     [] {
+       QWidget form;
+       QPointer<TRzPageControl> control = new TRzPageControl(&form);
+       for (const char* caption : {"A", "B"}) {
+         auto* sheet = new TRzTabSheet;
+         sheet->SetCaption(QString::fromLatin1(caption));
+         sheet->SetPageControl(control);
+       }
+       control->SetShowCloseButtonOnActiveTab(true);
+       control->setGeometry(0, 0, 300, 150);
+       ShowAt(form, 300, 150);
+       control->UpdateLayout();
+       control->SetActivePageIndex(0);
+       control->grab();
+       control->OnClose = [&](QObject*, bool&) { delete control.data(); };
+       QWidget* button = control->ActiveTabCloseButton();
+       ASSERT_TRUE(button && button->isVisible());
+       QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+       EXPECT_TRUE(control.isNull());
+     }},
+    {"CalendarDayPressedOnChangeFreesIt",
+     [] {
+       QWidget form;
+       QPointer<TRzCalendar> calendar = new TRzCalendar(&form);
+       calendar->setGeometry(0, 0, 240, 200);
+       ShowAt(form, 240, 200);
+       calendar->SetDate(EncodeDate(2026, 3, 10));
+       const QPoint at = DayPoint(*calendar, EncodeDate(2026, 3, 18));
+       ASSERT_FALSE(at.isNull());
+       calendar->OnChange = [&](QObject*) { delete calendar.data(); };
+       QTest::mousePress(calendar.data(), Qt::LeftButton, {}, at);
+       EXPECT_TRUE(calendar.isNull());
+     }},
+    {"CalendarOnTodayOrOnClearFreesIt",
+     [] {
+       for (const bool today : {true, false}) {
+         SCOPED_TRACE(today ? "today" : "clear");
+         QWidget form;
+         QPointer<TRzCalendar> calendar = new TRzCalendar(&form);
+         calendar->SetDate(EncodeDate(2026, 3, 10));
+         const auto free = [&](QObject*, bool&) { delete calendar.data(); };
+         if (today) {
+           calendar->OnToday = free;
+           calendar->Today();
+         } else {
+           calendar->OnClear = free;
+           calendar->Clear();
+         }
+         EXPECT_TRUE(calendar.isNull());
+       }
+     }},
+    {"DateEditOnDateTimeChangeFreesIt",
+     [] {
+       test::DateSettingsScope dates{EncodeDate(2026, 3, 10)};
+       QWidget form;
+       QPointer<TRzDateTimeEdit> edit = new TRzDateTimeEdit(&form);
+       edit->OnDateTimeChange = [&](QObject*, TDateTime) { delete edit.data(); };
+       edit->SetDate(EncodeDate(2026, 3, 12));
+       EXPECT_TRUE(edit.isNull());
+     }},
+    {"DateEditOnInvalidDateFreesItOnLeaving",
+     [] {
+       test::DateSettingsScope dates{EncodeDate(2026, 3, 10)};
+       test::FocusWindow window;
+       QPointer<TRzDateTimeEdit> edit = new TRzDateTimeEdit(&window);
+       auto* other = new QLineEdit(&window);
+       edit->show();
+       other->show();
+       edit->OnInvalidDate = [&](QObject*, bool&, bool&, TDateTime&) { delete edit.data(); };
+       edit->setFocus();
+       edit->setText(QStringLiteral("40/40/2026"));
+       other->setFocus();
+       test::FocusWindow::Deliver();
+       EXPECT_TRUE(edit.isNull());
      }},
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +24,8 @@
 #include "controls/shell/shellutils.h"
 #include "fakeshell.h"
 #include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/system/messagebox.h"
 #include "platform/base/timer.h"
 #include "shelltestnodes.h"
 #include "testsupport.h"
@@ -52,8 +56,8 @@ class ShellLifetime : public ::testing::TestWithParam<int> {
     TTimer::UseManualClock(false);
   }
   QString Path(const char* relative) const { return QString::fromUtf8(Shell.Root + relative); }
-  void MakeTree(TRzShellTreeOptions options) {
-    Tree = new TRzShellTree;
+  void MakeTree(TRzShellTreeOptions options, TRzShellTree* tree = nullptr) {
+    Tree = tree ? tree : new TRzShellTree;
     Tree->setParent(&Window);
     Tree->setGeometry(0, 0, 280, 180);
     Tree->SetOptions(Sto(stoAutoFill) | options);
@@ -84,6 +88,33 @@ class ShellLifetime : public ::testing::TestWithParam<int> {
     BuildHDrop(names, hDrop);
     return std::make_unique<TShellDataObject>(QByteArray(), hDrop);
   }
+  // A right click on a row, which asks for its context menu; the view may be gone after any of its events.
+  static void ContextMenuAt(QAbstractItemView* view, QRect row) {
+    const QPointer<QWidget> viewport = view->viewport();
+    const QPoint at = row.center(), global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    if (!viewport) return;
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, global);
+    QCoreApplication::sendEvent(viewport, &menu);
+    if (!viewport) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+  }
+  // Message boxes run Free while they show; the test's recorder comes back afterwards.
+  static void WithMessagesFreeing(std::function<void()> free, std::function<void()> run) {
+    SetMessageSink([free](TMsgKind, const QString&, const QString&) {
+      free();
+      return false;
+    });
+    const auto restore = qScopeGuard([] {
+      SetMessageSink([](TMsgKind kind, const QString& caption, const QString& text) {
+        test::Messages().push_back({kind, caption, text});
+        return test::NextAnswer;
+      });
+    });
+    run();
+  }
   // A right-button drag of the node out of the tree, as the mouse starts it.
   void RightDrag(TTreeNode* node) {
     const QPoint from = Tree->visualItemRect(node).center();
@@ -107,6 +138,12 @@ class ShellLifetime : public ::testing::TestWithParam<int> {
   test::FocusWindow Window;
   QPointer<TRzShellTree> Tree;
   QPointer<TRzCustomShellList> List;
+};
+
+// The tree's change notice, called as the view calls it for a new current node; called here outside Qt's own
+// selection signal, from inside which freeing the view is the caller's error by Qt's convention.
+struct ChangeCallingTree : TRzShellTree {
+  using TRzShellTree::Change;
 };
 
 struct TSite {
@@ -176,6 +213,78 @@ const std::vector<TSite>& Sites() {
          f.Edit([&] { f.Tree->StartEditing(own); }, "mine");
        },
        [](ShellLifetime& f) { return !f.Node("own") && !f.Node("mine"); }},
+      {"tree: OnNodeContextMenu deletes its node",
+       [](ShellLifetime& f) {
+         f.MakeTree(Sto(stoContextMenus));
+         SetShellMenuTrackHook([](QMenu*, QPoint) { return 0; });
+         f.Tree->OnNodeContextMenu = [](QObject*, TTreeNode* node, QPoint&, QMenu*&) { node->Delete(); };
+         f.ContextMenuAt(f.Tree, f.Tree->visualItemRect(f.Node("beta")));
+       },
+       [](ShellLifetime& f) { return f.Tree && !f.Node("beta"); }},
+      {"tree: OnNodeContextMenu frees the tree",
+       [](ShellLifetime& f) {
+         f.MakeTree(Sto(stoContextMenus));
+         SetShellMenuTrackHook([](QMenu*, QPoint) { return 0; });
+         f.Tree->OnNodeContextMenu = [&f](QObject*, TTreeNode*, QPoint&, QMenu*&) { delete f.Tree.data(); };
+         f.ContextMenuAt(f.Tree, f.Tree->visualItemRect(f.Node("beta")));
+       },
+       [](ShellLifetime& f) { return !f.Tree; }},
+      {"tree: freed while the Shift+Del question shows",
+       [](ShellLifetime& f) {
+         f.MakeTree(0);
+         ShellHooks().Confirm = [&f](const QString&) {
+           delete f.Tree.data();
+           return false;
+         };
+         f.Tree->DoCommandForNode(f.Node("beta"), "delete", 0, CMIC_MASK_SHIFT_DOWN);
+         EXPECT_TRUE(QFileInfo::exists(f.Path("/disk/beta")));
+       },
+       [](ShellLifetime& f) { return !f.Tree; }},
+      {"tree: freed while the new-folder warning shows",
+       [](ShellLifetime& f) {
+         f.MakeTree(0);
+         f.Tree->SetSelected(f.Node("beta"));
+         // A folder gone from the disk takes no new folder: the warning shows.
+         QDir(f.Path("/disk/beta")).removeRecursively();
+         f.WithMessagesFreeing([&f] { delete f.Tree.data(); }, [&f] { EXPECT_FALSE(f.Tree->CreateNewFolder(true)); });
+       },
+       [](ShellLifetime& f) { return !f.Tree; }},
+      {"tree: OnChange frees it",
+       [](ShellLifetime& f) {
+         auto* tree = new ChangeCallingTree;
+         f.MakeTree(0, tree);
+         f.Tree->OnChange = [&f](QObject*, TTreeNode*) { delete f.Tree.data(); };
+         tree->Change(f.Node("beta"));
+       },
+       [](ShellLifetime& f) { return !f.Tree; }},
+      {"list: OnItemContextMenu frees the list",
+       [](ShellLifetime& f) {
+         f.MakeList("/disk");
+         SetShellMenuTrackHook([](QMenu*, QPoint) { return 0; });
+         f.List->OnItemContextMenu = [&f](QObject*, TListItem*, QPoint&, QMenu*&) { delete f.List.data(); };
+         f.ContextMenuAt(f.List, f.List->visualItemRect(f.Item("beta")));
+       },
+       [](ShellLifetime& f) { return !f.List; }},
+      {"list: freed while the Shift+Del question shows",
+       [](ShellLifetime& f) {
+         f.MakeList("/disk");
+         f.List->setCurrentItem(f.Item("beta"));
+         f.Item("beta")->setSelected(true);
+         ShellHooks().Confirm = [&f](const QString&) {
+           delete f.List.data();
+           return false;
+         };
+         f.List->DoCommandForAllSelected("delete", 0, CMIC_MASK_SHIFT_DOWN);
+         EXPECT_TRUE(QFileInfo::exists(f.Path("/disk/beta")));
+       },
+       [](ShellLifetime& f) { return !f.List; }},
+      {"list: freed while the new-folder warning shows",
+       [](ShellLifetime& f) {
+         f.MakeList("/disk/beta");
+         QDir(f.Path("/disk/beta")).removeRecursively();
+         f.WithMessagesFreeing([&f] { delete f.List.data(); }, [&f] { EXPECT_FALSE(f.List->CreateNewFolder(true)); });
+       },
+       [](ShellLifetime& f) { return !f.List; }},
       {"list: freed while its shell menu shows",
        [](ShellLifetime& f) {
          f.MakeList("/disk");
@@ -245,6 +354,27 @@ INSTANTIATE_TEST_SUITE_P(Sites, ShellLifetime, ::testing::Range(0, int(Sites().s
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+class ShellStaleFlags : public ShellLifetime {};
+
+// The deletion of all nodes marks itself so that an edit closed by the nodes going away renames nothing;
+// a deletion handler that raises must not leave the mark behind, refusing every later rename unsaid.
+TEST_F(ShellStaleFlags, ARaisingDeletionHandlerLeavesLaterRenamesWorking) {
+  MakeTree(0);
+  bool raise = true;
+  Tree->OnDeleteItem = [&raise](QObject*, TTreeNode*, TRzShellTreeData*) {
+    if (!raise) return;
+    raise = false;
+    throw Exception(QStringLiteral("handler failed"));
+  };
+  EXPECT_THROW(Tree->FillItems(), Exception);
+  Tree->OnDeleteItem = {};
+  TTreeNode* beta = Node("beta");
+  ASSERT_TRUE(beta);
+  Edit([&] { Tree->StartEditing(beta); }, "gamma");
+  EXPECT_TRUE(QFileInfo::exists(Path("/disk/gamma")));
+  EXPECT_FALSE(QFileInfo::exists(Path("/disk/beta")));
+}
 
 class ShellDialogLifetime : public ::testing::Test {
  protected:

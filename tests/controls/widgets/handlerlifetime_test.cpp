@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTest>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "../base/focuswindow.h"
 #include "realinput.h"
@@ -21,8 +23,12 @@
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/controlbutton.h"
 #include "controls/widgets/edit.h"
+#include "controls/widgets/listbox.h"
 #include "controls/widgets/listview.h"
+#include "controls/widgets/memo.h"
 #include "controls/widgets/popup.h"
+#include "controls/widgets/spinbuttons.h"
+#include "controls/widgets/spinedit.h"
 #include "controls/widgets/spinner.h"
 #include "controls/widgets/toolbutton.h"
 #include "platform/system/messagebox.h"
@@ -51,6 +57,11 @@ void Click(QWidget* w, QPoint at) {
   Send(w, Mouse(QEvent::MouseButtonRelease, w, at));
 }
 
+QWheelEvent Wheel(QWidget* w, int delta) {
+  const QPoint at(5, 5);
+  return QWheelEvent(at, w->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+}
+
 QKeyEvent Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
   return QKeyEvent(type, key, modifiers, text);
 }
@@ -77,11 +88,14 @@ struct KeyFreer : QLineEdit {
   void keyPressEvent(QKeyEvent*) override { OnKey(); }
 };
 
-TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
-  const struct {
-    const char* Name;
-    std::function<void()> Run;
-  } cases[] = {
+struct Case {
+  const char* Name;
+  std::function<void()> Run;
+};
+
+// One test per row, so that a row stopped by the sanitizers names itself and leaves the others to run.
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
       {"pop-up panel: a child it shows is freed meanwhile",
        [] {
          Form f;
@@ -324,6 +338,70 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
          });
          EXPECT_TRUE(f.Window.isNull());
        }},
+      {"combo box: a wheel choice's OnClick frees it",
+       [] {
+         Form f;
+         auto* combo = Shown<TRzComboBox>(f, {0, 0, 120, 24});
+         combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+         combo->setCurrentIndex(0);
+         combo->OnClick = f.Free;
+         Send(combo, Wheel(combo, -120));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"combo box: OnKeyPress frees it",
+       [] {
+         Form f;
+         auto* combo = Shown<TRzComboBox>(f, {0, 0, 120, 24});
+         combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+         combo->setFocus();
+         combo->OnKeyPress = [&f](QObject*, QChar&) { f.Free(nullptr); };
+         Send(combo, Key(QEvent::KeyPress, Qt::Key_O, {}, QStringLiteral("o")));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"memo: OnLineColChange frees it",
+       [] {
+         Form f;
+         auto* memo = Shown<TRzMemo>(f, {0, 0, 120, 60});
+         memo->setPlainText(QStringLiteral("ab"));
+         memo->OnLineColChange = [&f](QObject*, int, int) { f.Free(nullptr); };
+         memo->SetColumn(2);
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"memo: OnMouseWheel frees it",
+       [] {
+         Form f;
+         auto* memo = Shown<TRzMemo>(f, {0, 0, 120, 60});
+         memo->OnMouseWheel = [&f](QObject*, Qt::KeyboardModifiers, int, QPoint, bool&) { f.Free(nullptr); };
+         Send(memo->viewport(), Wheel(memo->viewport(), -120));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"spin edit: a wheel step's OnChanging frees it",
+       [] {
+         Form f;
+         auto* spin = Shown<TRzSpinEdit>(f, {0, 0, 80, 24});
+         spin->OnChanging = [&f](QObject*, double, bool&) { f.Free(nullptr); };
+         Send(spin, Wheel(spin, 120));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"list box: Backspace ending the search clicks, and OnClick frees it",
+       [] {
+         Form f;
+         auto* list = Shown<TRzListBox>(f, {0, 0, 120, 80});
+         list->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+         list->setFocus();
+         Send(list, Key(QEvent::KeyPress, Qt::Key_T, {}, QStringLiteral("t")));
+         list->OnClick = f.Free;
+         Send(list, Key(QEvent::KeyPress, Qt::Key_Backspace, {}, QStringLiteral("\b")));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
+      {"spin buttons: the arrow key clicks a button, whose handler frees them",
+       [] {
+         Form f;
+         auto* buttons = Shown<TRzSpinButtons>(f, {0, 0, 20, 30});
+         buttons->OnUpRightClick = f.Free;
+         Send(buttons, Key(QEvent::KeyPress, Qt::Key_Up));
+         EXPECT_TRUE(f.Window.isNull());
+       }},
       {"spinner: the release's step frees it",
        [] {
          Form f;
@@ -333,10 +411,19 @@ TEST(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) {
          EXPECT_TRUE(f.Window.isNull());
        }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    c.Run();
-  }
+  return cases;
 }
+
+class HandlerLifetime : public ::testing::TestWithParam<int> {};
+
+TEST_P(HandlerLifetime, FreedOrChangedFromInsideTheHandlerOrLoop) { Cases()[size_t(GetParam())].Run(); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, HandlerLifetime, ::testing::Range(0, int(Cases().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = Cases()[size_t(info.param)].Name;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
