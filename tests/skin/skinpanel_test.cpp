@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <functional>
 #include <QTest>
 
 #include "controls/base/childalign.h"
@@ -78,6 +79,45 @@ TEST(SkinPanel, ASkinnedPanelsBorderStyleRealignsItsChildren) {
   EXPECT_EQ(child->geometry(), QRect(0, 0, 150, 150));
   f.Panel->SetBorderStyle(bvFrame);
   EXPECT_EQ(child->geometry(), QRect(8, 8, 150 - 16, 150 - 16));
+}
+
+// A skinned face shows the caption and the roll-up arrow outside caption mode too (where its record has a
+// caption rectangle): changing either paints the panel again.
+TEST(SkinPanel, ASkinnedPanelRepaintsForItsCaptionAndArrow) {
+  TPanelForm f;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  auto data = test::MemorySkin(picture);
+  auto& r = test::AddRecord<TbsDataSkinPanelControl>(*data, QStringLiteral("panel"));
+  r.PictureIndex = 0;
+  r.SkinRect = {0, 0, 40, 30};
+  r.ClRect = {8, 8, 32, 22};
+  r.CaptionRect = {8, 0, 32, 8};
+  f.Panel->SetSkinData(data.get());
+  f.Form.show();
+  int paints = 0;
+  struct TPaintCounter : QObject {
+    int& Count;
+    explicit TPaintCounter(int& count) : Count(count) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++Count;
+      return false;
+    }
+  } counter(paints);
+  f.Panel->installEventFilter(&counter);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"caption", [&] { f.Panel->SetCaption(QStringLiteral("Ab")); }},
+      {"roll-up arrow", [&] { f.Panel->SetRollUpMode(true); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    QCoreApplication::processEvents();
+    paints = 0;
+    change();
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints, 0);
+  }
+  f.Panel->removeEventFilter(&counter);
 }
 
 TEST(SkinPanel, TheCaptionBandTakesTheClientTopAndCentresItsText) {
