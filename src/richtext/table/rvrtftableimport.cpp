@@ -456,8 +456,9 @@ void TRVRTFTableImport::BuildTable(TRVRTFReaderProperties& props, TTableSubDataI
     TTableSubDataInfo::TRowRecord& row = rows[size_t(r)];
     const std::vector<TRVRTFCellProperties>& cells = row.Props.CellProps;
     const int start = std::min(FindGridColumn(rules, lefts[size_t(r)]), colCount - 1);
-    int b = start;
-    int target = -1;  // the cell that takes the content of cells that get no place
+    int b = start;     // where the cell starts: the end of the cell before it
+    int reach = start; // the end of what the row's cells cover, merged cells from above included
+    int target = -1;   // the cell that takes the content of cells that get no place
     auto source = [&](size_t k) -> TRVTableCellData* {
       return int(k) < row.Cells->ColCount() ? row.Cells->Cells(0, int(k)) : nullptr;
     };
@@ -467,6 +468,20 @@ void TRVRTFTableImport::BuildTable(TRVRTFReaderProperties& props, TTableSubDataI
       int e = std::min(FindGridColumn(rules, cp.RightBoundaryTw), colCount);
       if (r > 0 && cp.HMerge == rtf_cm_First && k + 1 < cells.size() && cells[k + 1].HMerge == rtf_cm_Merged)
         e = std::min(b + 1, e > b ? e : b + 1);
+      // A cell inside the width a merged cell from above took in this row (its continuation was narrower, as
+      // the continuation of a block merged both ways is cell by cell) is more of that merged cell.
+      if (b < colCount && owner[size_t(r)][size_t(b)] >= 0) {
+        const int m = owner[size_t(r)][size_t(b)];
+        int claimed = b;
+        while (claimed < colCount && owner[size_t(r)][size_t(claimed)] == m) ++claimed;
+        if (e <= claimed) {
+          if (src) placed[size_t(m)].Sources.push_back(src);
+          target = m;
+          b = std::max(b, e);
+          continue;
+        }
+        b = claimed;
+      }
       if (cp.HMerge == rtf_cm_Merged && target >= 0 && placed[size_t(target)].Row == r &&
           placed[size_t(target)].Col + placed[size_t(target)].ColSpan == b && e > b && isFree(r, b, e)) {
         TPlacedCell& main = placed[size_t(target)];
@@ -487,7 +502,9 @@ void TRVRTFTableImport::BuildTable(TRVRTFReaderProperties& props, TTableSubDataI
             for (int c = b; c < mainEnd; ++c) owner[size_t(r)][size_t(c)] = m;
             if (src) main.Sources.push_back(src);
             target = m;
-            b = mainEnd;
+            reach = std::max(reach, mainEnd);
+            // The next cell starts where this one ends, which may lie inside the merged cell.
+            b = std::max(e, b + 1);
             continue;
           }
         }
@@ -501,12 +518,13 @@ void TRVRTFTableImport::BuildTable(TRVRTFReaderProperties& props, TTableSubDataI
       target = place(r, b, e - b, 1, &cp, &row.Props);
       if (src) placed[size_t(target)].Sources.push_back(src);
       b = e;
+      reach = std::max(reach, b);
     }
     // Cells ended beyond the row's boundaries keep their text in its last cell.
     if (target >= 0)
       for (int k = int(cells.size()); k < row.Cells->ColCount(); ++k)
         placed[size_t(target)].Sources.push_back(row.Cells->Cells(0, k));
-    const int end = b;
+    const int end = std::max(reach, b);
 
     if (r == 0) {
       minStart = start;

@@ -138,6 +138,22 @@ TEST_F(RTFTableImport, SpansOfRowsAndColumns) {
        "\\trowd\\clvmgf\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000\\pard\\intbl A\\cell B\\cell\\cell\\row"
        "\\trowd\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl\\cell C\\cell D\\cell\\row",
        2, 3, {{0, 0, "A", 2, 1}, {1, 0, nullptr}, {0, 1, "B", 1, 2}, {1, 1, "C"}, {1, 2, "D"}}},
+      // Word's form of a block merged both ways: every covered cell carries both flags.
+      {"block merged both ways",
+       "\\trowd\\clmgf\\clvmgf\\cellx1000\\clmrg\\clvmgf\\cellx2000\\cellx3000\\pard\\intbl A\\cell\\cell C\\cell\\row"
+       "\\trowd\\clmgf\\clvmrg\\cellx1000\\clmrg\\clvmrg\\cellx2000\\cellx3000\\pard\\intbl\\cell\\cell F\\cell\\row"
+       "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl G\\cell H\\cell I\\cell\\row",
+       3, 3, {{0, 0, "A", 2, 2}, {0, 1, nullptr}, {1, 0, nullptr}, {1, 1, nullptr}, {0, 2, "C"}, {1, 2, "F"},
+              {2, 0, "G"}, {2, 1, "H"}, {2, 2, "I"}}},
+      {"block merged both ways over three rows at the right",
+       "\\trowd\\cellx1000\\clmgf\\clvmgf\\cellx2000\\clmrg\\clvmgf\\cellx3000\\pard\\intbl A\\cell B\\cell\\cell\\row"
+       "\\trowd\\cellx1000\\clmgf\\clvmrg\\cellx2000\\clmrg\\clvmrg\\cellx3000\\pard\\intbl D\\cell\\cell\\cell\\row"
+       "\\trowd\\cellx1000\\clmgf\\clvmrg\\cellx2000\\clmrg\\clvmrg\\cellx3000\\pard\\intbl G\\cell\\cell\\cell\\row",
+       3, 3, {{0, 0, "A"}, {0, 1, "B", 3, 2}, {1, 0, "D"}, {1, 1, nullptr}, {2, 0, "G"}, {2, 2, nullptr}}},
+      {"one wide cell above two continuations",
+       "\\trowd\\clvmgf\\cellx2000\\cellx3000\\pard\\intbl A\\cell C\\cell\\row"
+       "\\trowd\\clvmrg\\cellx1000\\clvmrg\\cellx2000\\cellx3000\\pard\\intbl\\cell\\cell F\\cell\\row",
+       2, 3, {{0, 0, "A", 2, 2}, {1, 0, nullptr}, {1, 1, nullptr}, {0, 2, "C"}, {1, 2, "F"}}},
       {"row spanned wholly from above",
        "\\trowd\\clvmgf\\cellx1000\\clvmgf\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
        "\\trowd\\clvmrg\\cellx1000\\clvmrg\\cellx2000\\pard\\intbl\\cell\\cell\\row"
@@ -149,7 +165,8 @@ TEST_F(RTFTableImport, SpansOfRowsAndColumns) {
     data.Clear();
     TRVTableItemInfo* t = ReadTable(Doc(c.Rows));
     ASSERT_TRUE(t);
-    ASSERT_EQ(t->RowCount(), c.RowCount);
+    EXPECT_EQ(t->RowCount(), c.RowCount);
+    if (t->RowCount() != c.RowCount) continue;
     ASSERT_EQ(t->ColCount(), c.ColCount);
     for (const CellWant& want : c.Cells) {
       SCOPED_TRACE(testing::Message() << want.Row << "," << want.Col);
@@ -353,6 +370,68 @@ TEST_F(RTFTableImport, LibreOfficeMergedTable) {
       if (t->Cells(r, c)) {
         EXPECT_TRUE(t->Cells(r, c)->VisibleBorders().IsAllEqual(true)) << r << c;
       }
+}
+
+// Every merged shape of the tables LibreOffice writes (from its own document, from the .docx it saved and from
+// HTML) arrives as written: src/merged.fodt names each table by the paragraph before it; a merged cell holds
+// its letter, every other cell "r<row>c<col>".
+TEST_F(RTFTableImport, LibreOfficeMergedShapes) {
+  struct TBlock {
+    int Row, Col, RowSpan, ColSpan;
+    const char* Text;
+  };
+  const struct {
+    const char* Name;
+    int Rows, Cols;
+    std::vector<TBlock> Blocks;
+  } tables[] = {
+      {"Block2x2TopLeft", 3, 3, {{0, 0, 2, 2, "M"}}},
+      {"WideAboveTwo", 3, 3, {{0, 0, 1, 2, "W"}}},
+      {"Block2x2Middle", 4, 4, {{1, 1, 2, 2, "M"}}},
+      {"Block2x2Right", 3, 4, {{0, 2, 2, 2, "M"}}},
+      {"Block3x2Bottom", 4, 3, {{1, 1, 3, 2, "M"}}},
+      {"TallAndWide", 3, 3, {{0, 2, 3, 1, "V"}, {2, 0, 1, 2, "H"}}},
+      {"TwoBlocks", 4, 4, {{0, 0, 2, 2, "P"}, {2, 2, 2, 2, "Q"}}},
+  };
+  for (const char* file : {"rtf/merged.rtf", "rtf/merged-docx.rtf", "rtf/merged-html.rtf"}) {
+    SCOPED_TRACE(file);
+    data.Clear();
+    QFile in(tavrino::test::DataPath(QString::fromLatin1(file)));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_EQ(Read(in.readAll()), rtf_ec_OK);
+    QStringList names;
+    std::vector<TRVTableItemInfo*> read;
+    for (int i = 1; i < data.ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+        names << data.GetItemTextW(i - 1);
+        read.push_back(t);
+      }
+    ASSERT_EQ(read.size(), std::size(tables)) << names.join(u' ').toStdString();
+    for (size_t n = 0; n < read.size(); ++n) {
+      const auto& want = tables[n];
+      SCOPED_TRACE(want.Name);
+      EXPECT_EQ(names[qsizetype(n)], QString::fromLatin1(want.Name));
+      TRVTableItemInfo* t = read[n];
+      ASSERT_EQ(t->RowCount(), want.Rows);
+      ASSERT_EQ(t->ColCount(), want.Cols);
+      for (int r = 0; r < want.Rows; ++r)
+        for (int c = 0; c < want.Cols; ++c) {
+          SCOPED_TRACE(testing::Message() << r << "," << c);
+          const TBlock* block = nullptr;
+          for (const TBlock& b : want.Blocks)
+            if (r >= b.Row && r < b.Row + b.RowSpan && c >= b.Col && c < b.Col + b.ColSpan) block = &b;
+          TRVTableCellData* cell = t->Cells(r, c);
+          if (block && (block->Row != r || block->Col != c)) {
+            EXPECT_FALSE(cell);
+            continue;
+          }
+          ASSERT_TRUE(cell);
+          EXPECT_EQ(Text(cell), block ? QString::fromLatin1(block->Text) : QStringLiteral("r%1c%2").arg(r).arg(c));
+          EXPECT_EQ(cell->RowSpan(), block ? block->RowSpan : 1);
+          EXPECT_EQ(cell->ColSpan(), block ? block->ColSpan : 1);
+        }
+    }
+  }
 }
 
 // For people to look at: LibreOffice's merged table as the viewer shows it.

@@ -55,5 +55,33 @@ TEST(RTFTableInsert, TableAndListPastedIntoAParagraphUndoAndRedo) {
   EXPECT_EQ(ed.Dump(), after);
 }
 
+// Word's block merged both ways, pasted: every row arrives, the text of each cell in its own cell.
+TEST(RTFTableInsert, BlockMergedBothWaysPastedKeepsItsRows) {
+  RVTableInitialize();
+  TEditor ed;
+  ed.Data().AddNL(QStringLiteral("ab"), 0, 0);
+  ed.Format();
+  ed.Caret(0, 2);
+  QBuffer buffer;
+  buffer.setData(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+      "\\trowd\\clmgf\\clvmgf\\cellx1000\\clmrg\\clvmgf\\cellx2000\\cellx3000\\pard\\intbl A\\cell\\cell C\\cell\\row"
+      "\\trowd\\clmgf\\clvmrg\\cellx1000\\clmrg\\clvmrg\\cellx2000\\cellx3000\\pard\\intbl\\cell\\cell F\\cell\\row"
+      "\\pard after\\par}");
+  buffer.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(ed.InsertRTFFromStreamEd(buffer));
+  TRVTableItemInfo* table = nullptr;
+  for (int i = 0; i < ed.ItemCount() && !table; ++i) table = dynamic_cast<TRVTableItemInfo*>(ed.Data().GetItem(i));
+  ASSERT_TRUE(table) << ed.Dump().toStdString();
+  ASSERT_EQ(table->RowCount(), 2);
+  ASSERT_EQ(table->ColCount(), 3);
+  ASSERT_TRUE(table->Cells(0, 0) && table->Cells(0, 2) && table->Cells(1, 2));
+  EXPECT_EQ(table->Cells(0, 0)->RowSpan(), 2);
+  EXPECT_EQ(table->Cells(0, 0)->ColSpan(), 2);
+  EXPECT_EQ(table->Cells(0, 0)->GetItemTextW(0), QStringLiteral("A"));
+  EXPECT_EQ(table->Cells(0, 2)->GetItemTextW(0), QStringLiteral("C"));
+  EXPECT_EQ(table->Cells(1, 2)->GetItemTextW(0), QStringLiteral("F"));
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
