@@ -596,6 +596,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeProp(int code, int n, bool fParam) {
       break;
     case ipPard:
       p.Reset();
+      FBareAfterTable = false;
       break;
     case ipSb:
       p.SpaceBeforeTw = n;
@@ -1080,6 +1081,7 @@ bool TRVRTFReader::TableEvent(TRVRTFTableEventKind kind) {
   bool processed = true;
   if (OnTable) OnTable(*this, kind, processed);
   AfterTableRow = kind == rvf_tbl_TableEnd || kind == rvf_tbl_TableForcedEnd || kind == rvf_tbl_RowEnd;
+  FBareAfterTable = processed && (kind == rvf_tbl_TableEnd || kind == rvf_tbl_TableForcedEnd);
   return processed;
 }
 

@@ -300,6 +300,23 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
                                         TRVRTFPosition position) {
   if (FAborted) return;
   position = AdjustPosition(position);
+  FTableSeparatorRVData = nullptr;
+  FTableSeparatorIndex = -1;
+  const auto lastIsTable = [this] {
+    if (FCurrentRVData == FRVData)
+      return FInsertPoint > 0 && FInsertPoint <= FRVData->ItemCount() &&
+             FRVData->GetItem(FInsertPoint - 1)->StyleNo == rvsTable;
+    const int count = FCurrentRVData->ItemCount();
+    return count > 0 && FCurrentRVData->GetItem(count - 1)->StyleNo == rvsTable;
+  };
+  const bool separator = position == rtf_ts_NewPara && item->StyleNo >= 0 && text.isEmpty() && FReader &&
+                         FReader->BareAfterTable() && FPageBreak && FPageBreakRVData == FCurrentRVData &&
+                         lastIsTable();
+  const auto recordSeparator = qScopeGuard([&] {
+    if (!separator || FAborted) return;
+    FTableSeparatorRVData = FCurrentRVData;
+    FTableSeparatorIndex = FCurrentRVData == FRVData ? FInsertPoint - 1 : FCurrentRVData->ItemCount() - 1;
+  });
   if (position == rtf_ts_ContinuePara) {
     item->ItemOptions = (item->ItemOptions | rvioSameAsPrev) & ~TRVItemOptions(rvioBR);
   } else if (position == rtf_ts_NewLine || !AllowNewPara) {
@@ -385,6 +402,27 @@ void TRVRTFReaderProperties::InsertItem(TRVRawByteString& text, std::unique_ptr<
   }
   ++FInsertPoint;
   ++NonFirstItemsAdded;
+}
+
+bool TRVRTFReaderProperties::DropTableSeparator() {
+  TCustomRVData* const data = FTableSeparatorRVData;
+  const int index = FTableSeparatorIndex;
+  FTableSeparatorRVData = nullptr;
+  FTableSeparatorIndex = -1;
+  if (!data || data != FCurrentRVData || index < 1) return false;
+  const bool main = data == FRVData;
+  if (index != (main ? FInsertPoint - 1 : data->ItemCount() - 1) || index >= data->ItemCount()) return false;
+  const TCustomRVItemInfo* item = data->GetItem(index);
+  if (item->StyleNo < 0 || data->ItemLength(index) > 0 || !item->PageBreakBefore() || item->Checkpoint ||
+      data->GetItem(index - 1)->StyleNo != rvsTable)
+    return false;
+  // Only the item goes: the document is being read into, its layout and selection wait for the read to end.
+  data->TCustomRVData::DeleteItems(index, 1);
+  if (main) {
+    --FInsertPoint;
+    --NonFirstItemsAdded;
+  }
+  return true;
 }
 
 void TRVRTFReaderProperties::NewText(TRVRTFReader& reader, const TRVAnsiString& text, TRVRTFPosition position) {

@@ -266,6 +266,13 @@ class TRVRTFReaderProperties {
   TRVStyle* FRVStyle = nullptr;
   bool FPageBreak = false;
   TCustomRVData* FPageBreakRVData = nullptr;
+  // The last item inserted when it is an empty paragraph that a bare paragraph mark made right after a table,
+  // taking a pending page break: the form of the paragraph a writer puts between two tables when the second
+  // starts a new page. A table starting right after it takes the break and the paragraph goes.
+  TCustomRVData* FTableSeparatorRVData = nullptr;
+  int FTableSeparatorIndex = -1;
+  // Removes that paragraph when it is still the last item inserted; true when it did.
+  bool DropTableSeparator();
   double FPixelsPerTwip = 96.0 / 1440;
   TRVRTFReader* FReader = nullptr;
   bool FFirstTime = true;

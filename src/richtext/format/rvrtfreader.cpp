@@ -101,7 +101,7 @@ void TRVRTFReader::Clear() {
   FWarnings.clear();
   FPictureCount = 0;
   SkipNext = cGroup = CurrentNestingLevel = 0;
-  ForceEvenEmptyNewLine = ShpPictInserted = ObjectInserted = AfterTableRow = false;
+  ForceEvenEmptyNewLine = ShpPictInserted = ObjectInserted = AfterTableRow = FBareAfterTable = false;
   FEndingCell = false;
   fSkipDestIfUnk = false;
   if (PixelsPerInch == 0) PixelsPerInch = PixelsPerInchOverride ? PixelsPerInchOverride : GetScreenPixelsPerInch();
@@ -544,6 +544,7 @@ TRVRTFErrorCode TRVRTFReader::OutputText(TRVRTFPosition& request) {
   Text.resize(0);
   TextW.resize(0);
   AfterTableRow = false;
+  FBareAfterTable = false;
   return ec;
 }
 

@@ -117,6 +117,9 @@ class TRVRTFReader {
   // What the last read passed over and went on from, each naming the thing concerned.
   const QStringList& Warnings() const { return FWarnings; }
   bool EndingCell() const { return FEndingCell; }
+  // A table has just ended and no text, paragraph codes (\\pard) or row has come since: a paragraph mark
+  // here stands bare between the table and what follows.
+  bool BareAfterTable() const { return FBareAfterTable; }
   // The states the open groups saved, the innermost last.
   int SavedStateCount() const { return static_cast<int>(SaveList.size()); }
   const TRVRTFReaderState& SavedState(int i) const { return *SaveList[size_t(i)]; }
@@ -212,6 +215,7 @@ class TRVRTFReader {
   int FProgress = 0, FProgressCounter = 0;
   bool ShpPictInserted = false, ObjectInserted = false;
   bool ForceEvenEmptyNewLine = false, AfterTableRow = false;
+  bool FBareAfterTable = false;
   TRVRTFPosition Position = rtf_ts_NewPara;
   // Where the main text stood when a header or footer interrupted it.
   TRVRTFPosition FMainTextPosition = rtf_ts_NewPara;

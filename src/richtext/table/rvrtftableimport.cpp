@@ -158,6 +158,8 @@ TTableSubDataInfo* TRVRTFTableImport::Top(TRVRTFReaderProperties& props) {
 
 void TRVRTFTableImport::TableStart(TRVRTFReaderProperties& props) {
   auto info = std::make_unique<TTableSubDataInfo>();
+  // The paragraph a writer keeps between two tables, the second on a new page, is only that page break.
+  if (props.DropTableSeparator()) info->PageBreak = true;
   if (props.FPageBreak && props.FPageBreakRVData == props.FCurrentRVData) {
     info->PageBreak = props.FCurrentRVData && props.FCurrentRVData->SupportsPageBreaks();
     props.FPageBreak = false;
