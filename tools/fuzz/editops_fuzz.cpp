@@ -1,8 +1,9 @@
 // Sequences of editing operations on the rich-text editor, in one of four places: the main text, an open
 // table cell, an open cell of a table nested in a cell, and a note's text (edited in an editor of its own,
 // then put back into the note). The bytes choose the starting document and 10 to 100 operations: keys,
-// typing, styles, insertions, tables' rows, columns and cells, the clipboard in three formats, drags, undo
-// and redo. After every operation nothing escapes the editor, an editor holding items has a caret in them,
+// typing, styles, insertions (a table where a page break was just put among them),
+// tables' rows, columns and cells, the clipboard in three formats, drags, line breaks ending a text, undo and
+// redo. After every operation nothing escapes the editor, an editor holding items has a caret in them,
 // and the layout shows every item once, in order. At the end, undoing everything gives the starting document
 // back and redoing everything the final one, byte for byte; the document saves, loads and saves the same;
 // RTF, DOCX and HTML export succeed and RTF read back keeps the text and its paragraphs. With
@@ -41,6 +42,7 @@
 #include "richtext/edit/rvnoteundo.h"
 #include "richtext/edit/rvundo.h"
 #include "richtext/format/rvfwriter.h"
+#include "richtext/format/rvrtfimport.h"
 #include "richtext/layout/rvfdata.h"
 #include "richtext/layout/rvnote.h"
 #include "richtext/style/rvlistinfo.h"
@@ -82,10 +84,14 @@ std::unique_ptr<TGraphic> Picture(int width, int height, QRgb color) {
   return std::make_unique<TBitmap>(image);
 }
 
-// Text styles: 0 plain, 1 bold, 2 a link with a hover colour (3 to 5 as a new sheet has them). Paragraph
-// styles: 0 plain, 1 indented, 2 centred. Lists: 0 numbered "1.", 1 lettered "a)" on two levels.
+// Text styles: 0 plain, 1 bold, 2 a link with a hover colour, 3 and 4 as a new sheet has them, 5 hidden (as
+// RTF's \v brings it; the editors do not show it; the starting documents hold some). Paragraph styles: 0 plain, 1 indented, 2 centred. Lists: 0
+// numbered "1.", 1 lettered "a)" on two levels.
+constexpr int kHiddenStyle = 5;
+
 void DressStyle(TRVStyle& style) {
   style.TextStyles().Items(1)->Style = fsBold;
+  style.TextStyles().Items(kHiddenStyle)->Options.Set(rvteoHidden, true);
   TFontInfo* link = style.TextStyles().Items(2);
   link->Jump = true;
   link->Color = clBlue;
@@ -246,6 +252,9 @@ void BuildDocument(TCustomRVData& data, TChoices& in, TPlace place, bool inNote)
   const int kinds = in.Next(256);
   data.AddNLWTag(QStringLiteral("Alpha beta"), 0, 0, QString());
   if (kinds & 1) data.AddNLWTag(QStringLiteral(" gamma"), 1, -1, QString());
+  // Hidden text inside a paragraph, and a paragraph of hidden text alone.
+  if ((kinds & 3) == 3) data.AddNLWTag(QStringLiteral(" secret"), kHiddenStyle, -1, QString());
+  if ((kinds & 5) == 5) data.AddNLWTag(QStringLiteral("hidden para"), kHiddenStyle, 0, QString());
   if (kinds & 2) {
     data.AddNLWTag(QStringLiteral(" link"), 2, -1, QStringLiteral("http://example.com/"));
     data.AddNLWTag(QStringLiteral(" after"), 0, -1, QString());
@@ -325,7 +334,10 @@ void CheckLayout(TCustomRVFormattedData& data, TLog& log, const QByteArray& wher
       nextOffs = dli->Offs + dli->Length;
       continue;
     }
-    if (itemNo != current + 1)
+    // Hidden items have no draw items.
+    int expected = current + 1;
+    while (expected < itemNo && data.IsInvisibleItem(expected)) ++expected;
+    if (itemNo != expected)
       log.Fail("the layout leaves an item out or shows it out of order", where + Shown(data, itemNo));
     finish();
     current = itemNo;
@@ -341,7 +353,9 @@ void CheckLayout(TCustomRVFormattedData& data, TLog& log, const QByteArray& wher
                             QByteArray::number(itemNo),
                         depth + 1);
   }
-  if (current != data.ItemCount() - 1) log.Fail("the layout leaves the last items out", where + Shown(data, current));
+  int last = data.ItemCount() - 1;
+  while (last > current && data.IsInvisibleItem(last)) --last;
+  if (current != last) log.Fail("the layout leaves the last items out", where + Shown(data, current));
   finish();
 }
 
@@ -380,21 +394,6 @@ bool EndsWithTable(TCustomRVData& data) {
   return (n >= 1 && data.GetItemStyle(n - 1) == rvsTable) || EmptyParagraphAfterTableAtEnd(data) >= 0;
 }
 
-// Two tables in a row, the second on a new page, are kept apart in RTF by a paragraph of their own that takes
-// the break (the writer's "\page \par" before the second table's rows, which other readers need so as not to
-// join them): read back, it stands between them. True for that paragraph where the text written had such tables.
-bool PageBreakParagraphBetweenTables(TCustomRVData& data, int i, TCustomRVData* model) {
-  if (!model || i < 1 || i + 1 >= data.ItemCount() || data.GetItemStyle(i) < 0 || !data.GetItemTextW(i).isEmpty() ||
-      !data.IsParaStart(i) || !data.GetItem(i)->PageBreakBefore() || data.GetItemStyle(i - 1) != rvsTable ||
-      data.GetItemStyle(i + 1) != rvsTable)
-    return false;
-  for (int k = 1; k < model->ItemCount(); ++k)
-    if (model->GetItemStyle(k - 1) == rvsTable && model->GetItemStyle(k) == rvsTable &&
-        model->GetItem(k)->PageBreakBefore())
-      return true;
-  return false;
-}
-
 // The k-th table and the k-th note of a document, null when it has fewer.
 template <class T>
 T* NthOf(TCustomRVData* data, int k) {
@@ -410,7 +409,7 @@ T* NthOf(TCustomRVData* data, int k) {
 // (the document's last \par, \cell, the note's end) closes a paragraph after the table's last row, so a
 // text that ends with a table and one that ends with it and an empty paragraph are the same RTF. Where the
 // text the RTF was written from (model; its tables and notes matched in order) ends so, an empty paragraph
-// after the table at the end is left out, and so is a paragraph holding a page break between two tables.
+// after the table at the end is left out.
 void CollectText(TCustomRVData& data, QString& out, bool paragraphs = false, TCustomRVData* model = nullptr,
                  int depth = 0) {
   if (depth > 8) return;
@@ -419,7 +418,6 @@ void CollectText(TCustomRVData& data, QString& out, bool paragraphs = false, TCu
     if (const int from = EmptyParagraphAfterTableAtEnd(data); from >= 0) count = from;
   int tables = 0, notes = 0;
   for (int i = 0; i < count; ++i) {
-    if (paragraphs && PageBreakParagraphBetweenTables(data, i, model)) continue;
     TCustomRVItemInfo* item = data.GetItem(i);
     if (paragraphs && data.IsParaStart(i)) out += u'¶';
     if (item->StyleNo >= 0) {
@@ -567,7 +565,7 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
   TRVEditRVData& data = ed.EditData();
   QWidget* keys = &ed;
   const bool inCell = &ed != &root;
-  switch (in.Next(30)) {
+  switch (in.Next(33)) {
     case 0:
     case 1:
     case 2: {
@@ -853,11 +851,42 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
       ed.InsertText(text, before);
       break;
     }
-    default: {
+    case 29: {
       const int style = in.Next(3);
       log.Add("current text style " + QByteArray::number(style) + ", then type \"s\"");
       ed.SetCurTextStyleNo(style);
       SendKey(keys, 0, Qt::NoModifier, QStringLiteral("s"));
+      break;
+    }
+    case 30: {
+      // A table where a page break was just inserted: it goes into the new page's empty paragraph. (A cell
+      // refuses the page break and takes the table at the caret.)
+      log.Add("insert a page break, then a table there");
+      ed.InsertPageBreak();
+      Settle();
+      TCustomDaruZadeEdit& now = *Innermost(&root);
+      now.InsertItem(QString(), NewTable(now.RVData.get(), in));
+      break;
+    }
+    case 31: {
+      // Line breaks ending the text (in a cell: the cell), perhaps undone and redone.
+      const int lines = 1 + in.Next(2);
+      const bool again = in.Flag();
+      log.Add("Ctrl+End, Shift+Enter " + QByteArray::number(lines) + " times" + (again ? ", undo, redo" : ""));
+      SendKey(keys, Qt::Key_End, Qt::ControlModifier);
+      for (int i = 0; i < lines; ++i) SendKey(Innermost(&root), Qt::Key_Return, Qt::ShiftModifier);
+      if (again) {
+        Innermost(&root)->Undo();
+        Settle();
+        Innermost(&root)->Redo();
+      }
+      break;
+    }
+    default: {
+      log.Add("undo, redo");
+      ed.Undo();
+      Settle();
+      Innermost(&root)->Redo();
     }
   }
 }
@@ -1102,10 +1131,12 @@ void CheckSelectionTwins(TFuzzEditor& top, TChoices& in, TLog& log) {
     // One place, two names: SetSelectionBounds moves an end on a list marker to the item after it, where
     // SelectAll and the keys may leave it before the marker; and the end of an item is the start of the next
     // one on its line. Both are read as the latter.
+    // Hidden items take no room: a place before, inside or after them is the place after them.
     for (auto [no, offs] : {std::pair{&s.StartNo, &s.StartOffs}, std::pair{&s.EndNo, &s.EndOffs}})
       while (*no >= 0 && *no + 1 < data.ItemCount() &&
-             (data.GetItemStyle(*no) == rvsListMarker ||
-              (*offs >= data.GetOffsAfterItem(*no) && data.GetItem(*no + 1)->SameAsPrev()))) {
+             (data.GetItemStyle(*no) == rvsListMarker || data.IsInvisibleItem(*no) ||
+              (*offs >= data.GetOffsAfterItem(*no) &&
+               (data.GetItem(*no + 1)->SameAsPrev() || data.IsInvisibleItem(*no + 1))))) {
         ++*no;
         *offs = data.GetOffsBeforeItem(*no);
       }
@@ -1326,6 +1357,8 @@ void CheckFormats(TFuzzEditor& ed, TLog& log) {
     for (const QString& name : pictures.entryList(QDir::Files)) pictures.remove(name);
   }
   TFuzzEditor back;
+  // Hidden text is read back too (a reader drops it by default), so that the writer's hidden text is checked.
+  back.RTFReadProperties().SetSkipHiddenText(false);
   QBuffer in(&rtf);
   in.open(QIODevice::ReadOnly);
   if (!back.LoadRTFFromStream(in)) log.Fail("exported RTF does not read back", rtf);
@@ -1426,6 +1459,10 @@ std::vector<QByteArray> Seeds(const QString&) {
       "7f01000100300805020903080101150017011604170219001901",
       "2f00010101400c000002010d0105050e000f0101011101110012000001011106011301011000100110021801013020",
       "cf010100002814004020000008000102051800003040011c00011d02011e010406001a001a011b00",
+      // Hidden text, a page break with a table put where it broke, line breaks ending the text undone and
+      // redone.
+      "070a1e0101011f010121200020011e0000190019001b001b00",
+      "40000200141f0100211f00011e000005001a001b00200121",
   };
   for (const char* s : kSeeds) seeds.push_back(QByteArray::fromHex(s));
   return seeds;
