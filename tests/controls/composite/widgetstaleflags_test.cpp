@@ -12,6 +12,7 @@
 #include "../base/controlwindow.h"
 #include "controls/base/imagelist.h"
 #include "controls/composite/calendar.h"
+#include "controls/composite/datetimeedit.h"
 #include "controls/widgets/checklist.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
@@ -21,6 +22,8 @@
 #include "controls/widgets/panel.h"
 #include "controls/widgets/radiogroup.h"
 #include "controls/widgets/spinner.h"
+#include "datesettings.h"
+#include "realinput.h"
 #include "platform/base/timer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,6 +53,14 @@ struct QtDropsItsSelectionLists {
 #if defined(__SANITIZE_ADDRESS__)
   QtDropsItsSelectionLists() { __lsan_disable(); }
   ~QtDropsItsSelectionLists() { __lsan_enable(); }
+#endif
+};
+
+// Likewise the line edit drops the text data its change signal holds when a handler raises through it.
+struct QtDropsItsTextChange {
+#if defined(__SANITIZE_ADDRESS__)
+  QtDropsItsTextChange() { __lsan_disable(); }
+  ~QtDropsItsTextChange() { __lsan_enable(); }
 #endif
 };
 
@@ -253,6 +264,21 @@ TEST(StaleFlags, AFlagOrCachedValueFollowsHoweverTheOperationEnds) {
          const TDateTime after = calendar->ViewDate();
          TTimer::Advance(2000);
          EXPECT_EQ(calendar->ViewDate(), after) << "no button is held: the year stays";
+       }},
+      {"date edit: OnChange raising while a date is written leaves what is typed read",
+       [](test::ControlWindow& w) {
+         const QtDropsItsTextChange qt;
+         test::DateSettingsScope dates{EncodeDate(2026, 3, 10)};
+         auto* edit = new TRzDateTimeEdit(&w);
+         w.Show();
+         edit->SetDate(EncodeDate(2026, 3, 12));
+         edit->OnChange = Raise;
+         EXPECT_THROW(edit->SetDate(EncodeDate(2026, 3, 13)), std::runtime_error);
+         edit->OnChange = nullptr;
+         edit->setFocus();
+         edit->selectAll();
+         test::x11::Type(edit, QStringLiteral("15/3/2026"));
+         EXPECT_EQ(edit->Date(), EncodeDate(2026, 3, 15));
        }},
   };
   for (const auto& c : cases) {
