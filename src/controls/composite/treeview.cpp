@@ -811,9 +811,10 @@ void TRzCustomTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TRzCustomTreeView::contextMenuEvent(QContextMenuEvent* event) {
   // Mouse menus come from the right-button release. The keyboard's context-menu event is the Menu key's
-  // request (its key press follows and only echoes it), or the accessibility's "show menu".
+  // request (its key press follows and only echoes it), or the accessibility's "show menu"; it is no click's
+  // echo, so a menu a handler replaced before does not hold it back.
   event->accept();
-  if (event->reason() == QContextMenuEvent::Keyboard && !FMenuAlreadyHandled) ShowContextMenuForSelection();
+  if (event->reason() == QContextMenuEvent::Keyboard) ShowContextMenuForSelection();
 }
 
 void TRzCustomTreeView::keyPressEvent(QKeyEvent* event) {

@@ -523,6 +523,18 @@ TEST(TreeViewInput, TheMenuKeyShowsOneMenu) {
   ShowAt(*t.View, 200, 150);
   int asked = 0;
   t.View->OnNodeContextMenu = [&](QObject*, TTreeNode*, QPoint&, QMenu*&) { ++asked; };
+  // A handler that offers a menu of its own: each Menu key shows it once, the second as the first.
+  QMenu own;
+  {
+    t.View->SetSelected(a);
+    auto kept = t.View->OnNodeContextMenu;
+    t.View->OnNodeContextMenu = [&](QObject*, TTreeNode*, QPoint&, QMenu*& menu) { menu = &own; };
+    MenuCloser closer(own);
+    test::x11::MenuKey(t.View.get());
+    test::x11::MenuKey(t.View.get());
+    EXPECT_EQ(closer.Shown, 2);
+    t.View->OnNodeContextMenu = kept;
+  }
   for (TTreeNode* selected : {static_cast<TTreeNode*>(nullptr), a}) {
     SCOPED_TRACE(selected ? "a selected node" : "no selected node");
     t.View->SetSelected(selected);
