@@ -98,8 +98,11 @@ def blank(text):
             return " " * len(t)
         if t[0] in "\"'R":
             # Keep the quotes, so that a string stays one token.
-            return t[0] + re.sub(r"[^\n]", " ", t[1:-1]) + t[-1] if len(t) > 1 else t
-        return re.sub(r"[^\n]", " ", t)
+            if len(t) < 2:
+                return t
+            inner = " " * (len(t) - 2) if "\n" not in t else re.sub(r"[^\n]", " ", t[1:-1])
+            return t[0] + inner + t[-1]
+        return " " * len(t) if "\n" not in t else re.sub(r"[^\n]", " ", t)
 
     return BLANKED.sub(repl, text), lifetime, flag
 
@@ -452,11 +455,19 @@ QT_LOOPS = re.compile(r"QMessageBox::(information|warning|critical|question|abou
 HANDED_NOT = {"move", "swap", "bool", "static_cast", "forward"}
 
 
-def calls_of(src):
-    """Every call in a function or lambda body: (match, unit)."""
+HANDED = re.compile(r"\(\s*F?On[A-Z]")
+
+
+def calls_of(src, wanted=None):
+    """The calls in a function or lambda body of the names wanted, of a Qt dialog's get..., or handing on a
+    handler: (match, unit)."""
     if not hasattr(src, "calls"):
         src.calls = []
-        for m in CALL.finditer(src.code):
+        code = src.code
+        for m in CALL.finditer(code):
+            name = m.group(2)
+            if name not in wanted and not name.startswith("get") and not HANDED.match(code, m.end() - 1):
+                continue
             unit = src.unit_at(m.start())
             if unit is not None:
                 src.calls.append((m, unit))
@@ -488,9 +499,11 @@ def analyse(sources, handlers):
                         and not name.endswith("Event"):
                     defs.setdefault(name, []).append(b)
     helpers = set(LOOP_HELPERS)
+    wanted = set(defs) | set(handlers) | helpers | {"exec", "Click", "information", "warning", "critical", "question",
+                                                    "about", "aboutQt"}
     direct_loopy, callers = set(), {}
     for s in sources:
-        for m, unit in calls_of(s):
+        for m, unit in calls_of(s, wanted):
             f = outer_function(unit)
             if f is None:
                 continue
