@@ -100,7 +100,7 @@ TfmDevice::~TfmDevice() {
 void TfmDevice::FormCreate() {
   LoadLanguage();
   SetConnectType(FSearch.LoadFromIni());
-  rzcbBaudRate->SetText(FSearch.BaudRate);
+  rzcbBaudRate->ForceText(FSearch.BaudRate);
   ShowCommNames();
   for (QWidget* w : std::initializer_list<QWidget*>{rzrbServer, rzrbNetPort, Label1, Label2}) w->hide();
 }
@@ -185,7 +185,7 @@ void TfmDevice::FindConnect() {
   FSearch.ConnectType = CheckedConnectType();
   // The rate and the ports as they are now: 通讯设置 or the system may have changed them since.
   FSearch.ReadSettings();
-  rzcbBaudRate->SetText(FSearch.BaudRate);
+  rzcbBaudRate->ForceText(FSearch.BaudRate);
   ShowCommNames();
   FArmed = true;
   FSearch.FindConnect();

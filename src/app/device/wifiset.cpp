@@ -165,9 +165,11 @@ void TfmSetWifi::ReadIni() {
     case 4: tick(rbNet, [this] { ShowSettingsPage(tsSetNet); }); break;
     default: break;
   }
-  RzCbCom->SetText(ini.ReadString(kSetting, QStringLiteral("Comm")));
+  // As saved: a port that is gone is not completed into another that begins alike ("/dev/ttyS1" into
+  // "/dev/ttyS10"), which OK would then store.
+  RzCbCom->ForceText(ini.ReadString(kSetting, QStringLiteral("Comm")));
   // The rate the saved connection runs at, whatever text an older save left.
-  RzCbRate->SetText(QString::number(SavedBaudRate(ini)));
+  RzCbRate->ForceText(QString::number(SavedBaudRate(ini)));
   edtNetIp->SetText(ini.ReadString(kSetting, QStringLiteral("NetPortIP")));
   // A stored card address is shown: the tick that shows it is on; without one it is off, whatever was
   // ticked at an earlier showing that was cancelled.

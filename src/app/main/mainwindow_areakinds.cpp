@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <cmath>
 
 #include "app/base/captionfit.h"
@@ -103,10 +104,11 @@ QString CountdownFormat(QString Text) {
 
 void SelectText(rz::TRzComboBox* Combo, const QString& Text) { Combo->SetItemIndex(Combo->findText(Text)); }
 
-// A clock format stored in another language is not in this language's list: the box shows it all the same.
+// A clock format stored in another language is not in this language's list: the box shows it all the same,
+// as stored. Only typing completes: a stored "hh:nn" that begins a listed "hh:nn:ss" stays "hh:nn".
 void SelectFormat(rz::TRzComboBox* Combo, const QString& Format) {
   SelectText(Combo, Format);
-  if (Combo->ItemIndex() < 0) Combo->SetText(Format);
+  if (Combo->ItemIndex() < 0) Combo->ForceText(Format);
 }
 
 }  // namespace
@@ -599,9 +601,9 @@ bool TfmMain::StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area
   const int drawn = Element.LineDots() > 0 ? Element.LineDots() : StrToInt(Sizes->currentText());
   if (KindInt(Area, dockey::Height) >= drawn) return false;
   TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
-  IsLoading = true;
-  Sizes->SetItemIndex(std::min(1, Sizes->Count() - 1));
-  IsLoading = false;
+  // Back to the second size, 16, but never up: a refused 12 is drawn as a 16 would be and stays 12.
+  const QScopedValueRollback<bool> loading(IsLoading, true);
+  Sizes->SetItemIndex(std::min({1, Sizes->ItemIndex(), Sizes->Count() - 1}));
   store();
   return true;
 }
@@ -611,9 +613,9 @@ void TfmMain::RzComboBox1Change() {
   IFreeNode area = SelectedArea();
   auto* element = dynamic_cast<TLEDText*>(SelectedAreaElement());
   if (!area || !element || RzComboBox1->ItemIndex() < 0) return;
-  const int size = StrToInt(RzComboBox1->currentText());
+  StoreFittingFontSize(RzComboBox1, area, *element);
   QFont font = RzMemo2->font();
-  font.setPointSize(StoreFittingFontSize(RzComboBox1, area, *element) ? 12 : PointsOf(size));
+  font.setPointSize(PointsOf(StrToInt(RzComboBox1->currentText())));
   RzMemo2->setFont(font);
   element->SetIsRefresh(true);
   NotifyDesignWindow();

@@ -45,6 +45,7 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "platform/base/datetime.h"
 #include "platform/base/timer.h"
+#include "realinput.h"
 #include "richtext/edit/rvedit.h"
 
 using namespace tavrino;
@@ -191,6 +192,45 @@ TEST_F(AreaKinds, ACountTextSizeTallerThanItsAreaIsRefused) {
   EXPECT_EQ(area->GetAttribute(dockey::FontSize), QStringLiteral("16"));
   EXPECT_EQ(area->GetAttribute(dockey::FontSizeIndex), QStringLiteral("1"));
   EXPECT_EQ(count->FontSize(), 12);  // in points
+}
+
+// A size taller than its area is refused and falls back to the list's second size, 16, but never to a
+// larger size than the one chosen: the card draws a 12 in its 16-dot font, so a 12 refused stays 12.
+TEST_F(AreaKinds, ARefusedSizeFallsBackToNoLargerSize) {
+  const struct {
+    TAreaPagesArea Area;
+    rz::TRzComboBox* TfmMain::*Sizes;
+    const char* Height;
+    const char* Chosen;
+    const char* Stored;
+  } cases[] = {{apText, &TfmMain::RzComboBox1, "16", "24", "16"},  {apText, &TfmMain::RzComboBox1, "15", "12", "12"},
+               {apText, &TfmMain::RzComboBox1, "15", "32", "16"},  {apCount, &TfmMain::rzcbCount_size, "15", "12", "12"},
+               {apCount, &TfmMain::rzcbCount_size, "16", "32", "16"}};
+  for (const auto& c : cases) {
+    rz::TRzComboBox* sizes = window.get()->*c.Sizes;
+    SCOPED_TRACE(sizes->objectName().toStdString() + " " + c.Chosen + " in " + c.Height);
+    Click(Node(c.Area));
+    const IFreeNode area = Area(c.Area);
+    // From the next size, which fits: one step to the size chosen.
+    area->SetAttribute(dockey::Height, QStringLiteral("64"));
+    const int chosen = sizes->findText(QString::fromLatin1(c.Chosen));
+    Select(sizes, sizes->itemText(chosen + 1 < sizes->Count() ? chosen + 1 : chosen - 1));
+    area->SetAttribute(dockey::Height, QString::fromLatin1(c.Height));
+    Messages().clear();
+    Select(sizes, QString::fromLatin1(c.Chosen));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text, LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
+    const QString stored = QString::fromLatin1(c.Stored);
+    EXPECT_EQ(sizes->currentText(), stored);
+    EXPECT_EQ(area->GetAttribute(dockey::FontSize), stored);
+    EXPECT_EQ(area->GetAttribute(dockey::FontSizeIndex), QString::number(sizes->findText(stored)));
+    auto* text = dynamic_cast<TLEDText*>(Active());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->FontSize(), 12);  // 16 dots, in points, for a 12 as for a 16
+    if (c.Area == apText) {
+      EXPECT_EQ(window->RzMemo2->font().pointSize(), std::lround(stored.toInt() * 3 / 4.0));
+    }
+  }
 }
 
 TEST_F(AreaKinds, VoiceSyncOffDisablesItsListsAndTheListsWrite) {
@@ -542,6 +582,53 @@ TEST_F(AreaKinds, TypingIntoAListShowsOnlyWhatTheAreaStores) {
     Click(Node(c.Area == apText ? apCount : apText));
     Click(Node(c.Area));
     EXPECT_EQ(box->currentText(), shown);
+  }
+}
+
+// A clock format typed shorter than a listed format it begins: typing completes it and Tab keeps the
+// completion; Delete takes the completion away and the shorter format is stored. Shown again (another area
+// and back, as after a save and a new start) the box shows what the area stores, not its completion.
+TEST_F(AreaKinds, AClockFormatShowsAsStoredAndOnlyTypingCompletesIt) {
+  namespace x11 = tavrino::test::x11;
+  const struct {
+    rz::TRzComboBox* TfmMain::*Box;
+    const QString& Key;
+    bool Delete;
+  } cases[] = {{&TfmMain::tmFormats, dockey::TimeFormat, true},  {&TfmMain::tmFormats, dockey::TimeFormat, false},
+               {&TfmMain::dtFormats, dockey::DateFormat, true},  {&TfmMain::wkFormats, dockey::WeekFormat, true}};
+  for (const auto& c : cases) {
+    rz::TRzComboBox* box = window.get()->*c.Box;
+    SCOPED_TRACE(box->objectName().toStdString() + (c.Delete ? " with Delete" : " without Delete"));
+    Click(Node(apClock));
+    ASSERT_GT(box->Count(), 0);
+    const QString listed = box->itemText(0);
+    ASSERT_GE(listed.size(), 2);
+    // "hh:nn" of "hh:nn:ss": all but the last field, or the first half of a format without one.
+    const qsizetype cut = listed.lastIndexOf(QRegularExpression(QStringLiteral("[^\\w]")));
+    const QString typed = listed.left(cut > 0 ? cut : listed.size() / 2);
+    box->setFocus();
+    ASSERT_TRUE(box->lineEdit());
+    // The box is the focus widget: it hands the keys to its edit.
+    x11::Key(box, Qt::Key_A, Qt::ControlModifier);
+    x11::Type(box, typed);
+    EXPECT_EQ(box->currentText(), listed);
+    if (c.Delete) x11::Key(box, Qt::Key_Delete);
+    x11::Key(box, Qt::Key_Tab);
+    const QString stored = c.Delete ? typed : listed;
+    const IFreeNode area = Area(apClock);
+    EXPECT_EQ(area->GetAttribute(c.Key), stored);
+    auto* clock = dynamic_cast<TLEDTimeClock*>(Active());
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(area->GetAttribute(dockey::DisplayFormat), clock->DispalyFormat());
+
+    Click(Node(apText));
+    Click(Node(apClock));
+    EXPECT_EQ(box->currentText(), stored);
+    EXPECT_EQ(area->GetAttribute(c.Key), stored);
+    EXPECT_EQ(dynamic_cast<TLEDTimeClock*>(Active())->DispalyFormat(), area->GetAttribute(dockey::DisplayFormat));
+    // Back to the listed format for the next case.
+    Select(box, listed);
+    EXPECT_EQ(area->GetAttribute(c.Key), listed);
   }
 }
 

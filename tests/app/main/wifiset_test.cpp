@@ -176,6 +176,10 @@ TEST_F(SetWifi, EachShowingListsThePortsOfTheMoment) {
   listed << QStringLiteral("/dev/ttyUSB0");
   Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("Comm"), QStringLiteral("/dev/ttyUSB0"));
   EXPECT_EQ(shownPorts(), (QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB0"}));
+  // A saved port that is gone shows as saved, not as a listed port whose name begins alike.
+  listed = QStringList{QStringLiteral("/dev/ttyS10"), QStringLiteral("/dev/ttyS11")};
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("Comm"), QStringLiteral("/dev/ttyS1"));
+  EXPECT_EQ(shownPorts(), (QStringList{"/dev/ttyS10", "/dev/ttyS11", "/dev/ttyS1"}));
 }
 
 TEST_F(SetWifi, SaveRefusesABadCardAddressShowsAndFocusesItAndStoresNothing) {
