@@ -180,8 +180,9 @@ bool CheckScreenParam(TLEDScreenMgr& LED, const IFreeNode& AScreen, const std::f
 
 TProgramFrames TProgramSender::PrepareProgram(int AScreenType, int AUserID, int ProgramID, const IFreeNode& FN) {
   const int userID = FbIs485Net ? AUserID : 0;
-  if (const QStringList names = OverlappingAreaNames(FN); !names.isEmpty())
-    throw EProtocolError(OverlapsText(FN, names));
+  QStringList names;
+  RunNamed(NodeName(FN), false, [&] { names = OverlappingAreaNames(FN); });
+  if (!names.isEmpty()) throw EProtocolError(OverlapsText(FN, names));
   // The dates bind only where the program frame sends them; an unticked play time plays always.
   if (UsesPlayDates(FN)) {
     const QString format = QStringLiteral("yyyy-MM-dd");
@@ -200,59 +201,58 @@ TProgramFrames TProgramSender::PrepareProgram(int AScreenType, int AUserID, int 
   const std::vector<IFreeNode> areas = ChildElements(FN);
   for (size_t i = 0; i < areas.size(); ++i) {
     const IFreeNode& area = areas[i];
-    const QRect bound = AreaContentRect(area);
-    const int block = int(i) + 1;
     const auto kind = AreaKindOf(area->NodeName());
-    auto picture = [&](TPicType type) {
-      auto& item = Append(packets, std::make_unique<TPictureStream>());
-      item.Init(AScreenType, userID, pid, block);
-      item.SetBoundRect(bound);
-      item.SetPicType(type);
-      item.LoadFromXML(area);
-      item.SetCompress(LED.Compress());
-      item.CreateStream();
-    };
-    switch (kind.value_or(TAreaKind::akVoice)) {
-      case TAreaKind::akText:
-        if (IsFontTallerThanArea(area)) FailProgram(FN, QStringLiteral("主界面元素/字高度超过分区高度"));
-        AppendText<TTextStream>(packets, area, AScreenType, userID, pid, block);
-        break;
-      case TAreaKind::akVirtualClock: AppendText<TVClockStream>(packets, area, AScreenType, userID, pid, block); break;
-      case TAreaKind::akCount:
-        // The card draws a count text in its own font too, cut at the area's height.
-        if (IsFontTallerThanArea(area)) FailProgram(FN, QStringLiteral("主界面元素/字高度超过分区高度"));
-        AppendText<TCountStream>(packets, area, AScreenType, userID, pid, block);
-        break;
-      case TAreaKind::akClock:
-        AppendTemplate<TTimeAreaStream>(packets, area, bound, AScreenType, userID, pid, block);
-        break;
-      case TAreaKind::akBackClock:
-        AppendTemplate<TBackAreaStream>(packets, area, bound, AScreenType, userID, pid, block);
-        break;
-      case TAreaKind::akWeather:
-        AppendTemplate<TTempetureAreaStream>(packets, area, bound, AScreenType, userID, pid, block);
-        break;
-      case TAreaKind::akSubtitle: picture(ptSubtitle); break;
-      case TAreaKind::akGif: picture(ptGif); break;
-      case TAreaKind::akPicture: picture(ptPicture); break;
-      case TAreaKind::akAnimateWord: picture(ptCoolWord); break;
-      case TAreaKind::akVoice: break;  // the card speaks nothing of it
-    }
+    // The card draws a text or a count text in its own font, cut at the area's height.
+    if ((kind == TAreaKind::akText || kind == TAreaKind::akCount) && IsFontTallerThanArea(area))
+      FailProgram(FN, QStringLiteral("主界面元素/字高度超过分区高度"));
+    // What an area cannot be sent as names its program too: areas of two programs may share a name.
+    RunNamed(NodeName(FN), false, [&] {
+      const QRect bound = AreaContentRect(area);
+      const int block = int(i) + 1;
+      auto picture = [&](TPicType type) {
+        auto& item = Append(packets, std::make_unique<TPictureStream>());
+        item.Init(AScreenType, userID, pid, block);
+        item.SetBoundRect(bound);
+        item.SetPicType(type);
+        item.LoadFromXML(area);
+        item.SetCompress(LED.Compress());
+        item.CreateStream();
+      };
+      switch (kind.value_or(TAreaKind::akVoice)) {
+        case TAreaKind::akText: AppendText<TTextStream>(packets, area, AScreenType, userID, pid, block); break;
+        case TAreaKind::akVirtualClock: AppendText<TVClockStream>(packets, area, AScreenType, userID, pid, block); break;
+        case TAreaKind::akCount: AppendText<TCountStream>(packets, area, AScreenType, userID, pid, block); break;
+        case TAreaKind::akClock:
+          AppendTemplate<TTimeAreaStream>(packets, area, bound, AScreenType, userID, pid, block);
+          break;
+        case TAreaKind::akBackClock:
+          AppendTemplate<TBackAreaStream>(packets, area, bound, AScreenType, userID, pid, block);
+          break;
+        case TAreaKind::akWeather:
+          AppendTemplate<TTempetureAreaStream>(packets, area, bound, AScreenType, userID, pid, block);
+          break;
+        case TAreaKind::akSubtitle: picture(ptSubtitle); break;
+        case TAreaKind::akGif: picture(ptGif); break;
+        case TAreaKind::akPicture: picture(ptPicture); break;
+        case TAreaKind::akAnimateWord: picture(ptCoolWord); break;
+        case TAreaKind::akVoice: break;  // the card speaks nothing of it
+      }
 
-    const IFreeNode back = area->SelectSingleNode(dockey::Background);
-    const int backKind = back ? IntOr(back, dockey::BackKind, -1) : -1;
-    if (backKind < 0) continue;
-    auto& item = Append(packets, std::make_unique<TBackGroundStream>());
-    item.Init(head.ScreenType(), head.UserID(), pid, block);
-    item.SetBoundRect(bound);
-    item.LoadFromXML(back);
-    // A stored GIF background plays its frames at the background's own pace; every other kind goes
-    // as one still frame of zeros.
-    if (backKind == kGifBackground) {
-      item.SetAnimateStyle(kGifBackground);
-      item.SetDelay(uint8_t(std::clamp(IntOr(back, dockey::StaySeconds, 0), 0, 255)));
-    }
-    item.CreateStream();
+      const IFreeNode back = area->SelectSingleNode(dockey::Background);
+      const int backKind = back ? IntOr(back, dockey::BackKind, -1) : -1;
+      if (backKind < 0) return;
+      auto& item = Append(packets, std::make_unique<TBackGroundStream>());
+      item.Init(head.ScreenType(), head.UserID(), pid, block);
+      item.SetBoundRect(bound);
+      item.LoadFromXML(back);
+      // A stored GIF background plays its frames at the background's own pace; every other kind goes
+      // as one still frame of zeros.
+      if (backKind == kGifBackground) {
+        item.SetAnimateStyle(kGifBackground);
+        item.SetDelay(uint8_t(std::clamp(IntOr(back, dockey::StaySeconds, 0), 0, 255)));
+      }
+      item.CreateStream();
+    });
   }
   // Each frame is put together once as the manager will (the first piece of paged content): what the
   // frame itself refuses, such as a user ID or a length the card cannot take, is refused now too.

@@ -441,6 +441,39 @@ TEST(SendProgramChecks, EachCheckRefusesOrPassesTheProgram) {
   }
 }
 
+// Areas of two programs may share a name: an area that cannot be sent is named with its program.
+TEST(SendProgramChecks, AnAreaThatCannotBeSentIsNamedWithItsProgram) {
+  TDMServices dm(test::TempRoot() + QStringLiteral("/sendchecks.ini"));
+  const QString program = LangText(QStringLiteral("提示框/节目数据错误"));
+  const QString area = LangText(QStringLiteral("提示框/分区数据错误"));
+  IFreeNode screen = test::BareScreen();
+  IFreeNode first = test::ProgramNode({}, screen);
+  IFreeNode second = test::ProgramNode({{dockey::Name, QStringLiteral("节目2")}}, screen);
+  // Both areas are "分区1"; the second program's GIF has one frame more than the card takes.
+  QImage frame(8, 8, QImage::Format_RGB32);
+  frame.fill(Qt::black);
+  test::AreaNode(first, TAreaKind::akGif, 0, 0, 8, 8, test::GifBase64(std::vector<QImage>(255, frame)));
+  test::AreaNode(second, TAreaKind::akGif, 0, 0, 8, 8, test::GifBase64(std::vector<QImage>(256, frame)));
+  // An area without its place fails where the overlap check reads it.
+  IFreeNode third = test::ProgramNode({{dockey::Name, QStringLiteral("节目3")}}, screen);
+  test::BareAreaNode(third, QStringLiteral("时钟"), QStringLiteral("分区1"), {});
+  const struct {
+    IFreeNode Program;
+    QString Error;
+  } cases[] = {
+      {first, {}},
+      {second, program.arg(QStringLiteral("节目2"), area.arg(QStringLiteral("分区1"),
+                                                                 LangText(QStringLiteral("提示框/页数超范围")).arg(256)))},
+      {third, program.arg(QStringLiteral("节目3"),
+                          area.arg(QStringLiteral("分区1"), QStringLiteral("xml can not find the Attribute![起点X]")))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Program->GetAttribute(dockey::Name).toStdString());
+    TExportSend out;
+    EXPECT_EQ(ErrorOf([&] { out.sender.SendProgram(2, 3, 5, c.Program); }), c.Error);
+  }
+}
+
 TEST(SendProgramChecks, UserIdsContentRectanglesAndBackgrounds) {
   TDMServices dm(test::TempRoot() + QStringLiteral("/sendchecks.ini"));
   IFreeNode screen = test::BareScreen();
