@@ -336,6 +336,8 @@ bool TfmSendProgram::SendTickedPrograms() {
 void TfmSendProgram::RzButton1Click() {
   RzButton1->setEnabled(false);
   ProgressBar1->show();
+  // Moving from the start, on every road: the last send stopped it.
+  Image1->Start();
   FCancelled = false;
   struct Stop {
     TfmSendProgram* D;
@@ -360,7 +362,6 @@ void TfmSendProgram::RzButton1Click() {
     }
     // A program the card would refuse stops the send before any card gets a frame, not at each card.
     PrepareTickedPrograms();
-    Image1->Start();
     bool failed = false;
     QString summary;
     std::vector<rz::TTreeNode*> cards;

@@ -1,4 +1,7 @@
 // The send button: every program of the selected screen to the card, with the progress window shown.
+#include <QPointer>
+#include <QScopeGuard>
+
 #include "app/base/messageboxes.h"
 #include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
@@ -50,6 +53,13 @@ TParamChoice TfmMain::AskScreenParamMismatch() {
   if (!FrmCheckSP) FrmCheckSP = std::make_unique<TFrmCheckSP>();
   // The tree popup's send holds its busy guard meanwhile; the question waits for the user.
   const TUserWaitArrow arrow;
+  // The busy bar stands above every window, over the question's middle: it steps aside while the user
+  // answers and is back for the rest of the send.
+  const bool busy = fmProgressShow && fmProgressShow->isVisible();
+  if (busy) fmProgressShow->hide();
+  const auto back = qScopeGuard([alive = QPointer<TfmMain>(this), busy] {
+    if (busy && alive && alive->fmProgressShow) alive->fmProgressShow->ShowOver(alive);
+  });
   switch (ShowDialog(FrmCheckSP.get())) {
     case TFrmCheckSP::kSendWithParams:
       return TParamChoice::pcSendWithParams;
@@ -69,6 +79,9 @@ void TfmMain::btnSendProgramClick() {
   sender.FbIs485Net = FbIs485Net;
   setEnabled(false);
   TfmProgressShow& progress = ProgressShow();
+  // Up from the start: the card is asked for its parameters and its clock is set before anything else,
+  // and a card that does not answer keeps the window waiting the whole reply time of each.
+  progress.ShowOver(this);
   const auto finish = [this, &progress] {
     progress.hide();
     setEnabled(true);

@@ -1,10 +1,12 @@
 // The multi-card send dialog on two simulated UDP cards, and the tree popup's single-program send.
 #include <QBuffer>
 #include <QDir>
+#include <optional>
 #include <utility>
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "../../protocol/send/sendtestsupport.h"
+#include "app/device/progressshow.h"
 #include "app/device/sendprogram.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/checktree.h"
@@ -255,6 +257,56 @@ TEST_F(MultiSend, ASilentCardIsListedWithItsErrorAndTheDialogStaysOpen) {
                                     timeout + QStringLiteral("\r\n"));
   EXPECT_EQ(Road(FramesFrom(card1)).back(), "E");
   EXPECT_EQ(Road(FramesFrom(card2)).front(), "P5");
+}
+
+// A card that is gone while its line is open answers nothing: every road shows its busy bar (the dialog's
+// moving, with its cancel) from the first frame on, through the reply time, and then says why it stopped.
+TEST_F(MultiSend, EveryRoadShowsItsBusyBarFromItsFirstFrameToACardThatNeverAnswers) {
+  struct TBusy {
+    bool Bar = false, Moving = false, Cancel = false, WindowEnabled = true;
+  };
+  for (const auto& road : SendRoads()) {
+    SCOPED_TRACE(road.Name);
+    const bool dialog = std::string(road.Name).find("card") != std::string::npos;
+    std::optional<TBusy> first;
+    for (cardsim::TCardSim* card : {&card1, &card2}) {
+      card->ClearReceived();
+      card->Behaviour.Mode = cardsim::TReplyMode::Never;
+      card->OnFrame = [&, dialog](const cardsim::TReceivedFrame&) {
+        // The reply time passes quickly once the bar was seen.
+        fast.SetRate(200);
+        if (first) return;
+        first = TBusy{};
+        if (dialog) {
+          TfmSendProgram& d = window->SendProgramDialog();
+          first->Bar = d.ProgressBar1->isVisible();
+          first->Moving = d.Image1->Playing();
+          first->Cancel = d.RzButton2->isEnabled();
+        } else {
+          first->Bar = window->ProgressShow().isVisible();
+          first->Moving = first->Bar;
+          first->Cancel = true;  // the main window's send has none
+          first->WindowEnabled = window->isEnabled();
+        }
+      };
+    }
+    Messages().clear();
+    road.Send();
+    fast.SetRate(5);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->Bar);
+    EXPECT_TRUE(first->Moving);
+    EXPECT_TRUE(first->Cancel);
+    if (!dialog) {
+      EXPECT_FALSE(first->WindowEnabled);
+    }
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_TRUE(Messages().back().Text.contains(Text("提示框/超时"))) << Messages().back().Text.toStdString();
+    EXPECT_FALSE(window->ProgressShow().isVisible());
+    EXPECT_FALSE(window->SendProgramDialog().ProgressBar1->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+  }
+  for (cardsim::TCardSim* card : {&card1, &card2}) card->OnFrame = {};
 }
 
 TEST_F(MultiSend, NothingTickedSendsNothing) {

@@ -20,6 +20,7 @@
 #include "controls/composite/treeview.h"
 #include "controls/composite/toolbarbutton.h"
 #include "controls/widgets/checkbox.h"
+#include "controls/widgets/colorbox.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/radiobutton.h"
@@ -526,6 +527,46 @@ TEST_F(TimeAreaSend, AOneLineClockWithWordsAndAFieldLeftOutSendsEveryField) {
   const QImage designed = Designed();
   if (Composed(*card) != designed) SaveEnlarged({designed, Composed(*card)}, QStringLiteral("timearea_words_date.png"));
   EXPECT_TRUE(Composed(*card) == designed);
+}
+
+// While a clock is sent, its page's controls are drawn disabled with the window, and the three part colour
+// boxes, disabled for good, look as before: disabled, not enabled.
+TEST_F(TimeAreaSend, TheClockPagesDisabledColourBoxesStayDrawnDisabledThroughASend) {
+  rz::TTreeNode* program = NewScreen(QStringLiteral("时钟色"), 128, 32);
+  Place(program, window->rztbClock, QRect(0, 0, 128, 32));
+  Tree().SetSelected(program->Item(0));
+  QCoreApplication::processEvents();
+  const std::vector<QWidget*> boxes = {window->cbDate, window->cbTime, window->cbWeek};
+  for (QWidget* b : boxes) ASSERT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  const auto grabs = [&] {
+    std::vector<QImage> images;
+    for (QWidget* b : boxes) images.push_back(b->grab().toImage());
+    images.push_back(window->dtFormats->grab().toImage());
+    return images;
+  };
+  const std::vector<QImage> before = grabs();
+  std::optional<std::vector<QImage>> during;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame& f) {
+    if (!during && cardside::ReadProgramFrame(f.Frame)) during = grabs();
+  };
+  // Sent with the clock selected, its page on show.
+  Tree().SetSelected(program->Item(0));
+  QCoreApplication::processEvents();
+  Messages().clear();
+  window->btnSendProgram->Click();
+  sim.OnFrame = {};
+  EXPECT_TRUE(Errors().empty());
+  ASSERT_TRUE(during);
+  const std::vector<QImage> after = grabs();
+  SaveEnlarged({before[0], (*during)[0], before[3], (*during)[3]}, QStringLiteral("clock_colour_box_send.png"));
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(boxes[i]->objectName().toStdString());
+    EXPECT_TRUE((*during)[i] == before[i]);
+    EXPECT_TRUE(after[i] == before[i]);
+    // Drawn as the date format list is while the window is disabled.
+    EXPECT_EQ((*during)[i].pixelColor(3, 3), (*during)[3].pixelColor(3, 3));
+  }
+  EXPECT_TRUE(after[3] == before[3]);
 }
 
 // The words typed in front of a clock reach the design screen and the card as typed ("Pizza Butter" went out
