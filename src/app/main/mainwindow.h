@@ -172,6 +172,10 @@ class TfmMain : public QMainWindow {
   void ShowDeviceStatus(std::function<QString()> Text, bool Version = false);
   void ShowDeviceStatusText(const QString& Path);  // a language text
   QString DeviceStatusText() const;
+  // What the last exchange with the card in use said: silent, "未找到串口设备"; answered, the card's version
+  // where it was read before, else nothing against it. The search and the dialogs that serve several cards
+  // say their own.
+  void CardHeard(bool Answered);
   // The entry effects the card model offers; the model it was last given.
   void LoadAnimateTypes(const QString& Model);
   const QString& CardModel() const { return FCardModel; }
@@ -718,6 +722,10 @@ class TfmMain : public QMainWindow {
   bool FDevicesFinding = false;
   std::function<QString()> FDeviceStatus;
   bool FDeviceStatusIsVersion = false;
+  // Set while a dialog serving several cards, or another port, is open.
+  bool FServingOtherCards = false;
+  // The last version shown and the card it came from (connection kind and port or address).
+  QString FVersionShown, FVersionShownCard;
   bool FbIs485Net = false;
   uint32_t Fautoupdatehandl = 0;
   // [Setting] keys read at creation and written back at close. The last three are the states of the clock

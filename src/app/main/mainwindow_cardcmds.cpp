@@ -1,6 +1,7 @@
 // The main window's direct card commands, the single-program send of the tree's popup, and the
 // multi-card send, remarks, switch-page and release-notes dialogs.
 #include <QAction>
+#include <QScopedValueRollback>
 
 #include "app/base/guarded.h"
 #include "app/device/autopoweroff.h"
@@ -201,7 +202,11 @@ void TfmMain::miN32Click() {
   ShowDialog(&dialog);
 }
 
-void TfmMain::miN31Click() { ShowDialog(&UpdateContentDialog()); }
+void TfmMain::miN31Click() {
+  // The upgrade may go to another port or address than the card in use.
+  const QScopedValueRollback<bool> serving(FServingOtherCards, true);
+  ShowDialog(&UpdateContentDialog());
+}
 
 TfrmEditDevice& TfmMain::EditDeviceDialog() {
   if (!frmEditDevice) {

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
+#include <QScopedValueRollback>
 
 #include "app/base/guarded.h"
 #include "app/device/device.h"
@@ -26,6 +28,11 @@ const QString kSetting = QStringLiteral("Setting");
 const QString kMacList = QStringLiteral("MacList");
 constexpr int kImageTick = 11;
 
+// The card the link goes to: its kind and its port or address.
+QString CardInUse(TLEDScreenMgr& LED) {
+  return QString::number(LED.ConnectType()) + u'|' + (LED.ConnectType() == ctByCOMM ? LED.COMName() : LED.ClientSocket().Host());
+}
+
 }  // namespace
 
 void TfmMain::InitConnection() {
@@ -35,6 +42,37 @@ void TfmMain::InitConnection() {
     // otherwise be shown as not found.
     return dm && dm->ConnectOK(ACOM, kReplyWaitMs);
   };
+  if (TDM* dm = TDM::Instance()) {
+    QPointer<TfmMain> alive(this);
+    dm->LED().OnCardHeard = [alive](bool Answered) {
+      if (alive) alive->CardHeard(Answered);
+    };
+  }
+}
+
+void TfmMain::CardHeard(bool Answered) {
+  if (FDevicesFinding || FServingOtherCards) return;
+  TDM* dm = TDM::Instance();
+  if (!dm) return;
+  if (!Answered) {
+    ShowDeviceStatusText(QStringLiteral("系统参数/未找到串口设备"));
+    return;
+  }
+  if (FDeviceStatusIsVersion) return;
+  TLEDScreenMgr& led = dm->LED();
+  const QString card = CardInUse(led);
+  // The version a search or a connection read for this card, or the one shown of it before it fell silent.
+  QString version = FVersionShownCard == card ? FVersionShown : QString();
+  const QString address = card.section(u'|', 1);
+  const TDeviceList& list = led.FDeviceList;
+  for (int i = 0; i < list.Count(); ++i)
+    if ((list.Key(i) == address || list.Object(i).FIp == address) &&
+        list.Object(i).FVersion.split(u' ', Qt::SkipEmptyParts).size() >= 2)
+      version = list.Object(i).FVersion;
+  if (version.isEmpty())
+    ShowDeviceStatus([] { return QStringLiteral(" "); });
+  else
+    DisplayVersionToStatusBar(version);
 }
 
 void TfmMain::ConnectFromIni() {
@@ -262,6 +300,8 @@ void TfmMain::RunDeviceDialog(QDialog& Dialog, const std::function<void()>& Prep
   TLEDScreenMgr& led = dm->LED();
   const QString host = led.ClientSocket().Host();
   if (Prepare) Prepare();
+  // The dialog reports each card's answer itself; the status bar stays with the card in use.
+  const QScopedValueRollback<bool> serving(FServingOtherCards, true);
   Dialog.exec();
   led.SetActive(false);
   if (led.ConnectType() == ctByWifi || led.ConnectType() == ctByUDP) led.ClientSocket().SetHost(host);
@@ -328,6 +368,8 @@ void TfmMain::DisplayVersionToStatusBar(const QString& V) {
     const TDMServices* dm = TDMServices::Instance();
     return dm ? dm->Text(QString::fromUtf8(path)) : QString::fromUtf8(fallback);
   };
+  FVersionShown = V;
+  if (TDM* data = TDM::Instance()) FVersionShownCard = CardInUse(data->LED());
   if (tokens[0] == QLatin1String("45")) {
     // A text reply: every byte is a character, and a blank parts the model from the version.
     for (int i = 0; i < tokens.size(); ++i) tokens[i] = QChar(char16_t(bytes[i]));

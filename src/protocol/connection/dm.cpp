@@ -52,6 +52,8 @@ void TDM::ReciveHook(TLEDScreenMgr*, TPackStream* Pack) {
 }
 
 bool TDM::ConnectOK(const QString& ACOM, int MinWaitMs) {
+  // The version of this connection or none: a failed one does not leave the card before its version.
+  VerSting.clear();
   if (IsCancelCheckCOM) return false;
   TLEDScreenMgr& led = *FLED;
   try {
@@ -74,7 +76,8 @@ bool TDM::ConnectOK(const QString& ACOM, int MinWaitMs) {
   }
   if (IsCancelCheckCOM) return false;
   try {
-    VerSting = led.GetDeviceVersion(std::max(FWaitTimeEx, MinWaitMs));
+    const QString version = led.GetDeviceVersion(std::max(FWaitTimeEx, MinWaitMs));
+    VerSting = version;
     FEventNotify1->NotifyEvent(kMsgCardVersion, {VerSting});
     if (!VerSting.isEmpty()) {
       TDeviceList& list = led.FDeviceList;

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/system/dmservices.h"
@@ -193,6 +194,21 @@ void TLEDScreenMgr::SendStream(TPackStream* S) {
   // must leave that send's wait alone.
   const bool exporting = ToStream != nullptr;
   if (!exporting && FIsSending) Fail(LangText(QStringLiteral("提示框/通讯忙")));
+  // Told last, the send over and its busy flag down: whoever hears it may send again.
+  struct Tell {
+    TLEDScreenMgr* M;
+    ~Tell() {
+      if (!M) return;
+      const THeard heard = std::exchange(M->FHeard, THeard::None);
+      if (heard == THeard::None || !M->OnCardHeard) return;
+      try {
+        // lifetime: nothing of the manager is touched after the handler
+        M->OnCardHeard(heard == THeard::Answered);
+      } catch (const std::exception& e) {
+        DebugPrint("Card heard:", QString::fromUtf8(e.what()));
+      }
+    }
+  } tell{exporting ? nullptr : this};
   // Busy from the start: opening the channel lets events run too.
   struct Busy {
     TLEDScreenMgr* M;
@@ -254,8 +270,12 @@ bool TLEDScreenMgr::WriteFrame(const QByteArray& escaped) {
 
 void TLEDScreenMgr::DoSendStream(TPackStream* S) {
   FAbort = false;
+  // An export may run while a send waits: it leaves that send's account alone.
+  if (!ToStream) FHeard = THeard::None;
   if (!ToStream && !dynamic_cast<TDeviceVersionStream*>(S) && FDeviceList.IsEmpty())
     Fail(LangText(QStringLiteral("串口设置界面/请确认")));
+  // From here a failure to reach the card, or its silence, is what the card said.
+  if (!ToStream) FHeard = THeard::Silent;
   if (!FActive) {
     try {
       SetActive(true);
@@ -293,6 +313,7 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
   }
 
   if (!FWaitMode) {
+    FHeard = THeard::None;  // written, and no answer asked for
     Pump([this] { return FAbort; }, 499);
     if (!FAbort) S->Delivered();
     return;
@@ -309,6 +330,7 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
       uint32_t(std::max(0, allowance + 300)));
   timedOut = IsWaitingFor(packetNo) && !FAbort;
   FWaitObject = nullptr;
+  FHeard = FAbort ? THeard::None : timedOut ? THeard::Silent : THeard::Answered;
   if (FAbort) return;
 
   const QString prefix = ErrorPrefix();

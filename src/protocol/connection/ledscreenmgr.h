@@ -93,6 +93,10 @@ class TLEDScreenMgr {
 
   TOnStreamEvent OnSendStream;
   TOnStreamEvent OnReciveStream;
+  // Told after each frame sent to a card to be answered whether the card answered it (a reply came,
+  // whatever it said) or was silent (no reply in time, no connection, nothing written); not for an
+  // export, a refused or aborted send or a frame that waits for no reply. Told once the send is over.
+  std::function<void(bool Answered)> OnCardHeard;
 
   // Export target; not owned.
   QIODevice* ToStream = nullptr;
@@ -175,6 +179,9 @@ class TLEDScreenMgr {
   bool FContinueSend = false;
   bool FbSocketConnect = false;
   bool FConnectErr = false;
+  // What the frame being sent heard from the card, for OnCardHeard.
+  enum class THeard { None, Answered, Silent };
+  THeard FHeard = THeard::None;
 };
 
 }  // namespace tavrino

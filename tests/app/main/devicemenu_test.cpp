@@ -6,6 +6,7 @@
 
 #include "../../protocol/connection/mgrtestsupport.h"
 #include "app/device/device.h"
+#include "app/device/sendcommand.h"
 #include "app/device/wifiset.h"
 #include "app/main/treenodedata.h"
 #include "controls/composite/treeview.h"
@@ -482,6 +483,64 @@ TEST_F(DeviceMenu, ASerialSearchLooksOnThePortInUse) {
 // A search that finds no card leaves the connection in use as it was: the card that answered before still
 // takes the next command, on each kind of link, and OK stores what was in use. The link in use may be of
 // another kind than the one saved and searched: it keeps its kind too.
+// The status bar shows what the last exchange with the card in use said: a card that falls silent is no
+// longer shown with its version, and its version is back when it answers again; a card that answers while
+// the bar says none was found is no longer "not found", though its version was never read. What the
+// dialogs serving several cards hear stays theirs.
+TEST_F(DeviceMenu, TheStatusBarShowsWhatTheCardSaidLast) {
+  test::FastClock fast(20);
+  TCardSim card, other;
+  ASSERT_TRUE(card.ListenTcp(QHostAddress(QStringLiteral("127.0.0.1"))));
+  ASSERT_TRUE(other.ListenTcp(QHostAddress(QStringLiteral("127.0.0.2")), card.TcpPort()));
+  test::ConnectToSim(LED(), card, ctByTCP);
+  LED().ClearDevicesList();
+  LED().FDeviceList.Add(QStringLiteral("127.0.0.1"));
+  ASSERT_TRUE(dm->ConnectOK(QString()));
+  ASSERT_EQ(window->StatusPaneCaption(), VersionText("01", "1.2.3"));
+  const QString notFound = Text("系统参数/未找到串口设备");
+  const auto openScreen = [&](cardsim::TReplyMode Mode) {
+    card.Behaviour.Mode = other.Behaviour.Mode = Mode;
+    test::Messages().clear();
+    window->N8->trigger();
+    card.Behaviour.Mode = other.Behaviour.Mode = cardsim::TReplyMode::Normal;
+    return test::Messages().empty() ? QString() : test::Messages()[0].Text;
+  };
+  EXPECT_TRUE(openScreen(cardsim::TReplyMode::Never).endsWith(Text("提示框/超时")));
+  EXPECT_EQ(window->StatusPaneCaption(), notFound);
+  EXPECT_EQ(openScreen(cardsim::TReplyMode::Normal), Text("包返回信息/命令执行成功"));
+  EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "1.2.3"));
+  // An error code is an answer too.
+  openScreen(cardsim::TReplyMode::Never);
+  openScreen(cardsim::TReplyMode::CardError);
+  EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "1.2.3"));
+
+  // Another card, never read: after "not found" it answers; nothing is known against it, nor its version.
+  LED().SetActive(false);
+  LED().ClientSocket().SetHost(QStringLiteral("127.0.0.2"));
+  window->ShowDeviceStatusText(QStringLiteral("系统参数/未找到串口设备"));
+  EXPECT_EQ(openScreen(cardsim::TReplyMode::Normal), Text("包返回信息/命令执行成功"));
+  EXPECT_EQ(window->StatusPaneCaption(), QStringLiteral(" "));
+
+  // The group commands serve every listed card and report each; the bar stays as it was.
+  LED().FDeviceList.Add(QStringLiteral("127.0.0.2"));
+  LED().SetActive(false);
+  LED().ClientSocket().SetHost(QStringLiteral("127.0.0.1"));
+  ASSERT_TRUE(dm->ConnectOK(QString()));
+  ASSERT_EQ(window->StatusPaneCaption(), VersionText("01", "1.2.3"));
+  other.Behaviour.Mode = cardsim::TReplyMode::Never;
+  test::WhenModal([&](QDialog&) {
+    TfmSendCommand& d = window->SendCommandDialog();
+    QTest::mouseClick(d.btClearScreen, Qt::LeftButton);
+    d.reject();
+  });
+  window->miSendAllCommand->trigger();
+  other.Behaviour.Mode = cardsim::TReplyMode::Normal;
+  ASSERT_FALSE(test::Messages().empty());
+  EXPECT_TRUE(test::Messages().back().Text.contains(Text("提示框/超时")));
+  EXPECT_EQ(window->StatusPaneCaption(), VersionText("01", "1.2.3"));
+  LED().SetActive(false);
+}
+
 TEST_F(DeviceMenu, ASearchThatFindsNothingKeepsTheWorkingConnection) {
   const struct {
     const char* Name;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <functional>
 #include <memory>
 
 #include "ledscreen/base/eventnotify.h"
@@ -109,6 +110,44 @@ TEST_F(DataModule, ConnectFailuresAreFalseWithoutAMessage) {
   EXPECT_FALSE(dm->ConnectOK(QString()));
   EXPECT_TRUE(sim.Received().isEmpty());
   EXPECT_TRUE(test::Messages().empty());
+}
+
+// A connection that fails has read no version: it leaves none, not the version of the card reached before.
+TEST_F(DataModule, AFailedConnectionLeavesNoVersion) {
+  // Real time for the answers; only the wait that must run out is sped up.
+  test::FastClock fast(1);
+  QString port;
+  const struct {
+    const char* Name;
+    std::function<void()> Break;
+  } ways[] = {
+      {"the card stops answering",
+       [&] {
+         sim.Behaviour.Mode = TReplyMode::Never;
+         fast.SetRate(20);
+       }},
+      {"the card answers with an error", [&] { sim.Behaviour.Mode = TReplyMode::CardError; }},
+      {"a port that does not exist", [&] { port = QStringLiteral("/dev/no-such-port"); }},
+      {"cancelled", [&] { dm->IsCancelCheckCOM = true; }},
+      {"no host", [&] {
+         LED().SetConnectType(ctByTCP);
+         LED().ClientSocket().SetHost(QString());
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.Name);
+    sim.Behaviour = {};
+    fast.SetRate(1);
+    dm->IsCancelCheckCOM = false;
+    test::ConnectToSim(LED(), sim, ctByCOMM);
+    port = sim.PtyPath();
+    ASSERT_TRUE(dm->ConnectOK(port));
+    ASSERT_EQ(dm->VerSting, QStringLiteral("01 01 02 03 01"));
+    w.Break();
+    EXPECT_FALSE(dm->ConnectOK(port));
+    EXPECT_TRUE(dm->VerSting.isEmpty()) << dm->VerSting.toStdString();
+  }
+  dm->IsCancelCheckCOM = false;
 }
 
 TEST_F(DataModule, UdpConnectionStoresTheVersionInTheHostsEntry) {

@@ -317,6 +317,81 @@ TEST_P(MgrChannel, WithoutWaitModeTheReplyIsNotLookedAt) {
   EXPECT_TRUE(test::PumpUntil([&] { return sim.Received().size() == 1; }));
 }
 
+// After each frame it had to wait for, the manager tells whether the card answered (any reply) or was
+// silent, once the send is over; a send that asked nothing of the card, or was stopped, tells nothing.
+TEST_P(MgrChannel, EachSendTellsWhetherTheCardAnswered) {
+  FastClock pace(0.05);
+  std::vector<bool> heard;
+  mgr.OnCardHeard = [&](bool answered) {
+    EXPECT_FALSE(mgr.IsSending());
+    heard.push_back(answered);
+  };
+  const struct {
+    const char* Name;
+    TReplyMode Mode;
+    std::vector<bool> Heard;
+  } cases[] = {{"answers", TReplyMode::Normal, {true}},
+               {"never answers", TReplyMode::Never, {false}},
+               {"answers with an error code", TReplyMode::CardError, {true}},
+               {"answers garbled", TReplyMode::BadChecksum, {true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sim.Behaviour = {};
+    sim.Behaviour.Mode = c.Mode;
+    pace.SetRate(c.Mode == TReplyMode::Never ? 20 : 0.05);
+    heard.clear();
+    ErrorOf([&] { mgr.OpenScreen(); });
+    EXPECT_EQ(heard, c.Heard);
+  }
+  // The frame sent without a wait gives the card half a second of this clock.
+  pace.SetRate(2);
+  sim.Behaviour = {};
+  sim.Behaviour.Mode = TReplyMode::Never;
+  const struct {
+    const char* Name;
+    std::function<void()> Send;
+  } nothing[] = {
+      {"aborted",
+       [&] {
+         QTimer::singleShot(5, [&] { mgr.Abort(); });
+         mgr.OpenScreen();
+       }},
+      {"waiting for no reply",
+       [&] {
+         mgr.SetWaitMode(false);
+         mgr.OpenScreen();
+         mgr.SetWaitMode(true);
+       }},
+      {"an export",
+       [&] {
+         QBuffer file;
+         file.open(QIODevice::ReadWrite);
+         mgr.ToStream = &file;
+         mgr.OpenScreen();
+         mgr.ToStream = nullptr;
+       }},
+      {"no device listed",
+       [&] {
+         mgr.FDeviceList.Clear();
+         ErrorOf([&] { mgr.OpenScreen(); });
+         mgr.FDeviceList.Add(QStringLiteral("card"));
+       }},
+  };
+  for (const auto& n : nothing) {
+    SCOPED_TRACE(n.Name);
+    heard.clear();
+    EXPECT_EQ(ErrorOf(n.Send), QString());
+    EXPECT_TRUE(heard.empty());
+  }
+  // A port that does not open: the card cannot have answered.
+  if (GetParam() == ctByCOMM) {
+    mgr.SetCOMName(QStringLiteral("/dev/no-such-port"));
+    heard.clear();
+    EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), LangText(QStringLiteral("提示框/连接设备失败")));
+    EXPECT_EQ(heard, std::vector<bool>{false});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Channels, MgrChannel, ::testing::Values(ctByCOMM, ctByTCP, ctByWifi, ctByUDP),
                          [](const auto& info) { return std::string(test::ChannelName(info.param)); });
 
