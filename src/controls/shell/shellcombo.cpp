@@ -49,7 +49,7 @@ TRzCustomShellCombo::TRzCustomShellCombo(QWidget* parent)
 TRzCustomShellCombo::~TRzCustomShellCombo() {
   FDestroying = true;
   // The entries' shell data are freed by this class's deletion step.
-  TRaise ignore(FIgnoreChanges);
+  TRaise ignore(this, FIgnoreChanges);
   ClearItems();
 }
 
@@ -96,7 +96,7 @@ void TRzCustomShellCombo::FillItems() {
   {
     ItemsBeginUpdate();
     const TItemsEnd end{this};
-    TRaise ignore(FIgnoreChanges);
+    TRaise ignore(this, FIgnoreChanges);
     setCurrentIndex(-1);
     ClearItems();
   }
@@ -111,7 +111,7 @@ void TRzCustomShellCombo::FillItems() {
   std::unique_ptr<IShellFolder_NRC> desktop;
   const HRESULT hr = SHGetDesktopFolder(desktop);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
-  TRaise ignore(FIgnoreChanges);
+  TRaise ignore(this, FIgnoreChanges);
   AddFolderEntries(desktop.get(), {}, -1, path);
   if (currentIndex() < 0 && count() > 0) setCurrentIndex(0);
 }
@@ -263,7 +263,7 @@ void TRzCustomShellCombo::TreeNodeSelected(TTreeNode* node) {
 
 void TRzCustomShellCombo::FolderChanged() {
   if (FIgnoreChanges > 0) return;
-  TRaise ignore(FIgnoreChanges);
+  TRaise ignore(this, FIgnoreChanges);
   if (TRzCustomShellTree* tree = ShellTree())
     tree->SetSelectedFolder(FSelectedFolder.get());
   else if (TRzCustomShellList* list = ShellList())
@@ -274,7 +274,7 @@ void TRzCustomShellCombo::FolderChanged() {
 void TRzCustomShellCombo::Loaded() {
   TRzCustomImageComboBox::Loaded();
   if (!HasOption(scoAutofill)) return;
-  TRaise ignore(FIgnoreChanges);
+  TRaise ignore(this, FIgnoreChanges);
   FillItems();
   if (TRzCustomShellTree* tree = ShellTree()) {
     tree->SetSelectedFolder(FSelectedFolder.get());

@@ -1,6 +1,7 @@
 #pragma once
 // Link data, device-change notification, drive validation and message formatting of the shell layer.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -94,15 +95,19 @@ bool IsNetDriveConnected(const QString& mountPath);
 QString FormatStrPos(const QString& fmt, const QStringList& args);
 QString IncludeTrailingChar(const QString& s, QChar ch);
 
-// Raises a nesting counter (ignore changes, quiet errors) for a scope.
+// Raises a nesting counter (ignore changes, quiet errors) of an object for a scope. A handler the scope ran
+// may have freed the object, and then there is no counter left to lower.
 class TRaise {
  public:
-  explicit TRaise(int& counter) : FCounter(counter) { ++FCounter; }
-  ~TRaise() { --FCounter; }
+  TRaise(QObject* owner, int& counter) : FOwner(owner), FCounter(counter) { ++FCounter; }
+  ~TRaise() {
+    if (FOwner) --FCounter;
+  }
   TRaise(const TRaise&) = delete;
   TRaise& operator=(const TRaise&) = delete;
 
  private:
+  QPointer<QObject> FOwner;
   int& FCounter;
 };
 

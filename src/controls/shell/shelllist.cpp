@@ -95,7 +95,7 @@ TRzCustomShellList::TRzCustomShellList(QWidget* parent)
   FTimer->SetEnabled(false);
   FTimer->OnTimer = [this] {
     FTimer->SetEnabled(false);
-    TRaise ignore(FIgnoreChanges);
+    TRaise ignore(this, FIgnoreChanges);
     const QPointer<TRzCustomShellList> alive(this);
     Synchronize(true);
     if (alive) RefreshItems();
@@ -141,7 +141,7 @@ void TRzCustomShellList::ShowSortInHeader() {
 void TRzCustomShellList::FolderChanged() {
   if (FIgnoreChanges <= 0) {
     // A fill that fails must not leave the list deaf to its links.
-    TRaise ignore(FIgnoreChanges);
+    TRaise ignore(this, FIgnoreChanges);
     if (TRzCustomShellTree* tree = ShellTree())
       tree->SetSelectedFolder(FFolder.get());
     else if (TRzCustomShellCombo* combo = ShellCombo())

@@ -59,7 +59,7 @@ TRzCustomShellTree::~TRzCustomShellTree() {
 }
 
 void TRzCustomShellTree::DeleteAllNodes() {
-  TRaise ignore(FIgnoreChanges);
+  TRaise ignore(this, FIgnoreChanges);
   // A handler of the deletions that raises must not leave every later rename refused.
   const TLiveRollback<bool> deleting(this, FDeletingNodes, true);
   SetSelected(nullptr);
@@ -127,7 +127,7 @@ void TRzCustomShellTree::SetOptions(TRzShellTreeOptions value) {
 void TRzCustomShellTree::BaseFolderChanged() {
   if (Loading) return;
   {
-    TRaise ignore(FIgnoreChanges);
+    TRaise ignore(this, FIgnoreChanges);
     FSelectedFolder.Clear();
   }
   if (HasOption(stoAutoFill)) {
@@ -158,7 +158,9 @@ void TRzCustomShellTree::FillItems() {
   std::unique_ptr<IShellFolder_NRC> folder;
   const HRESULT hr = BindToShellFolder(FBaseFolder.IdList(), folder);
   if (FAILED(hr)) RaiseSysError(uint32_t(hr));
+  const QPointer<TRzCustomShellTree> alive(this);
   FillNode(folder.get(), nullptr);
+  if (!alive) return;
   if (!FSelectedFolder.IdList().IsNone())
     SelectIdList(FSelectedFolder.IdList());
   else if (TTreeNode* first = Items().GetFirstNode())
@@ -168,11 +170,16 @@ void TRzCustomShellTree::FillItems() {
 }
 
 void TRzCustomShellTree::FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node) {
+  // The fill's handlers may free the tree; a freed tree neither fills nor says it completed.
+  const QPointer<TRzCustomShellTree> alive(this);
   DoFillStart();
+  if (!alive) return;
   struct Complete {
-    TRzCustomShellTree* Tree;
-    ~Complete() { Tree->DoFillComplete(); }
-  } complete{this};
+    const QPointer<TRzCustomShellTree>& Tree;
+    ~Complete() {
+      if (Tree) Tree->DoFillComplete();
+    }
+  } complete{alive};
   PItemIDList parentAbs;
   bool created = false;
   if (node) {
@@ -273,10 +280,12 @@ void TRzCustomShellTree::PopulateNode(TTreeNode* node) {
   if (!data || !node->HasChildren() || node->Count() > 0) return;
   IShellFolder_NRC* folder = data->ThisIShf();
   if (!folder) return;
+  const QPointer<TRzCustomShellTree> alive(this);
   {
     TWaitCursor wait;
     FillNode(folder, node);
   }
+  if (!alive) return;
   // The newly filled folder is watched too.
   if (HasOption(stoDynamicRefresh) && FChangeHandlerThread) MonitorAllDrives();
 }
@@ -308,7 +317,7 @@ void TRzCustomShellTree::RunDeferredRefresh() {
 }
 
 void TRzCustomShellTree::DeleteAllItems(const std::function<void()>& deleteAll) {
-  TRaise ignore(FIgnoreChanges);
+  TRaise ignore(this, FIgnoreChanges);
   deleteAll();
 }
 
@@ -409,7 +418,7 @@ void TRzCustomShellTree::Change(TTreeNode* node) {
   TRzShellTreeData* data = GetDataFromNode(node);
   if (FIgnoreChanges > 0 || Loading) {
     if (data) {
-      TRaise ignore(FIgnoreChanges);
+      TRaise ignore(this, FIgnoreChanges);
       FSelectedFolder.SetIdList(data->AbsoluteIdList());
     }
     return;
@@ -431,9 +440,12 @@ void TRzCustomShellTree::Change(TTreeNode* node) {
 void TRzCustomShellTree::PublishSelection() {
   TRzShellTreeData* data = SelectedItem();
   if (!data) return;
-  TRaise ignore(FIgnoreChanges);
+  TRaise ignore(this, FIgnoreChanges);
   FSelectedFolder.SetIdList(data->AbsoluteIdList());
+  // The list's handlers may free the tree.
+  const QPointer<TRzCustomShellTree> alive(this);
   if (TRzCustomShellList* list = ShellList()) list->TreeNodeSelected(Selected());
+  if (!alive) return;
   if (TRzCustomShellCombo* combo = ShellCombo()) combo->TreeNodeSelected(Selected());
 }
 
@@ -476,7 +488,7 @@ void TRzCustomShellTree::RefreshNodes() {
   try {
     TTreeNode* remembered = nullptr;
     {
-      TRaise ignore(FIgnoreChanges);
+      TRaise ignore(this, FIgnoreChanges);
       remembered = Selected();
       SetSelected(nullptr);
       TNodesUpdate update(Items());

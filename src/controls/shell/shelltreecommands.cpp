@@ -97,7 +97,7 @@ void TRzCustomShellTree::Edited(TTreeNode* node, QString text) {
   bool moved = false;  // the selected folder's path changed
   {
     TWaitCursor wait;
-    TRaise ignore(FIgnoreChanges);
+    TRaise ignore(this, FIgnoreChanges);
     PItemIDList renamed;
     IShellFolder_NRC* folder = data->ParentIShf();
     HRESULT hr;
@@ -495,7 +495,7 @@ void TRzCustomShellTree::AutoScrollAndOpen(QPoint pt) {
   if (now - FLastAutoOpenTick <= kHoverTime) return;
   if (TTreeNode* node = GetNodeAt(FLastAutoOpenPos.x(), FLastAutoOpenPos.y());
       node && node->HasChildren() && node->Count() == 0) {
-    TRaise quiet(FIgnoreErrors);
+    TRaise quiet(this, FIgnoreErrors);
     try {
       node->Expand(false);
     } catch (const std::exception&) {

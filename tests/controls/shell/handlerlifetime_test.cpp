@@ -257,6 +257,24 @@ const std::vector<TSite>& Sites() {
          tree->Change(f.Node("beta"));
        },
        [](ShellLifetime& f) { return !f.Tree; }},
+      {"tree: OnFillStart frees it as it fills",
+       [](ShellLifetime& f) {
+         f.MakeTree(0);
+         f.Tree->OnFillStart = [&f](QObject*) { delete f.Tree.data(); };
+         f.Tree->FillItems();
+       },
+       [](ShellLifetime& f) { return !f.Tree; }},
+      {"tree: the list's OnFolderChanged frees it as it publishes its selection",
+       [](ShellLifetime& f) {
+         f.MakeTree(0);
+         f.MakeList("/disk");
+         f.Tree->SetShellList(f.List);
+         f.List->OnFolderChanged = [&f](QObject*) { delete f.Tree.data(); };
+         f.Tree->SetSelected(f.Node("beta"));
+         // The pause after the selection, cut short.
+         f.Tree->Synchronize(false);
+       },
+       [](ShellLifetime& f) { return !f.Tree && f.List; }},
       {"list: OnItemContextMenu frees the list",
        [](ShellLifetime& f) {
          f.MakeList("/disk");
@@ -336,6 +354,15 @@ const std::vector<TSite>& Sites() {
          EXPECT_TRUE(QFileInfo::exists(f.Path("/disk/beta")));
        },
        [](ShellLifetime& f) { return !f.Item("beta"); }},
+      {"list: OnFillStart of the refresh a change awaits frees the list",
+       [](ShellLifetime& f) {
+         f.MakeList("/disk");
+         f.List->OnFillStart = [&f](QObject*) { delete f.List.data(); };
+         f.List->ChangeNotified();
+         // The pause before the refresh, cut short.
+         f.List->Synchronize(false);
+       },
+       [](ShellLifetime& f) { return !f.List; }},
   };
   return sites;
 }
