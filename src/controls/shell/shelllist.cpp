@@ -140,13 +140,18 @@ void TRzCustomShellList::ShowSortInHeader() {
 
 void TRzCustomShellList::FolderChanged() {
   if (FIgnoreChanges <= 0) {
-    // A fill that fails must not leave the list deaf to its links.
-    TRaise ignore(this, FIgnoreChanges);
-    if (TRzCustomShellTree* tree = ShellTree())
-      tree->SetSelectedFolder(FFolder.get());
-    else if (TRzCustomShellCombo* combo = ShellCombo())
-      combo->SetSelectedFolder(FFolder.get());
-    FillItems();
+    // The fill's handlers may free the list.
+    const QPointer<TRzCustomShellList> alive(this);
+    {
+      // A fill that fails must not leave the list deaf to its links.
+      TRaise ignore(this, FIgnoreChanges);
+      if (TRzCustomShellTree* tree = ShellTree())
+        tree->SetSelectedFolder(FFolder.get());
+      else if (TRzCustomShellCombo* combo = ShellCombo())
+        combo->SetSelectedFolder(FFolder.get());
+      FillItems();
+    }
+    if (!alive) return;
   } else {
     // A folder taken from the group while the list brings it up to date (its refresh timer): the refresh
     // that follows must show the new folder, not the items of the old one.
@@ -308,6 +313,7 @@ void TRzCustomShellList::FillItems() {
     };
     try {
       if (OnFillStart) OnFillStart(this);
+      if (!alive) return;
       started = true;
       // A missing or empty folder shows the Desktop.
       const PItemIDList pidl = FFolder->IdList().IsNone() ? PItemIDList::Empty() : FFolder->IdList();

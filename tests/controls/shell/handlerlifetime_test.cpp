@@ -363,6 +363,13 @@ const std::vector<TSite>& Sites() {
          f.List->Synchronize(false);
        },
        [](ShellLifetime& f) { return !f.List; }},
+      {"list: OnFillStart frees it as its folder changes",
+       [](ShellLifetime& f) {
+         f.MakeList("/disk");
+         f.List->OnFillStart = [&f](QObject*) { delete f.List.data(); };
+         f.List->Folder().SetPathName(f.Path("/disk/beta"));
+       },
+       [](ShellLifetime& f) { return !f.List; }},
   };
   return sites;
 }
