@@ -235,6 +235,7 @@ void TRVLabelItemInfo::PaintLabel(const QRect& rect, TCanvas& canvas, TCustomRVD
   const int styleNo = rvData ? rvData->GetActualTextStyle(const_cast<TRVLabelItemInfo*>(this)) : FTextStyleNo;
   const bool custom = (state & rvidsCanUseCustomPPI) != 0;
   style->ApplyStyle(canvas, styleNo, rvbdUnspecified, custom, custom, nullptr, false, false);
+  // lifetime: a drawing handler: freeing the style or control while it draws is the caller's error by Qt's convention
   style->ApplyStyleColor(canvas, styleNo, LabelDrawStates(state), false, colorMode);
   const bool selected = (state & rvidsSelected) != 0;
   if (!selected && (style->FieldHighlightType == rvfhAlways ||

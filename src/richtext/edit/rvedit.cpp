@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyleHints>
 
 #include "platform/system/trace.h"
@@ -116,6 +117,7 @@ void TCustomDaruZadeEdit::AssignEvents(const TCustomDaruZade& source) {
 }
 
 bool TCustomDaruZadeEdit::BeforeChange(bool fromOutside) {
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   const bool allowed = !GetReadOnly() && Style() && (fromOutside || !EditData().FCaptureMouseItem) && DoChanging();
   if (!allowed) {
     EditData().Beep();
@@ -150,7 +152,15 @@ void TCustomDaruZadeEdit::DoChange(bool clearRedo) {
   ClearSoftPageBreaks();
   EditData().ClearJumpsInfo();
   if (clearRedo) TRVEditRollback::ClearRedo(EditData());
-  if (OnChange && !TreeDestroying()) KeepingDone([&] { OnChange(this); });
+  if (OnChange && !TreeDestroying()) {
+    // The handler may free the editor with its form: told last, the change leaves nothing more to do then.
+    const QPointer<TCustomDaruZadeEdit> alive(this);
+    KeepingDone([&] { OnChange(this); });
+    if (!alive) {
+      freeErrors.Rethrow();
+      return;
+    }
+  }
   if (TRVWordEnumThread* thread = WordEnumThread()) {
     // Inside a group of changes the thread only takes its new place; it runs on after the last of them.
     if (EditData().UndoList->GroupModeCount > 0 || GetTopLevelEditor()->EditData().UndoList->GroupModeCount > 0)
@@ -304,10 +314,10 @@ void TCustomDaruZadeEdit::ReportHandlerError(const std::exception& e) {
   DebugPrint("Rich-text editor:", QString::fromUtf8(e.what()));
 }
 
-void TCustomDaruZadeEdit::KeepingDone(const std::function<void()>& notify) {
+void TCustomDaruZadeEdit::KeepingDone(const std::function<void()>& tell) {
   // Told of a finished change, a handler that raises leaves it done, also inside an operation that goes on.
   try {
-    notify();
+    tell();
   } catch (...) {
     TRVEditRollback::KeepDone(EditData());
     throw;

@@ -506,7 +506,7 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
 
  private:
   void Guarded(const std::function<void()>& handler);
-  void KeepingDone(const std::function<void()>& notify);
+  void KeepingDone(const std::function<void()>& tell);
   // The drag over the editor ends here: no scrolling, no drop caret.
   void EndDragOver();
   void PostCut();

@@ -49,6 +49,7 @@ void TRVEditRVData::DeactivateCustomCaretTimer() {
 
 void TRVEditRVData::DrawCustomCaret() {
   ClearCustomCaret();
+  // lifetime: a drawing handler: freeing the style or control while it draws is the caller's error by Qt's convention
   FCustomCaretDrawnRect = MeasureCustomCaret(*this);
   if (!FCustomCaretDrawnRect.isNull()) InvalidateRect(FCustomCaretDrawnRect, false);
 }
@@ -69,6 +70,7 @@ void TRVEditRVData::PaintBuffered(TCanvas& canvas, const QRect& clip) {
   }
   if (!FCustomCaretActive) return;
   // The caret may have moved since it was last measured: its old place is painted again without it.
+  // lifetime: a drawing handler: freeing the style or control while it draws is the caller's error by Qt's convention
   const QRect rect = MeasureCustomCaret(*this);
   if (rect != FCustomCaretDrawnRect) ClearCustomCaret();
   FCustomCaretDrawnRect = rect;

@@ -234,7 +234,10 @@ Qt::DropAction TCustomDaruZadeEdit::DropHere(const QMimeData* dataObj, bool move
   // A move is one undo step in the editor holding the dragged text: a cell editor keeps its own undo list.
   bool moveGroup = false;
   QPointer<TCustomDaruZadeEdit> holder;
+  // A drop handler may free the editor with its form (and the document with it).
+  const QPointer<TCustomDaruZadeEdit> self(this);
   const auto finish = RVFinally([&] {
+    if (!self) return;
     root.ReleaseDragDropCaretInfo();
     if (moveGroup) {
       // A move into another editor's text (an open cell) leaves the insertion in that editor's own list: it
@@ -297,7 +300,10 @@ Qt::DropAction TCustomDaruZadeEdit::DropHere(const QMimeData* dataObj, bool move
   data->SetSelectionBounds(itemNo, offs, itemNo, offs);
   root.ReleaseDragDropCaretInfo();
   TRVOleDropEffect effect = rvdeNone;
-  if (!DropData(dataObj, move, keyState, pt, allowed, effect)) return Qt::IgnoreAction;
+  const bool dropped = DropData(dataObj, move, keyState, pt, allowed, effect);
+  // Freed by a handler: only its own effect counts, so that a moving source does not delete what it dragged.
+  if (!self) return dropped && effect != rvdeNone ? RVDropActionOf(effect) : Qt::IgnoreAction;
+  if (!dropped) return Qt::IgnoreAction;
   if (effect != rvdeNone) return RVDropActionOf(effect);
   return move ? Qt::MoveAction : Qt::CopyAction;
 }
@@ -356,18 +362,22 @@ bool TCustomDaruZadeEdit::DropData(const QMimeData* dataObj, bool move, const TR
   BeginDropInsertion();
   bool doDefault = true;
   const QPoint p = ToRootEditorPoint(pt);
+  const QPointer<TCustomDaruZadeEdit> alive(this);
   try {
     rootEditor->OnOleDrop(rootEditor, dataObj, keyState.Keys, p.x(), p.y(), RVOleDropEffectsOf(allowed), effect,
                           doDefault);
   } catch (...) {
-    EndDropInsertion(false);
+    if (alive) EndDropInsertion(false);
     throw;
   }
+  // Freed by the handler: it took the drop, or nothing took it.
+  if (!alive) return !doDefault;
   if (!doDefault) {
     EndDropInsertion(true);
     return true;
   }
   if (DropByFormat(dataObj)) return true;
+  if (!alive) return false;
   EndDropInsertion(false);
   return false;
 }
@@ -399,13 +409,18 @@ bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) 
     return false;
   // Runs one insertion between the beginning and the end of the drop insertion, also on an exception. An
   // insertion the editor refused dropped nothing: no change is told, and the drag's source keeps its data.
+  // A handler the insertion tells (of a link's text, of the change) may free the editor: the drop ends there,
+  // answered as taken so that no other format is tried on it.
+  const QPointer<TCustomDaruZadeEdit> alive(this);
   auto insert = [&](const std::function<void()>& f) {
     BeginDropInsertion();
     TCustomDaruZadeEdit* root = GetRootEditor();
     const unsigned before = root->ChangeCount;
-    const auto end = RVFinally([&] { EndDropInsertion(root->ChangeCount != before); });
+    const auto end = RVFinally([&] {
+      if (alive) EndDropInsertion(root->ChangeCount != before);
+    });
     f();
-    return root->ChangeCount != before;
+    return !alive || root->ChangeCount != before;
   };
   if (format == RVClipboardFormatRVF() || format == RVClipboardFormatRTF()) {
     std::unique_ptr<QBuffer> stream = TRVDropTarget::GetAsStream(dataObj, format);
@@ -446,14 +461,19 @@ bool TCustomDaruZadeEdit::DropFormat(const QMimeData* dataObj, uint16_t format) 
     BeginDropInsertion();
     bool inserted = false;
     {
-      const auto end = RVFinally([&] { EndDropInsertion(inserted); });
+      const auto end = RVFinally([&] {
+        if (alive) EndDropInsertion(inserted);
+      });
       bool doDefault = true;
       TRVDropFileAction action = rvdfNone;
       TCustomDaruZadeEdit* rootEditor = GetRootEditor();
       if (rootEditor->OnDropFiles) rootEditor->OnDropFiles(rootEditor, *files, action, doDefault);
+      if (!alive) return true;
       if (doDefault) {
-        for (const QString& file : *files)
+        for (const QString& file : *files) {
           if (DropFile(file)) inserted = true;
+          if (!alive) return true;
+        }
       } else {
         inserted = action != rvdfNone;
       }

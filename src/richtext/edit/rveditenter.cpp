@@ -76,6 +76,7 @@ bool TRVEditRVData::OnEnterPress_(bool shift, bool recursive) {
 bool TRVEditRVData::NewParaAtLineEdge(int itemNo, bool lineEnd, bool shift, bool recursive) {
   // A one-stop line (an empty item) counts as its end.
   const int stickingItem = (CaretOffs > 0 || CharEnds.size() == 1) ? itemNo : itemNo - 1;
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   if (IsProtected(itemNo, rvprParaStartProtect) || IsSticking(stickingItem, true)) {
     Beep();
     return false;
@@ -183,6 +184,7 @@ bool TRVEditRVData::NewParaAtLineEdge(int itemNo, bool lineEnd, bool shift, bool
 }
 
 bool TRVEditRVData::BreakBeforeItem(int itemNo, int drawItemNo, bool shift, bool wide) {
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   if (IsProtected(itemNo, rvprParaStartProtect) || IsSticking(itemNo - 1, true)) {
     Beep();
     return false;

@@ -142,6 +142,7 @@ bool TRVEditRVData::SameNumberedList(int listNo, int otherListNo) {
 
 bool TRVEditRVData::InsertAtEmptyText(std::unique_ptr<TCustomRVItemInfo>& info, int c, bool newPara, int& r,
                                       int& at, bool& fr, int& itemsAdded, int& newListNo) {
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   if (IsSticking(c - 1, true) || IsSticking(c, true)) {
     info.reset();
     return false;
@@ -199,6 +200,7 @@ bool TRVEditRVData::InsertInText(std::unique_ptr<TCustomRVItemInfo>& info, TRVRa
                                                                        HasPersistentCheckpoint(c - 1))))) {
     if (p > ItemLength(c)) {
       r = -1;
+      // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
       if (IsSticking(c, true)) {
         info.reset();
         return false;
@@ -232,6 +234,7 @@ bool TRVEditRVData::InsertInText(std::unique_ptr<TCustomRVItemInfo>& info, TRVRa
     return true;
   }
   at = c;
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   if (IsSticking(c - 1, true)) {
     info.reset();
     return false;
@@ -391,6 +394,7 @@ bool TRVEditRVData::ItemPassesDeleteTest(int itemNo, int a, int b) {
 bool TRVEditRVData::CanDelete() {
   auto askCallback = [this](bool answer) {
     TCustomDaruZadeEdit* root = RootEditor();
+    // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
     if (answer && root && root->OnDeleting) root->OnDeleting(root, answer);
     return answer;
   };
@@ -400,6 +404,7 @@ bool TRVEditRVData::CanDelete() {
   }
   if (TCustomRVData* chosen = GetChosenRVData()) {
     auto* editData = dynamic_cast<TRVEditRVData*>(chosen);
+    // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
     return editData ? editData->CanDelete() : false;
   }
   int startNo = 0, endNo = 0, startOffs = 0, endOffs = 0;
@@ -460,6 +465,7 @@ bool TRVEditRVData::DeleteSelection_() {
     return false;
   }
   const TRVDragDropCaretInfo* dragCaret = GetDragDropCaretInfo();
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   if (!CanDelete() || GetChosenRVData() ||
       (dragCaret && dragCaret->RVData == this && Item_InsideSelection(dragCaret->ItemNo, dragCaret->ItemOffs, false))) {
     Beep();

@@ -1,5 +1,6 @@
 // A program's insertions at the caret: the selection is deleted and the new content inserted as one undo
 // step, the style at the caret kept across the deletion.
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -56,9 +57,13 @@ bool TCustomDaruZadeEdit::InsertBracketed(const std::function<bool()>& insert) {
     // Refused, it changed nothing (a deleted selection told of itself).
     changed = insert();
   });
+  // A handler told of the change may free the editor with its form.
+  const QPointer<TCustomDaruZadeEdit> alive(this);
   if (changed) data.Change();
-  data.Refresh();
-  viewport()->update();
+  if (alive) {
+    data.Refresh();
+    viewport()->update();
+  }
   freeErrors.Rethrow();
   return true;
 }

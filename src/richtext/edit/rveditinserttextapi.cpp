@@ -1,6 +1,7 @@
 // A program's text insertions at the caret: the selection goes and the text, cut into paragraphs by the
 // document, comes in as one undo step.
 #include <QFile>
+#include <QPointer>
 
 #include "richtext/base/rvcodepage.h"
 #include "richtext/base/rvfinally.h"
@@ -18,8 +19,10 @@ bool InsertTextBracketed(TCustomDaruZadeEdit& ed, bool keepCurTag, bool unicode,
   TRVEditRVData& data = ed.EditData();
   const bool setTagFlag = keepCurTag && !(data.State & rvstDoNotClearCurTag);
   if (setTagFlag) data.State |= rvstDoNotClearCurTag;
+  // The change told at the end may free the editor with this document.
+  const QPointer<TCustomDaruZadeEdit> alive(&ed);
   const auto clearFlag = RVFinally([&] {
-    if (setTagFlag) data.State &= ~TRVStates(rvstDoNotClearCurTag);
+    if (setTagFlag && alive) data.State &= ~TRVStates(rvstDoNotClearCurTag);
   });
   bool result = true;
   ed.InsertBracketed([&] {

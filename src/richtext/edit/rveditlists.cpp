@@ -237,6 +237,7 @@ void TRVEditRVData::ApplyListStyle_(int aListNo, int aListLevel, int aStartFrom,
     if (operation == rvplopRemove || (old && itemNo >= ItemCount())) continue;
     if (operation == rvplopLevel && !old) continue;
     // At the document's start the first item itself may refuse anything before it.
+    // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
     if (operation == rvplopChange && !old && IsSticking(itemNo - 1, true)) continue;
     auto marker = std::make_unique<TRVMarkerItemInfo>(this);
     if (operation == rvplopLevel) {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 #include "richtext/base/rvbitmap.h"
@@ -103,7 +104,12 @@ int TCustomDaruZadeEdit::EMCanPaste(int format) {
 void TCustomDaruZadeEdit::Paste() {
   if (!BeforeChange(false)) return;
   bool doDefault = true;
-  if (OnPaste) OnPaste(GetRootEditor(), doDefault);
+  if (OnPaste) {
+    // The handler may free the editor (or the document holding this cell's editor) with its form.
+    const QPointer<TCustomDaruZadeEdit> alive(this);
+    OnPaste(GetRootEditor(), doDefault);
+    if (!alive) return;
+  }
   if (!doDefault) return;
   try {
     if ((AcceptPasteFormats & rvddRVF) && HasRVF() && PasteRVF()) return;
@@ -220,7 +226,9 @@ void TCustomDaruZadeEdit::InsertHyperlinkText(const QString& url, const QString&
   const bool unicode = Style() && Style()->TextStyles().GetItem(styleNo)->Unicode;
   const TRVCodePage codePage = EditData().GetStyleCodePage(styleNo);
   TRVRawByteString name = unicode ? StringToRawUnicode(title) : UnicodeToCodePage(codePage, title);
+  const QPointer<TCustomDaruZadeEdit> alive(this);
   OnReadHyperlink(this, url, QString(), rvlfURL, styleNo, tag, name);
+  if (!alive) return;
   SetCurTextStyleNo(styleNo);
   if (Style() && Style()->TextStyles().GetItem(styleNo)->Unicode)
     InsertStringWTag(RawUnicodeToString(name), tag);

@@ -53,6 +53,7 @@ void TRVEditRVData::Clear() {
 
 void TRVEditRVData::ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TRVRawByteString& text,
                                TCustomRVData* rvData) {
+  // lifetime: returns at once: nothing of the control is touched after
   if (!TRVUndoFreeErrors::HoldsHandlers()) return TDaruZadeRVData::ItemAction(action, item, text, rvData);
   try {
     TDaruZadeRVData::ItemAction(action, item, text, rvData);
@@ -62,6 +63,7 @@ void TRVEditRVData::ItemAction(TRVItemAction action, TCustomRVItemInfo* item, TR
 }
 
 void TRVEditRVData::ControlAction2(TCustomRVData* rvData, TRVControlAction action, int itemNo, QObject*& control) {
+  // lifetime: returns at once: nothing of the control is touched after
   if (!TRVUndoFreeErrors::HoldsHandlers()) return TDaruZadeRVData::ControlAction2(rvData, action, itemNo, control);
   try {
     TDaruZadeRVData::ControlAction2(rvData, action, itemNo, control);
@@ -280,6 +282,7 @@ bool TRVEditRVData::IsSticking(int firstItemNo, bool noSound) {
   bool sticking = TDaruZadeRVData::IsSticking(firstItemNo, true);
   if (!sticking)
     if (TCustomDaruZadeEdit* root = RootEditor(); root && root->OnCheckStickingItems)
+      // lifetime: asked in the middle of an edit; by Qt's convention the caller may not free it here (deleteLater)
       root->OnCheckStickingItems(root, this, firstItemNo, sticking);
   if (sticking && !noSound) Beep();
   return sticking;
@@ -463,6 +466,7 @@ bool TRVEditRVData::AskItemTextEdit(const TRVRawByteString& oldText, int itemNo,
   TCustomRVItemInfo* item = GetItem(itemNo);
   newTag = item->Tag;
   newStyleNo = GetActualStyle(item);
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   handler(editor->GetRootEditor(), oldText, this, itemNo, newTag, newStyleNo);
   return !SameItemTags(newTag, item->Tag, TagsArePChars()) || newStyleNo != item->StyleNo;
 }

@@ -23,12 +23,14 @@ void TCustomDaruZadeEdit::ApplyTextStyle(int textStyleNo) {
 }
 
 void TCustomDaruZadeEdit::ApplyStyleConversion(int userData, bool recursive) {
+  // lifetime: returns at once: nothing of the control is touched after
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->ApplyStyleConversion(userData, recursive);
   // Without a selection only the current style changes, which needs no gate.
   if (RVData->SelectionExists(true, false) && !BeforeChange(false)) return;
   if (!OnStyleConversion) return;
   FCurStyleConversion = [](TCustomDaruZadeEdit* sender, int styleNo, int, int data, bool appliedToText,
                            int& newStyleNo) {
+    // lifetime: a conversion asked mid-edit: freeing the editor here is the caller's error by Qt's convention
     if (sender->OnStyleConversion) sender->OnStyleConversion(sender, styleNo, data, appliedToText, newStyleNo);
   };
   EditData().ApplyStyleConversion_(userData, rvscTextStyleConversion, recursive);
@@ -44,11 +46,13 @@ void TCustomDaruZadeEdit::ApplyParaStyle(int paraStyleNo) {
 }
 
 void TCustomDaruZadeEdit::ApplyParaStyleConversion(int userData, bool recursive) {
+  // lifetime: returns at once: nothing of the control is touched after
   if (TCustomDaruZadeEdit* cell = InplaceEditEditor()) return cell->ApplyParaStyleConversion(userData, recursive);
   if (!OnParaStyleConversion || !BeforeChange(false)) return;
   FCurStyleConversion = [](TCustomDaruZadeEdit* sender, int styleNo, int, int data, bool appliedToText,
                            int& newStyleNo) {
     if (sender->OnParaStyleConversion)
+      // lifetime: a conversion asked mid-edit: freeing the editor here is the caller's error by Qt's convention
       sender->OnParaStyleConversion(sender, styleNo, data, appliedToText, newStyleNo);
   };
   TRVEditRVData& editData = EditData();

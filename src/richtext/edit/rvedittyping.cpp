@@ -1,6 +1,8 @@
 // Typing: a keystroke goes straight into the text item at the caret when it has the current style, and
 // consecutive keystrokes there make one undo record; otherwise it becomes a new text item at the caret.
 
+#include <optional>
+
 #include "richtext/base/rvfinally.h"
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvwordpaint.h"
@@ -14,6 +16,7 @@ namespace tavrino::rv {
 
 void TRVEditRVData::KeyPress(const QString& key) {
   const TRVStyle* style = GetRVStyle();
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   if (!style || FPartialSelectedItem || !CanDelete() || key.isEmpty()) {
     Beep();
     return;
@@ -25,6 +28,7 @@ void TRVEditRVData::KeyPress(const QString& key) {
 
 void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString&) {
   const TRVStyle* style = GetRVStyle();
+  // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
   if (!style || FPartialSelectedItem || !CanDelete() || NotFormatted() || CaretOffs < 0 ||
       CaretOffs >= int(CharEnds.size())) {
     Beep();
@@ -70,8 +74,9 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
   TCustomDaruZadeEdit* editor = Editor();
   if (slow && editor && !editor->BeforeChange(false)) return;
   // A handler that raises while the keystroke goes in takes it back and leaves no undo step; told of the
-  // keystroke once it is in, it leaves it there.
-  TRVEditRollback rollback(*this);
+  // keystroke once it is in, it leaves it there. The guard ends before the change is told, as a handler told of
+  // it may free the editor and this document with it.
+  std::optional<TRVEditRollback> rollback(std::in_place, *this);
   if (slow) {
     BeginUndoSequence(rvutInsert, true);
     AssignCurTag();
@@ -82,9 +87,11 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
       EndUndoSequence();
       return;
     }
-    rollback.Dismiss();
-    Change();
+    rollback->Dismiss();
+    rollback.reset();
     Invalidate();
+    // Told last: its handler may free the editor.
+    Change();
     return;
   }
   TCustomRVItemInfo* item = GetItem(target);
@@ -137,10 +144,12 @@ void TRVEditRVData::InsertTextTyping(const TRVRawByteString& text, const QString
     if (!beyondText) PendingTextChange = {target, pos, length};
     FormatParas(CharEnds.front().DrawItemNo, CharEnds.back().DrawItemNo, 0);
   }
-  rollback.Dismiss();
+  rollback->Dismiss();
   SetCaretToItem(target, pos + length);
   ChangeCaret(false, true, false, false);
   DoAfterFormatAndCaretPositioning(true);
+  rollback.reset();
+  // Told last: its handler may free the editor.
   Change();
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -576,9 +577,12 @@ bool TRVFReader::ReadCollection(int subtype, QByteArrayView block) {
       }
       // The list styles read keep their list ids, so that a load and a save leave them as they were.
       auto* lists = dynamic_cast<TRVListInfos*>(&target);
-      if (lists) lists->FDaruZadeAllowAssignListID = true;
-      target.AssignFrom(read);
-      if (lists) lists->FDaruZadeAllowAssignListID = false;
+      if (lists) {
+        const QScopedValueRollback keepIds(lists->FDaruZadeAllowAssignListID, true);
+        target.AssignFrom(read);
+      } else {
+        target.AssignFrom(read);
+      }
       RevisitItems();
       return true;
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopedValueRollback>
 #include <cmath>
 #include <stdexcept>
 
@@ -189,18 +190,25 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(int code) {
       d = rdsNorm;
       break;
     case idHeader:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return StartHeaderFooter(rtf_hf_Header);
     case idFooter:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return StartHeaderFooter(rtf_hf_Footer);
     case idHeaderL:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return StartHeaderFooter(rtf_hf_HeaderL);
     case idFooterL:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return StartHeaderFooter(rtf_hf_FooterL);
     case idHeaderF:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return StartHeaderFooter(rtf_hf_HeaderF);
     case idFooterF:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return StartHeaderFooter(rtf_hf_FooterF);
     case idFootnote:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return StartNote();
     case idPn:
       d = rdsPN;
@@ -317,11 +325,13 @@ TRVRTFErrorCode TRVRTFReader::EndDestination() {
       FTmpString.clear();
       break;
     case rdsPict:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return EndPicture();
     case rdsObject:
       FObject.reset();
       break;
     case rdsObjData:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return EndObjectData();
     case rdsBmkStart:
       TakeTmpString(st.BmkStartName);
@@ -1077,6 +1087,7 @@ void TRVRTFReader::ListLevelProp(int code, int n) {
 // Tables
 
 bool TRVRTFReader::TableEvent(TRVRTFTableEventKind kind) {
+  // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
   UpdateMarker();
   bool processed = true;
   if (OnTable) OnTable(*this, kind, processed);
@@ -1122,9 +1133,11 @@ void TRVRTFReader::CloseNoteTables() {
 
 TRVRTFErrorCode TRVRTFReader::EndCell() {
   CheckTable(true);
-  FEndingCell = true;
-  const TRVRTFErrorCode ec = AddChar(13, true, true);
-  FEndingCell = false;
+  TRVRTFErrorCode ec = rtf_ec_OK;
+  {
+    const QScopedValueRollback ending(FEndingCell, true);
+    ec = AddChar(13, true, true);
+  }
   Position = rtf_ts_NewPara;
   if (ec != rtf_ec_OK) return ec;
   TableEvent(rvf_tbl_CellEnd);
@@ -1437,6 +1450,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
       FPicture->FData->seek(0);
       bool inserted = false;
       try {
+        // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
         OnNewPicture(*this, FPicture.get(), graphic, Position, QString(), inserted);
       } catch (...) {
         ec = rtf_ec_Aborted;
@@ -1444,6 +1458,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
       if (ec == rtf_ec_OK) {
         if (FPicture->ShpPict) ShpPictInserted = inserted;
         if (inserted) Position = rtf_ts_ContinuePara;
+        // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
         if (!inserted) ec = OfferInvalidFieldPicture(QString());
       }
     }
@@ -1528,6 +1543,7 @@ TRVRTFErrorCode TRVRTFReader::ProcessFieldInstruction() {
     const QString cu = c.toUpper();
     if (cu.startsWith(u"INCLUDEPICTURE") || cu.startsWith(u"IMPORT")) {
       try {
+        // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
         ImportFieldPictureFrom(c);
       } catch (...) {
       }
@@ -1554,12 +1570,14 @@ void TRVRTFReader::ImportFieldPictureFrom(const QString& code) {
   if (!name.contains(u':')) name = BasePath + name;
   bool invalid = false;
   QString path;
+  // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
   std::unique_ptr<TGraphic> graphic = ImportFieldPicture(name, invalid, path);
   if (!graphic || invalid) {
     const QString decoded = DecodePercent(name);
     if (decoded != name) {
       bool invalid2 = false;
       QString path2;
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       if (auto second = ImportFieldPicture(decoded, invalid2, path2)) {
         graphic = std::move(second);
         invalid = invalid2;

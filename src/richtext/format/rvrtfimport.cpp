@@ -602,6 +602,7 @@ void TRVRTFReaderProperties::NewPicture(TRVRTFReader&, TRVRTFPicture* picture, s
   std::unique_ptr<TCustomRVItemInfo> item;
   TRVRawByteString name;
   if (OnCustomImageItem) {
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     OnCustomImageItem(FCurrentRVData, graphic, link, item, picture, fileName, name);
     graphic.reset();
     if (!item) return;

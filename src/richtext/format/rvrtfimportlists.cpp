@@ -108,7 +108,7 @@ bool TRVRTFReaderProperties::InsertMarkerIfNeeded(int paraNo) {
     auto marker = std::make_unique<TRVMarkerItemInfo>(FCurrentRVData, map[size_t(override.ListIndex)], level, start,
                                                       reset);
     if (!InsertMarker(std::move(marker), paraNo)) return false;
-    FLastMarkerIsList97 = true;
+    FLastMarkerIsList97 = true;  // flag: what the last marker read was, not an operation's mark
     return true;
   }
   if (!oldStyle) return false;

@@ -342,6 +342,7 @@ int TRVRTFReaderProperties::FindClosestTextStyle(bool unicode, bool isProtected,
   const TFontInfos& styles = FRVStyle->TextStyles();
   for (int i = 0; i < styles.Count(); ++i) {
     const TFontInfo& s = *styles.Items(i);
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     if (s.Unicode != unicode || !AllowStyle(i, true)) continue;
     if (jump ? !s.Jump : (s.Jump && !FUseHypertextStyles)) continue;
     int score = 0;
@@ -648,6 +649,7 @@ int TRVRTFReaderProperties::FindClosestParaStyle() {
   const double v = props.LineSpacingMulti ? props.LineSpacing * 100.0 / 240 : props.LineSpacing;
   int best = 0, bestScore = 0;
   for (int i = 0; i < styles.Count(); ++i) {
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     if (!AllowStyle(i, false)) continue;
     const TParaInfo& s = *styles.Items(i);
     auto tw = [&](TRVStyleLength value) { return FRVStyle->GetAsTwips(value); };

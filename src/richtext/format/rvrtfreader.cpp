@@ -128,6 +128,7 @@ TRVRTFErrorCode TRVRTFReader::ReadFromStream(QIODevice& stream) {
   InputStringLength = kBufferSize;
   InputStringIndex = kBufferSize;  // used up: the first read fills it
   FCallProgress = StreamSize > 20480 && OnProgress;
+  // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
   if (FCallProgress) OnProgress(*this, rvprtfprStarting, 0);
   FProgress = 0;
   FProgressCounter = 500;
@@ -202,6 +203,7 @@ TRVRTFErrorCode TRVRTFReader::Parse() {
       ec = PushState();
     } else if (ch == '}') {
       SkipNext = 0;
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       ec = PopState();
       if (ec == rtf_ec_OK && cGroup == 0) break;
     } else if (st.ris == risNorm) {
@@ -229,6 +231,7 @@ TRVRTFErrorCode TRVRTFReader::Parse() {
     }
     if (ec != rtf_ec_OK) return ec;
   }
+  // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
   UpdateMarker();
   for (; CurrentNestingLevel > 0; --CurrentNestingLevel) TableEvent(rvf_tbl_TableForcedEnd);
   if (!FColorTable.empty()) FColorTable.pop_back();
@@ -289,6 +292,7 @@ TRVRTFErrorCode TRVRTFReader::TranslateKeyword(const QByteArray& keyword, int pa
   if (OnTranslateKeyword) {
     TRVAnsiString text;
     bool doDefault = true;
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     OnTranslateKeyword(*this, keyword, param, fParam, text, doDefault);
     for (char c : text)
       if (TRVRTFErrorCode ec = ParseChar(uint8_t(c)); ec != rtf_ec_OK) return ec;
@@ -328,6 +332,7 @@ TRVRTFErrorCode TRVRTFReader::TranslateKeyword(const QByteArray& keyword, int pa
       if (sym->UseDef || !fParam) param = sym->DefValue;
       if (st.rds == rdsNorm && (sym->AffectTo == rtf_af_CharProp || sym->AffectTo == rtf_af_BothProp))
         if (TRVRTFErrorCode ec = AddChar(0, true, false); ec != rtf_ec_OK) return ec;
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       return ChangeProp(sym->Idx, param, fParam);
     }
     case rtf_kwd_Spec:
@@ -379,7 +384,9 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
   TRVRTFReaderState& st = FRTFState;
   TRVRTFReaderState& saved = *SaveList.back();
   if (SaveList.size() == 1) {
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     UpdateMarker();
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     if (OnEndParsing) OnEndParsing(*this);
   }
   if (st.rds == rdsStyleSheetEntry && saved.rds == rdsStyleSheet) {
@@ -407,6 +414,7 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
   // A header's, footer's or note's last paragraph may end with its group, not with a paragraph mark: its marker
   // is finished with that paragraph's properties before the text it interrupted takes over.
   const bool partEnds = st.HFType != saved.HFType && st.HFType != rtf_hf_MainText;
+  // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
   if (noteEnds || partEnds) UpdateMarker();
   const TRTFrds closing = st.rds;
   if (st.rds != saved.rds)
@@ -414,6 +422,7 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
   if (partEnds && OnHeaderFooter) {
     CloseAllTables();
     bool supported = false;
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     OnHeaderFooter(*this, st.HFType, false, supported);
   }
   // The header's own text leaves the main text where it was: a paragraph due there still starts.
@@ -424,6 +433,7 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
   st.Assign(saved);
   if (noteEnds) {
     CloseNoteTables();
+    // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
     if (OnNote) OnNote(*this, rtf_ne_End, Position);
   }
   if (closing == rdsPN && st.rds != rdsPN && FMarkerProps) {
@@ -443,6 +453,7 @@ TRVRTFErrorCode TRVRTFReader::ParseChar(uint8_t ch) {
   TRVRTFErrorCode ec = rtf_ec_OK;
   switch (st.rds) {
     case rdsNorm:
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       if ((ch == 10 || ch == 13) && OnUpdateMarker) UpdateMarker();
       ec = AddChar(ch, true, true);
       if ((ch == 10 || ch == 13) && OnUpdateMarker) UpdateMarker();

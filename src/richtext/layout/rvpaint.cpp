@@ -169,9 +169,11 @@ void DrawParaMarks(TPaintContext& c, int n) {
   if (c.LastStyle < 0) c.LastStyle = std::max(c.D.GetItemStyle(itemNo), 0);
   c.Style.ApplyStyle(c.Canvas, c.LastStyle, bidi, false, false, nullptr, false, false);
   if (c.Style.TextBackgroundKind != rvtbkSimple) {
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     c.Style.ApplyStyleTextColor(c.Canvas, c.LastStyle, c.TextState, false, rvcmColor);
     c.Canvas.Brush.Style = bsClear;
   } else {
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     c.Style.ApplyStyleColor(c.Canvas, c.LastStyle, c.TextState, false, rvcmColor);
   }
   if (c.Style.SpecialCharactersColor != clNone) c.Canvas.Font.Color = c.Style.SpecialCharactersColor;
@@ -253,6 +255,7 @@ bool DrawSelectedPlaced(TPaintContext& c, int n, const TRVRawByteString& text, i
   TRVTextDrawStates state = c.TextState;
   state.Include(rvtsSelected);
   if (hover) state.Include(rvtsHover);
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   c.Style.ApplyStyleColor(c.Canvas, styleNo, state, c.PrintMode, rvcmColor);
   TPlacementCanvas measure(c);
   const bool precision = &measure.Canvas() != &c.Canvas;
@@ -449,6 +452,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       para->Background.PrepareDraw(back, *style);
       style->ItemNo = d[e]->ItemNo;
       style->RVData = this;
+      // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
       style->DrawParaBack(canvas, paraNo, back, false, rvcmColor);
       para->Border.Draw(box, canvas, *style, gi);
       n = e;
@@ -488,6 +492,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
       if (!printMode && (State & rvstDrawHover) && style->TextStyles().GetItem(styleNo)->Jump &&
           n >= LastJumpDIMovedAboveFirst && n <= LastJumpDIMovedAboveLast)
         state.Include(rvtsHover);
+      // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
       style->DrawTextBack(canvas, d[n]->ItemNo, styleNo, this, left - c.XShift, top - c.YShift, right - left,
                           bottom - top, state, printMode, rvcmColor);
       n = k;
@@ -513,6 +518,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
         // A page starting inside a split item starts where the item says its part begins.
         y = d[no]->Top + GetItem(pb.ItemNo)->GetSoftPageBreakDY(pb.ExtraData);
       }
+      // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
       style->DrawPageBreak(canvas, y - c.YShift - 1, c.XShift, rvpbSoftPageBreak, nullptr, this, pb.ItemNo, GetWidth());
       c.LastStyle = -1;
     }
@@ -543,10 +549,12 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
     if (item->PageBreakBefore() && (GetOptions() & rvoShowPageBreaks) && itemStart) {
       int top = 0, bottom = 0;
       c.LineExtent(n, top, bottom);
+      // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
       style->DrawPageBreak(canvas, top - c.YShift - 1, c.XShift, rvpbPageBreak, nullptr, this, dli->ItemNo, GetWidth());
       c.LastStyle = -1;
     }
     if (!printMode && item->Checkpoint && (GetOptions() & rvoShowCheckpoints) && itemStart) {
+      // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
       style->DrawCheckpoint(canvas, dli->Left - c.XShift, dli->Top - c.YShift, GetLeftMargin(), GetWidth(), this,
                             dli->ItemNo, c.XShift, item->Checkpoint->RaiseEvent, nullptr);
       c.LastStyle = -1;
@@ -631,6 +639,7 @@ void TCustomRVFormattedData::PaintTo(TCanvas& canvas, QRect clip, bool strictTop
   }
   // Step 13: a checkpoint after the last item.
   if (!printMode && NotAddedCP && (GetOptions() & rvoShowCheckpoints) && inRange(ItemCount() - 1))
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     style->DrawCheckpoint(canvas, 0, DocumentHeight - c.YShift - GetBottomMargin(), GetLeftMargin(), GetWidth(),
                           this, -1, c.XShift, NotAddedCP->RaiseEvent, nullptr);
   PaintOverlay(canvas, c.XShift, c.YShift, first, lastPainted, printMode, strictTop, strictBottom);

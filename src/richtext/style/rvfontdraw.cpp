@@ -421,6 +421,7 @@ void TFontInfo::Draw(const QByteArray& s, TCanvas& canvas, int thisStyleNo, int 
     if (drawState.Has(rvtsSelected) && s.isEmpty()) {
       TRVTextDrawStates unselected = drawState;
       unselected.Exclude(rvtsSelected);
+      // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
       rvStyle.ApplyStyleColor(canvas, thisStyleNo, unselected, printing, colorMode);
     }
     if (canvas.Brush.Style != bsClear) gi.FillRect(canvas, QRect(left, top, spaceAtLeft, height));

@@ -232,6 +232,7 @@ void TRVStyle::ApplyStyle(TCanvas& canvas, int styleNo, TRVBiDiMode defBiDiMode,
                           bool canUseFontQuality, const int* extraScriptHeight, bool ignoreSubSuperScript,
                           bool toFormatCanvas) {
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnApplyStyle) OnApplyStyle(this, canvas, styleNo, doDefault);
   if (doDefault) {
     FTextStyles.GetItem(styleNo)->Apply(canvas, defBiDiMode, canUseCustomPPI, canUseFontQuality, extraScriptHeight,
@@ -245,6 +246,7 @@ void TRVStyle::ApplyStyle(TCanvas& canvas, int styleNo, TRVBiDiMode defBiDiMode,
 void TRVStyle::ApplyStyleColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
                                TRVColorMode colorMode) {
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnApplyStyleColor) OnApplyStyleColor(this, canvas, styleNo, drawState, {rvcpBack, rvcpText}, doDefault);
   if (doDefault) FTextStyles.GetItem(styleNo)->ApplyColor(canvas, *this, drawState, printing, colorMode);
 }
@@ -252,6 +254,7 @@ void TRVStyle::ApplyStyleColor(TCanvas& canvas, int styleNo, TRVTextDrawStates d
 void TRVStyle::ApplyStyleBackColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
                                    TRVColorMode colorMode) {
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnApplyStyleColor) OnApplyStyleColor(this, canvas, styleNo, drawState, {rvcpBack}, doDefault);
   if (doDefault) FTextStyles.GetItem(styleNo)->ApplyBackColor(canvas, *this, drawState, printing, colorMode);
 }
@@ -259,6 +262,7 @@ void TRVStyle::ApplyStyleBackColor(TCanvas& canvas, int styleNo, TRVTextDrawStat
 void TRVStyle::ApplyStyleTextColor(TCanvas& canvas, int styleNo, TRVTextDrawStates drawState, bool printing,
                                    TRVColorMode colorMode) {
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnApplyStyleColor) OnApplyStyleColor(this, canvas, styleNo, drawState, {rvcpText}, doDefault);
   if (doDefault) FTextStyles.GetItem(styleNo)->ApplyTextColor(canvas, *this, drawState, printing, colorMode);
 }
@@ -273,6 +277,7 @@ void TRVStyle::DrawStyleText(const QByteArray& s, TCanvas& canvas, int itemNo, i
   OffsetInItem = offsetInItem;
   bool doDefault = true;
   if (OnDrawStyleText)
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     OnDrawStyleText(this, s, canvas, styleNo, spaceBefore, left, top, width, height, drawState, doDefault);
   if (doDefault)
     FTextStyles.GetItem(styleNo)->Draw(s, canvas, styleNo, spaceBefore, left, top, width, height, baseLine, *this,
@@ -285,8 +290,10 @@ void TRVStyle::DrawTextBack(TCanvas& canvas, int itemNo, int styleNo, void* rvDa
   ItemNo = itemNo;
   RVData = rvData;
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnDrawTextBack) OnDrawTextBack(this, canvas, styleNo, left, top, width, height, drawState, doDefault);
   if (!doDefault && TextBackgroundKind != rvtbkSimple) return;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   ApplyStyleBackColor(canvas, styleNo, drawState, printing, colorMode);
   if (canvas.Brush.Style != bsClear) GraphicInterface().FillRect(canvas, QRect(left, top, width, height));
 }
@@ -296,6 +303,7 @@ void TRVStyle::DrawCheckpoint(TCanvas& canvas, int x, int y, int areaLeft, int w
   RVData = rvData;
   ItemNo = itemNo;
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnDrawCheckpoint) OnDrawCheckpoint(this, canvas, x, y, itemNo, xShift, raiseEvent, control, doDefault);
   if (doDefault) {
     TRVGraphicInterface& gi = GraphicInterface();
@@ -318,6 +326,7 @@ void TRVStyle::DrawPageBreak(TCanvas& canvas, int y, int xShift, TRVPageBreakTyp
   RVData = rvData;
   ItemNo = itemNo;
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnDrawPageBreak) OnDrawPageBreak(this, canvas, y, xShift, pageBreakType, control, doDefault);
   if (doDefault) {
     TRVGraphicInterface& gi = GraphicInterface();
@@ -337,6 +346,7 @@ void TRVStyle::DrawPageBreak(TCanvas& canvas, int y, int xShift, TRVPageBreakTyp
 
 void TRVStyle::DrawParaBack(TCanvas& canvas, int paraNo, const QRect& rect, bool printing, TRVColorMode colorMode) {
   bool doDefault = true;
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnDrawParaBack) OnDrawParaBack(this, canvas, paraNo, rect, doDefault);
   if (doDefault) FParaStyles.Items(paraNo)->Background.Draw(rect, canvas, printing, colorMode, GraphicInterface());
 }

@@ -99,6 +99,7 @@ void TRVTableItemInfo::CreateInplace(int itemNo, int row, int col, bool buildJum
   if (!cell) return;
   if (!unquestioning && OnCellEditing) {
     bool allow = true;
+    // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
     OnCellEditing(this, row, col, false, allow);
     if (!allow) return;
   }
@@ -426,6 +427,7 @@ void TRVTableItemInfo::SaveInplace() {
 
 void TRVTableItemInfo::RestoreInplace() {
   if (!FStoredInplace.Stored) return;
+  // lifetime: OnCellEditing is asked mid-edit: freeing the editor there is the caller's error by Qt's convention
   CreateInplace(-1, FStoredInplace.Row, FStoredInplace.Col, false, true, false, false, true);
   TRVTableInplaceEdit* editor = InplaceOf(*this);
   if (!editor) return;
@@ -563,6 +565,7 @@ bool TRVTableItemInfo::EnterItem(int from, int coord) {
   FRows->GetMainCell(top ? 0 : RowCount() - 1, c, mr, mc);
   row = mr;
   col = mc;
+  // lifetime: OnCellEditing is asked mid-edit: freeing the editor there is the caller's error by Qt's convention
   CreateInplace(-1, row, col, false, top, true, false, false);
   int er = -1, ec = -1;
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(GetEditedCell(er, ec));

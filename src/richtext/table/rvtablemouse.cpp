@@ -232,6 +232,7 @@ bool TRVTableItemInfo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers s
     if (button == Qt::RightButton && (IsCellSelected(row, col) || IsInsideDocSelection())) return false;
     int er = -1, ec = -1;
     const bool wasEdited = GetEditedCell(er, ec) && er == row && ec == col;
+    // lifetime: OnCellEditing is asked mid-edit: freeing the editor there is the caller's error by Qt's convention
     CreateInplace(itemNo, row, col, shift & Qt::ControlModifier, false, false, button == Qt::LeftButton, false);
     auto* editor = dynamic_cast<TRVTableInplaceEdit*>(GetEditedCell(er, ec));
     if (editor && er == row && ec == col) {
@@ -337,8 +338,10 @@ bool TRVTableItemInfo::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shi
     xorDoc->UnAssignXorDrawing(this);
     if (CanChange()) {
       if (FState & rvtsVerticalDraggedRule) {
+        // lifetime: told as a rule drag ends: freeing the editor there is the caller's error by Qt's convention
         if (x != DRCoord) ResizeCol(DRNo - 1, x + DRDelta - DRMin, FState & rvtsDRChangeTableWidth);
       } else if (y != DRCoord) {
+        // lifetime: told as a rule drag ends: freeing the editor there is the caller's error by Qt's convention
         ResizeRow(DRNo - 1, y + DRDelta - DRMin);
       }
     }

@@ -151,6 +151,7 @@ void TRVTableItemInfo::PaintTable(int left, int top, int extraX, int extraY, QRe
   if (FRows->FMainRVData) docColor = FRows->FMainRVData->GetColor();
   const bool editable = RootEditable(FRows->FMainRVData);
   const bool showGrid = !(FOptions & rvtoHideGridLines);
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   DrawBorder(canvas, x0, y0, x0 + fmt.FWidth, y0 + fmt.FHeight, FBorderWidth, FBorderLightColor, FBorderColor,
              docColor, FBorderStyle, printing, FVisibleBorders, -1, -1, showGrid, editable, colorMode, clip, style);
   auto paintRow = [&](int r, bool continuation) {
@@ -276,6 +277,7 @@ void TRVTableItemInfo::DrawBorder(TCanvas& canvas, int left, int top, int right,
   if (!IsZeroRect(clipRect) && !Intersects(clipRect, left, top, right, bottom)) return;
   if (OnDrawBorder) {
     bool doDefault = true;
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     OnDrawBorder(this, canvas, left, top, right, bottom, width, lightColor, color, backgroundColor, style, printing,
                  visibleBorders, row, col, doDefault);
     if (!doDefault) return;

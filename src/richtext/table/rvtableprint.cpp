@@ -438,7 +438,7 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
     restart = false;
     part.FRowStarts = {rowTop0};
     part.FRowIndices = {first};
-    part.FRowFinished = true;
+    part.FRowFinished = true;  // flag: a result the layout hands on, not an operation's mark
     int maxRowStart = rowTop0;
     for (k = 0, r = first;; ++k, ++r) {
       if (r >= rows) {

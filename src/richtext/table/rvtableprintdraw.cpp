@@ -176,6 +176,7 @@ void TRVTableItemInfo::PaintPrintedTable(int left, int top, const QRect& clip, T
   TColor docColor = clNone;
   if (FRows->FMainRVData) docColor = FRows->FMainRVData->GetColor();
   const bool showGrid = !(FOptions & rvtoHideGridLines);
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   DrawBorder(canvas, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(), FBorderWidth,
              FBorderLightColor, FBorderColor, docColor, FBorderStyle, true, FVisibleBorders, -1, -1, showGrid, false,
              colorMode, clip, style);

@@ -665,6 +665,7 @@ void TRVTableItemInfo::DeletePartiallySelected() {
     for (int c = 0; c < ColCount(); ++c) {
       if (!GetCell(r, c) || !IsCellSelected(r, c)) continue;
       bool allow = true;
+      // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
       if (OnCellEditing) OnCellEditing(this, r, c, true, allow);
       if (!allow) continue;
       rows.push_back(r);

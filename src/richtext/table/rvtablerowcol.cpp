@@ -89,6 +89,7 @@ void TRVTableItemInfo::DeleteRows(int index, int count, bool decreaseHeight) {
     int row = editRow >= 0 ? editRow : index, col = editRow >= 0 ? editCol : 0;
     row = std::min(row, RowCount() - 1);
     int mr = 0, mc = 0;
+    // lifetime: OnCellEditing is asked mid-edit: freeing the editor there is the caller's error by Qt's convention
     if (FRows->GetMainCell(row, col, mr, mc)) CreateInplace(-1, mr, mc, false, true, false, false, false);
   }
   LaterSetBackLiveSpelling();
@@ -109,6 +110,7 @@ void TRVTableItemInfo::DeleteCols(int index, int count, bool decreaseWidth) {
     int row = editCol >= 0 ? editRow : 0, col = editCol >= 0 ? editCol : index;
     col = std::min(col, ColCount() - 1);
     int mr = 0, mc = 0;
+    // lifetime: OnCellEditing is asked mid-edit: freeing the editor there is the caller's error by Qt's convention
     if (FRows->GetMainCell(row, col, mr, mc)) CreateInplace(-1, mr, mc, false, true, false, false, false);
   }
   LaterSetBackLiveSpelling();

@@ -191,6 +191,7 @@ void TRVTableItemInfo::ApplyToCells(int convType, int userData, bool selectedOnl
       TRVTableCellData* cell = GetCell(r, c);
       if (!cell || (selectedOnly && !IsCellSelected(r, c))) continue;
       bool allow = true;
+      // lifetime: asked mid-edit: freeing the editor here is the caller's error by Qt's convention (deleteLater)
       if (OnCellEditing) OnCellEditing(this, r, c, true, allow);
       if (!allow) continue;
       const int groups = RunOnCell(

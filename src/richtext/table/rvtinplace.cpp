@@ -256,6 +256,7 @@ TRVTableInplaceEdit::~TRVTableInplaceEdit() {
     delete nested;
   }
   if (FRVData && FCell) FRVData->UnassignChosenRVData(FCell);
+  // lifetime: told while the cell's editor is destroyed; the table outlives its cell editors
   if (FTable) FTable->InplaceDeleted(FClearing);
   InplaceData().Owner = nullptr;
   if (refocus) outer->setFocus();
@@ -401,7 +402,10 @@ bool TRVTableInplaceEdit::BeforeChange(bool) {
 }
 
 void TRVTableInplaceEdit::DoChange(bool clearRedo) {
+  // OnChange may free the editor with the document holding this cell.
+  const QPointer<TRVTableInplaceEdit> alive(this);
   TDaruZadeEdit::DoChange(clearRedo);
+  if (!alive) return;
   if (OnChangeEx) OnChangeEx(this, clearRedo);
 }
 
@@ -506,6 +510,7 @@ void TRVTableInplaceEdit::MoveTo(TRVCellDirection direction) {
     x = data.CharEnds[size_t(data.CaretOffs)].X + data.CharEnds[size_t(data.CaretOffs)].MoveRightTo - 1;
   if (table->GetCellTo(row, col, direction, newRow, newCol, false, RVTableAppendRowOnTab)) {
     const bool atStart = direction == rvcdRight || direction == rvcdDown || direction == rvcdNext;
+    // lifetime: OnCellEditing is asked mid-edit: freeing the editor there is the caller's error by Qt's convention
     table->CreateInplace(itemNo, newRow, newCol, false, atStart, !atStart, false, false);
     int r = -1, c = -1;
     auto* next = dynamic_cast<TRVTableInplaceEdit*>(table->GetEditedCell(r, c));

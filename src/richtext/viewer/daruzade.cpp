@@ -344,6 +344,7 @@ void TCustomDaruZade::UnregisterStyleTemplatesChangeHandler(QObject* component) 
 
 void TCustomDaruZade::StyleTemplatesChange() {
   TCustomDaruZade* root = RootControl();
+  // lifetime: told mid-read or mid-edit: freeing the control here is the caller's error by Qt's convention
   if (root->OnStyleTemplatesChange) root->OnStyleTemplatesChange(this);
   // The last registered first; a handler may unregister itself.
   const std::vector<THandler> handlers = root->FStyleTemplatesChangeHandlers;
@@ -368,6 +369,7 @@ void TCustomDaruZade::paintEvent(QPaintEvent* event) {
 void TCustomDaruZade::Paint(TCanvas& canvas, const QRect& clip) {
   if (!FStyle) return;
   RVData->PaintBuffered(canvas, clip);
+  // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
   if (OnPaint) OnPaint(this, canvas, false);
   // The XOR image is shown: its routine draws on the canvas being painted, in the document's coordinates,
   // which a turned cell's editor turns.

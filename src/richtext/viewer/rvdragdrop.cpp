@@ -248,7 +248,10 @@ Qt::DropAction TRVDropTarget::Drop(const QMimeData* dataObj, const TRVShiftState
   Qt::DropAction effect = Qt::IgnoreAction;
   if (FOwner) {
     const bool move = GetDropEffect(keyState, allowed) == Qt::MoveAction;
+    // The drop's handlers may free the control, and this target with it.
+    const QPointer<TRVDropTarget> self(this);
     effect = FOwner->OleDrop(dataObj, move, keyState, pt, allowed);
+    if (!self) return effect == Qt::CopyAction && !(allowed & Qt::CopyAction) ? Qt::LinkAction : effect;
     // A copy the source does not allow tells it to keep its data.
     if (effect == Qt::CopyAction && !(allowed & Qt::CopyAction)) effect = Qt::LinkAction;
   }

@@ -181,9 +181,11 @@ void TCustomPrintableRVData::DrawTextDrawItem(TCanvas& canvas, int drawItemNo, i
   const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemParaSkippingInvisible(dli->ItemNo));
   style->ApplyStyle(canvas, styleNo, paraBiDi, (GetFlags() & rvflCanUseCustomPPI) != 0, false, nullptr, false, false);
   if (style->TextBackgroundKind != rvtbkSimple) {
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     style->ApplyStyleTextColor(canvas, styleNo, {}, true, GetColorMode());
     canvas.Brush.Style = bsClear;
   } else {
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     style->ApplyStyleColor(canvas, styleNo, {}, true, GetColorMode());
   }
   // As the line was measured: the spacing in this canvas's pixels, not the screen's.
@@ -247,6 +249,7 @@ void TCustomPrintableRVData::DrawRunBackgrounds(TCanvas& canvas, int a, int endN
     const QRect rect(QPoint(left, top), QPoint(right - 2, bottom - 2));
     QRect back = rect;
     para->Background.PrepareDrawSaD(back, *style, FDrawSad);
+    // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
     style->DrawParaBack(canvas, paraNo, back, true, GetColorMode());
     para->Border.DrawSaD(rect, canvas, *style, FDrawSad, GetColorMode(), style->GraphicInterface());
   }
@@ -394,6 +397,7 @@ void TCustomPrintableRVData::DrawPage(int pgNo, TCanvas& canvas, bool preview, b
       FItemTop = partOnTop ? -t : dli->Top - t;
       DoOnDrawCheckpoint(GetSourceDataForPrinting(), dli->ItemNo, dli->Left + l, FItemTop);
       if (GetOptions() & rvoShowCheckpoints)
+        // lifetime: a drawing handler: by Qt's convention nothing may free the control while it paints
         style->DrawCheckpoint(canvas, dli->Left + l, FItemTop, l, GetWidth(), this, dli->ItemNo, 0,
                               item->Checkpoint->RaiseEvent, nullptr);
     }

@@ -287,6 +287,7 @@ std::unique_ptr<TGraphic> TDaruZadeRVData::ImportPicture(const QString& location
                                                          bool& invalid) {
   if (!FDaruZade->OnImportPicture) return nullptr;
   FDaruZade->CurPictureInvalid = false;
+  // lifetime: asked mid-read: freeing the control here is the caller's error by Qt's convention (deleteLater)
   auto graphic = FDaruZade->OnImportPicture(FDaruZade, location, width, height);
   invalid = FDaruZade->CurPictureInvalid;
   FDaruZade->CurPictureInvalid = false;
@@ -358,6 +359,7 @@ QString TDaruZadeRVData::DoSavePicture(TRVSaveFormat documentSaveFormat, TCustom
                                                  overrideFiles, currentFileColor, gr);
   QString location;
   bool doDefault = true;
+  // lifetime: asked mid-save: freeing the control here is the caller's error by Qt's convention
   SaveImage2(rvData, itemNo, &gr, documentSaveFormat, path, imgSavePrefix, imgSaveNo, location, doDefault);
   if (!doDefault) return location;
   // The viewer's own export state names and numbers the files; an export of the document alone keeps its own.
@@ -568,6 +570,7 @@ void TDaruZadeRVData::DoDrawHyperlink(TCustomRVData* rvData, int itemNo, const Q
 
 void TDaruZadeRVData::DoSelect() {
   auto* root = dynamic_cast<TDaruZadeRVData*>(GetAbsoluteRootData());
+  // lifetime: returns at once: nothing of the control is touched after
   if (root && root != this) return root->DoSelect();
   if (FSelectNewsHolds > 0) return;
   if (FDaruZade->OnSelect && !FDaruZade->Destroying()) FDaruZade->OnSelect(FDaruZade);

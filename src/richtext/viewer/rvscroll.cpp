@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -45,9 +46,8 @@ void TRVScroller::SetBiDiMode(TRVBiDiMode value) {
 }
 
 void TRVScroller::SetFocusSilent() {
-  FSilentFocusing = true;
+  const QScopedValueRollback silent(FSilentFocusing, true);
   if (focusPolicy() != Qt::NoFocus && isEnabled() && isVisible()) setFocus(Qt::OtherFocusReason);
-  FSilentFocusing = false;
 }
 
 bool TRVScroller::FocusedEx() const {
@@ -128,7 +128,7 @@ int TRVScroller::HScrollMax() const {
 }
 
 void TRVScroller::ShowPositions() {
-  FSettingBars = true;
+  const QScopedValueRollback setting(FSettingBars, true);
   QScrollBar* h = horizontalScrollBar();
   h->setRange(0, std::max(FHScrollMax - FHScrollPage + 1, 0));
   h->setPageStep(std::max(FHScrollPage, 1));
@@ -139,24 +139,24 @@ void TRVScroller::ShowPositions() {
   v->setPageStep(std::max(FVScrollPage, 1));
   v->setSingleStep(1);
   v->setValue(VPos);
-  FSettingBars = false;
 }
 
 void TRVScroller::UpdateScrollBars(int xs, int ys, bool updateH, bool) {
   if (FUpdatingScrollBars) return;
-  FUpdatingScrollBars = true;
-  if (updateH) {
-    XSize = xs;
-    FHScrollPage = viewport()->width();
-    FHScrollMax = XSize - 1;
-    HPos = std::clamp(HPos, 0, std::max(XSize - viewport()->width(), 0));
+  {
+    const QScopedValueRollback updating(FUpdatingScrollBars, true);
+    if (updateH) {
+      XSize = xs;
+      FHScrollPage = viewport()->width();
+      FHScrollMax = XSize - 1;
+      HPos = std::clamp(HPos, 0, std::max(XSize - viewport()->width(), 0));
+    }
+    YSize = ys;
+    FVScrollPage = viewport()->height() / FSmallStep;
+    FVScrollMax = YSize - 1;
+    VPos = std::clamp(VPos, 0, std::max(YSize - FVScrollPage, 0));
+    ShowPositions();
   }
-  YSize = ys;
-  FVScrollPage = viewport()->height() / FSmallStep;
-  FVScrollMax = YSize - 1;
-  VPos = std::clamp(VPos, 0, std::max(YSize - FVScrollPage, 0));
-  ShowPositions();
-  FUpdatingScrollBars = false;
   DoResize();
 }
 

@@ -317,7 +317,7 @@ void TRVWordEnumThread::run() {
           }
           const int64_t now = clock.Now();
           if (now >= FDelayUntil) break;
-          FWaitingForClock = true;
+          FWaitingForClock = true;  // flag: hand-over state read under the lock; the waits raise nothing
           FChanged.notify_all();
           if (clock.RunsByItself())
             FChanged.wait_for(lock, std::chrono::milliseconds(FDelayUntil - now));
@@ -346,6 +346,7 @@ void TRVWordEnumThread::run() {
           FInWork = false;
           FChanged.notify_all();
         });
+        // lifetime: a step of the spelling worker, which its control owns and joins before it goes
         documentEnd = Step();
       }
       if (documentEnd && FStopWorking == 0 && !FTerminated) FSuspended = true;
@@ -480,6 +481,7 @@ bool TRVWordEnumThread::Step() {
     return false;
   }
   bool misspelled = false;
+  // lifetime: a step of the spelling worker, which its control owns and joins before it goes
   if (FDaruZade->OnSpellingCheck) FDaruZade->OnSpellingCheck(FDaruZade, word, styleNo, misspelled);
   if (misspelled) Synchronize([this] { RecordMisspelling(); });
   return false;
