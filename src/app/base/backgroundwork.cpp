@@ -24,6 +24,7 @@ void TBackgroundWork::Cancel(const QString& Key) {
 void TBackgroundWork::Finish() {
   // The results come back as queued calls.
   while (FRunning > 0)
+    // lifetime: the main window owns the work and finishes it before it goes; user input waits
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -70,6 +71,7 @@ void TBackgroundWork::Deliver(const QString& Key, quint64 Generation, const std:
   struct TIdle {
     TBackgroundWork* Work;
     ~TIdle() {
+      // lifetime: the owner's hook, told last as the work ends
       if (Work->FRunning == 0 && Work->OnIdle) Work->OnIdle();
     }
   } idle{this};

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPointer>
 
 namespace tavrino {
 namespace {
@@ -68,7 +69,12 @@ void TColorEgg::KeyReleased(QKeyCombination Key) {
       ++CurrentPos;
     } else {
       CurrentPos = 0;
-      if (OnGetEgg) OnGetEgg(this);
+      if (OnGetEgg) {
+        // The handler may free the watcher with its window.
+        const QPointer<TColorEgg> alive(this);
+        OnGetEgg(this);
+        if (!alive) return;
+      }
     }
   } else if (id != FLastKey) {
     CurrentPos = 0;

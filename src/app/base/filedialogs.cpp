@@ -64,6 +64,7 @@ void InstallFileDialogs() {
     QWidget* owner = QApplication::activeWindow();
     if (Request.Kind == TFileDialogKind::fdColor) {
       const QColor start = ToQColor(TColor(Request.Filter.toLongLong()));
+      // lifetime: a free chooser: only its own locals are touched after
       const QColor color = QColorDialog::getColor(start, owner, Request.Caption);
       return color.isValid() ? QString::number(FromQColor(color)) : QString();
     }
@@ -75,6 +76,7 @@ void InstallFileDialogs() {
         // A start the dialog cannot read: it starts from its default font.
       }
       bool ok = false;
+      // lifetime: a free chooser: only its own locals are touched after
       const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), owner, Request.Caption);
       if (!ok) return QString();
       font.Name = chosen.family();

@@ -72,6 +72,7 @@ TSingleInstance::TStart TSingleInstance::Start(int AnswerMs, int HungMs) {
   }
   FHoldsLock = FLock->isLocked() || FLock->tryLock(0);
   if (FHoldsLock) {
+    // lifetime: the single-instance guard lives for the whole run
     Listen();
     FHeartbeat = std::make_unique<TTimer>();
     FHeartbeat->SetInterval(HeartbeatMs);

@@ -103,6 +103,7 @@ void TfmAutoPowerOff::RzButton5Click() {
     led.TimingScreen(RzDateTimePicker4->time(), RzDateTimePicker5->time());
   else
     led.CancelTimingScreen();
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
   accept();
 }

@@ -82,6 +82,7 @@ void TfrmEditDevice::btnOkClick() {
     if (info.FMac != cbbWifMacList->Text()) continue;
     info.FName = remark;
     dm->Ini().WriteString(kMacList, info.FMac, remark);
+    // lifetime: the main window keeps this modal dialog for the whole run
     dm->ShowInfo(LangText(QStringLiteral("添加设备备注界面/设置成功")));
   }
   if (list.Count() > 1 && OnDeviceMenuChanged) OnDeviceMenuChanged();

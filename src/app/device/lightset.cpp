@@ -181,6 +181,7 @@ void TfmLightSet::PeriodCheckBoxClick(int Period) {
   if (!FN || FShowingPeriods) return;
   const int n = Period + 1;
   SetPickerTime(PeriodTimes[Period], StoredTime(FN, dockey::LightTime(n)));
+  // lifetime: the handler is this form's own and frees nothing
   if (Period == 3) SetLevel(PeriodBars[Period], NodeInt(FN, dockey::LightLevel(n)));
   SetAttr(dockey::LightUse(n), BoolToText(used));
   if (used)
@@ -223,6 +224,7 @@ void TfmLightSet::InitData() {
       break;
     case TBrightnessMode::bmByTime:
       RadioButton3->SetChecked(true);
+      // lifetime: the handler is this form's own and frees nothing
       SetLevel(RzTrackBar1, kMaxLevel);
       // A box already in its state (left by another screen) still shows this screen's period.
       for (int i = 0; i < 4; ++i) SetBox(PeriodBoxes[i], NodeBool(FN, dockey::LightUse(i + 1)));
@@ -237,6 +239,7 @@ void TfmLightSet::RzButton4Click() {
   switch (light.LightStyle) {
     case lsFixLight:
       Choose(RadioButton1);
+      // lifetime: the handler is this form's own and frees nothing
       SetLevel(RzTrackBar1, light.LightValue);
       break;
     case lsByTime: {
@@ -251,6 +254,7 @@ void TfmLightSet::RzButton4Click() {
         PeriodTimeChange(i);
       }
       for (int i = 0; i < 4; ++i)
+        // lifetime: the handler is this form's own and frees nothing
         if (PeriodBoxes[i]->Checked()) SetLevel(PeriodBars[i], levels[i]);
       break;
     }
@@ -273,6 +277,7 @@ void TfmLightSet::RzButton3Click() {
       break;
     }
   }
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
   accept();
 }

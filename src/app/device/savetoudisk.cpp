@@ -191,6 +191,7 @@ void TfmSaveToUDisk::RzButton1Click() {
     rz::TRzButton* Button;
     ~TEnableSave() { Button->setEnabled(true); }
   } enableSave{RzButton1};
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (SaveAll) SaveAll();
   RzButton1->setEnabled(false);
 
@@ -215,9 +216,11 @@ void TfmSaveToUDisk::RzButton1Click() {
     if (dm) dm->ShowAlert(LangText(QStringLiteral("保存到U盘界面/目标不存在"), {target}));
     return;
   }
-  if (dm)
+  if (dm) {
+    // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
     dm->ShowInfo(LangText(QStringLiteral("保存到U盘界面/U盘文件")) + file +
                  LangText(QStringLiteral("保存到U盘界面/导出成功")));
+  }
   RzButton1->setEnabled(true);
   done(1);
 }

@@ -69,6 +69,7 @@ void TfmSendCommand::LoadLanguage() {
 }
 
 void TfmSendCommand::showEvent(QShowEvent* event) {
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
   QDialog::showEvent(event);
 }
@@ -155,6 +156,7 @@ TfmProgressShow& TfmSendCommand::BusyWindow() {
 void TfmSendCommand::SendCommend(int ACmd) {
   TDM* dm = TDM::Instance();
   if (!dm || ACmd < cmdScreenParam || ACmd > cmdLightSet) return;
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (!HasTickedDevice()) return;
   const bool needsScreen = ACmd == cmdScreenParam || ACmd == cmdStateSet || ACmd == cmdLightSet;
   if (needsScreen && !ScreenXML) return;

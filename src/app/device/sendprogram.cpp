@@ -296,6 +296,7 @@ bool TfmSendProgram::AnyDeviceTicked() const {
 }
 
 std::vector<TProgramFrames> TfmSendProgram::PrepareTickedPrograms() {
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (SaveAll) SaveAll();
   TProgramSender& sender = Sender();
   // The nodes are listed first: the waits of a send let the user act on the dialog.
@@ -312,6 +313,7 @@ std::vector<TProgramFrames> TfmSendProgram::PrepareTickedPrograms() {
 
 bool TfmSendProgram::SendTickedPrograms() {
   TLEDScreenMgr& led = TDM::Instance()->LED();
+  // lifetime: the main window keeps this modal dialog for the whole run
   std::vector<TProgramFrames> ready = PrepareTickedPrograms();
   // Several cards may each hold other parameters: only a single card is compared.
   if (cbCheckScreenParam->Checked() && rzctDevices->isHidden() && ScreenXML &&
@@ -354,6 +356,7 @@ void TfmSendProgram::RzButton1Click() {
   }
   TLEDScreenMgr& led = dm->LED();
   if (rzctDevices->isHidden()) {
+    // lifetime: the main window keeps this modal dialog for the whole run
     if (!SendTickedPrograms()) return;
   } else {
     if (!AnyDeviceTicked()) {
@@ -361,6 +364,7 @@ void TfmSendProgram::RzButton1Click() {
       return;
     }
     // A program the card would refuse stops the send before any card gets a frame, not at each card.
+    // lifetime: the main window keeps this modal dialog for the whole run
     PrepareTickedPrograms();
     bool failed = false;
     QString summary;
@@ -391,6 +395,7 @@ void TfmSendProgram::RzButton1Click() {
         // Each card gets its pictures coded as it said it takes them, not as the card shown takes them.
         led.SetCompress(VersionAcceptsCodedContent(CardVersion(card)));
         try {
+          // lifetime: the main window keeps this modal dialog for the whole run
           if (SendTickedPrograms()) summary += LangText(QStringLiteral("发送节目界面/发送成功"));
         } catch (const Exception& e) {
           failed = true;
@@ -413,6 +418,7 @@ void TfmSendProgram::RzButton1Click() {
       Image1->Stop();
       RzButton1->setEnabled(true);
       ProgressBar1->hide();
+      // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
       ShowMessage(TMsgKind::mkInfo, QCoreApplication::applicationName(), summary);
       led.SetActive(false);
       return;
@@ -422,6 +428,7 @@ void TfmSendProgram::RzButton1Click() {
   Image1->Stop();
   RzButton1->setEnabled(true);
   ProgressBar1->hide();
+  // lifetime: the main window keeps this modal dialog for the whole run
   dm->ShowInfo(LangText(QStringLiteral("发送节目界面/发送成功")));
   done(QDialog::Accepted);
   led.SetActive(false);
@@ -430,6 +437,7 @@ void TfmSendProgram::RzButton1Click() {
 void TfmSendProgram::RzButton2Click() {
   if (!RzButton1->isEnabled()) {
     FCancelled = true;
+    // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
     TDM::Instance()->ShowInfo(LangText(QStringLiteral("发送节目界面/取消提示")));
   }
   if (TDM* dm = TDM::Instance()) dm->LED().Abort();

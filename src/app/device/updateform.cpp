@@ -200,7 +200,9 @@ void TfmUpdateForm::FillCardIPList() {
 void TfmUpdateForm::SpeedButton3Click() {
   // Firmware files are kept together: the chooser opens where the last one was chosen, at first at home.
   if (FChooserFolder.isEmpty()) FChooserFolder = QDir::homePath();
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   const QString file =
+      // lifetime: the main window keeps this modal dialog for the whole run
       ChooseFile({TFileDialogKind::fdOpen, QString(), FChooserFolder, QStringLiteral("*.qvt (*.qvt)|*.qvt")});
   if (file.isEmpty()) return;
   FChooserFolder = QFileInfo(file).absolutePath();
@@ -273,6 +275,7 @@ void TfmUpdateForm::btnUpdateClick() {
     led.SetConnectType(ctByUDP);
   if (!led.UpdateBin(Edit1->text(), [this](int Position, int MaxValue) { ShowUpdateProgress(Position, MaxValue); }))
     return;
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   TDM::Instance()->ShowInfo(LangText(QStringLiteral("升级界面/升级成功")));
   accept();
 }

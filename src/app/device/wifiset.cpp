@@ -241,11 +241,15 @@ void TfmSetWifi::RzBtOKClick() {
   // A bad address or port would be stored silently and make every later send fail: nothing is stored.
   // Only what the chosen connection uses is checked (STA mode has no card address of its own).
   QWidget* refused = nullptr;
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (rbCom->Checked() && !RateValid()) refused = RzCbRate;
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (rbNet->Checked() && !CardAddressValid(edtNetIp)) refused = edtNetIp;
   if (rbWifi->Checked()) {
+    // lifetime: the main window keeps this modal dialog for the whole run
     if (!rbSTA->Checked() && !CardAddressValid(edtIP))
       refused = edtIP;
+    // lifetime: the main window keeps this modal dialog for the whole run
     else if (!PortValid())
       refused = edtPort;
   }
@@ -281,6 +285,7 @@ bool TfmSetWifi::IsValidIPv4(const QString& Text) {
 }
 
 void TfmSetWifi::RzBtSetIpClick() {
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (!CardAddressValid(edtNetIp)) return;
   const QString ip = edtNetIp->Text();
   TDM* dm = TDM::Instance();
@@ -291,6 +296,7 @@ void TfmSetWifi::RzBtSetIpClick() {
 }
 
 void TfmSetWifi::RzBtSetWifiClick() {
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (!PortValid()) return;
   TWifiSettings wifi;
   wifi.Mode = WifiMode();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <cmath>
 
 #include "app/base/backgroundwork.h"
@@ -168,6 +169,7 @@ TfrmAnimateWord::TfrmAnimateWord(QWidget* parent) : QDialog(parent), FGif(std::m
   rtf.SetIgnoreSequences(true);
   rtf.SetIgnoreBookmarks(true);
   rtf.SetConvertHighlight(rv::rtfhlFixedColors);
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   CreateToolbars();
 
   ImgShow = new QLabel(this);
@@ -229,9 +231,10 @@ TfrmAnimateWord::TfrmAnimateWord(QWidget* parent) : QDialog(parent), FGif(std::m
     w->hide();
   FillLists();
   FIsPlay = true;
-  FUpdating = true;
-  seAnimateSpeed->SetIntValue(kDefaultLevel);
-  FUpdating = false;
+  {
+    const QScopedValueRollback updating(FUpdating, true);
+    seAnimateSpeed->SetIntValue(kDefaultLevel);
+  }
   seAnimateSpeedChange();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -363,7 +366,7 @@ void TfrmAnimateWord::CreateToolbars() {
 }
 
 void TfrmAnimateWord::FillLists() {
-  FUpdating = true;
+  const QScopedValueRollback updating(FUpdating, true);
   for (const QString& family : ScreenFonts()) cboFonts->Add(family);
   cboFonts->SetItemIndex(cboFonts->findText(QStringLiteral("Tahoma")));
   for (int size = 5; size <= 99; ++size) cboFontSizes->Add(QString::number(size));
@@ -380,7 +383,6 @@ void TfrmAnimateWord::FillLists() {
   cboFontInterval->SetItemIndex(0);
   for (int space = 50; space <= 900; space += 5) cboLineInterval->Add(QString::number(space));
   cboLineInterval->SetItemIndex(cboLineInterval->findText(QStringLiteral("100")));
-  FUpdating = false;
 }
 
 void TfrmAnimateWord::LayoutControls() {
@@ -451,15 +453,16 @@ void TfrmAnimateWord::LoadLanguage() {
     lbAnimateMode->SetCaption(modes->GetAttribute(QStringLiteral("名称")));
     lbAnimateMode->resize(lbAnimateMode->fontMetrics().horizontalAdvance(lbAnimateMode->Caption()) + 6, 20);
     const int previous = cboAnimateMode->ItemIndex();
-    FUpdating = true;
-    cboAnimateMode->ClearItems();
-    for (int i = 0; i < modes->ChildCount(); ++i) {
-      const IFreeNode entry = modes->ChildNodes(i);
-      cboAnimateMode->AddObject(entry->GetAttribute(QStringLiteral("名称")),
-                                quintptr(entry->GetAttribute(QStringLiteral("值")).toInt()));
+    {
+      const QScopedValueRollback updating(FUpdating, true);
+      cboAnimateMode->ClearItems();
+      for (int i = 0; i < modes->ChildCount(); ++i) {
+        const IFreeNode entry = modes->ChildNodes(i);
+        cboAnimateMode->AddObject(entry->GetAttribute(QStringLiteral("名称")),
+                                  quintptr(entry->GetAttribute(QStringLiteral("值")).toInt()));
+      }
+      cboAnimateMode->SetItemIndex(previous >= 0 && previous < cboAnimateMode->Count() ? previous : 0);
     }
-    cboAnimateMode->SetItemIndex(previous >= 0 && previous < cboAnimateMode->Count() ? previous : 0);
-    FUpdating = false;
     FMode = IntToGifMode(cboAnimateMode->ItemIndex());
   }
 }
@@ -505,20 +508,18 @@ void TfrmAnimateWord::btnApplyTextClick(int Code) {
 void TfrmAnimateWord::btnApplyParaClick(int Code) { Rve->ApplyParaStyleConversion(Code); }
 
 void TfrmAnimateWord::FollowParaStyle() {
-  FUpdating = true;
+  const QScopedValueRollback updating(FUpdating, true);
   tavrino::FollowParaStyle(*rvs->ParaStyles().Items(Rve->CurParaStyleNo()), StyleControls());
-  FUpdating = false;
 }
 
 void TfrmAnimateWord::FollowTextStyle() {
   const int styleNo = Rve->CurTextStyleNo();
   if (styleNo < 0 || styleNo >= rvs->TextStyles().Count()) return;
-  FUpdating = true;
+  const QScopedValueRollback updating(FUpdating, true);
   TStyleControls controls = StyleControls();
   controls.BackColor = nullptr;  // the colour box shows the text colour
   tavrino::FollowTextStyle(*rvs->TextStyles().Items(styleNo), controls,
                            {CurFont.Name, CurFont.Size, CurFont.Color, CurFont.BackColor});
-  FUpdating = false;
 }
 
 void TfrmAnimateWord::UpdateToolBarState() {
@@ -545,9 +546,10 @@ void TfrmAnimateWord::SaveWordDocument(QIODevice& AStream, bool APacked) {
 QByteArray TfrmAnimateWord::DocumentRVF() { return FHost->SaveRVF(); }
 
 void TfrmAnimateWord::SetModeIndex(int Index) {
-  FUpdating = true;
-  cboAnimateMode->SetItemIndex(Index >= 0 && Index < cboAnimateMode->Count() ? Index : -1);
-  FUpdating = false;
+  {
+    const QScopedValueRollback updating(FUpdating, true);
+    cboAnimateMode->SetItemIndex(Index >= 0 && Index < cboAnimateMode->Count() ? Index : -1);
+  }
   FMode = IntToGifMode(cboAnimateMode->ItemIndex());
 }
 
@@ -555,12 +557,9 @@ int TfrmAnimateWord::ModeIndex() const { return cboAnimateMode->ItemIndex(); }
 
 void TfrmAnimateWord::LoadWordDocument(QIODevice* AStream, bool APacked) {
   // An edit still waiting is of the document about to go.
+  // lifetime: the main window keeps the cool-word editor for the whole run; its boxes are modal
   FlushRebuild();
-  FUpdating = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } done{FUpdating};
+  const QScopedValueRollback updating(FUpdating, true);
   if (!AStream || AStream->size() == 0) {
     FHost->Clear();
     Rve->DeleteUnusedStyles(true, true, true);
@@ -587,6 +586,7 @@ void TfrmAnimateWord::LoadWordDocument(QIODevice* AStream, bool APacked) {
 
 void TfrmAnimateWord::RveChange() {
   if (FUpdating) return;
+  // lifetime: the main window keeps the cool-word editor for the whole run; its boxes are modal
   if (tmrRveChange->Enabled() && FPendingKey != FAreaKey) FlushRebuild();
   FPendingKey = FAreaKey;
   // A rebuild still running is of older text: its result would only be replaced.
@@ -611,6 +611,7 @@ void TfrmAnimateWord::FlushRebuild() {
 }
 
 void TfrmAnimateWord::FinishRebuilds() {
+  // lifetime: the main window keeps the cool-word editor for the whole run; its boxes are modal
   FlushRebuild();
   FWordWork->Finish();
 }
@@ -828,6 +829,7 @@ void TfrmAnimateWord::ImgShowDblClick() {
     show();
     DialogRunner(*this);
   } else {
+    // lifetime: the main window keeps the cool-word editor for the whole run
     exec();
   }
   if (parent) Embed(parent);

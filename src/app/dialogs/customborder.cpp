@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <algorithm>
 
@@ -75,10 +76,9 @@ int TDrawPad::Snapped(int Size) {
 
 void TDrawPad::resizeEvent(QResizeEvent* event) {
   if (!FIsCheckSize) {
-    FIsCheckSize = true;
+    const QScopedValueRollback checking(FIsCheckSize, true);
     const QSize snapped(Snapped(width()), Snapped(height()));
     if (snapped != size()) resize(snapped);
-    FIsCheckSize = false;
   }
   GrowBackBuffer();
   QWidget::resizeEvent(event);
@@ -106,12 +106,13 @@ TColor TDrawPad::GetCellColor(int X, int Y) const {
 void TDrawPad::LoadFromBitmap(const QImage& ABitmap) {
   Clear();
   if (ABitmap.isNull()) return;
-  FIsLock = true;
-  SetMartrixWidth(ABitmap.width());
-  SetMartrixHeight(ABitmap.height());
-  for (int y = 0; y < ABitmap.height(); ++y)
-    for (int x = 0; x < ABitmap.width(); ++x) SetCellColor(x, y, FromQRgb(ABitmap.pixel(x, y)));
-  FIsLock = false;
+  {
+    const QScopedValueRollback locked(FIsLock, true);
+    SetMartrixWidth(ABitmap.width());
+    SetMartrixHeight(ABitmap.height());
+    for (int y = 0; y < ABitmap.height(); ++y)
+      for (int x = 0; x < ABitmap.width(); ++x) SetCellColor(x, y, FromQRgb(ABitmap.pixel(x, y)));
+  }
   update();
 }
 
@@ -128,12 +129,15 @@ void TDrawPad::Raise(const TOnPadMouseEvent& Event, QMouseEvent* MouseEvent) {
 }
 
 void TDrawPad::mousePressEvent(QMouseEvent* event) {
+  // lifetime: the handler is this form's own and frees nothing
   Raise(OnMouseDown, event);
   QWidget::mousePressEvent(event);
 }
 
 void TDrawPad::mouseMoveEvent(QMouseEvent* event) {
-  Raise(OnMouseMove, event);
+  // Read from the event: no state of a press is kept that a release lost to a grab would leave behind.
+  // lifetime: the handler is this form's own and frees nothing
+  if (event->buttons() != Qt::NoButton) Raise(OnMouseMove, event);
   QWidget::mouseMoveEvent(event);
 }
 
@@ -212,22 +216,15 @@ TfmCustomBorderForm::TfmCustomBorderForm(QWidget* parent) : QDialog(parent) {
 
   DrawPad1 = new TDrawPad(this);
   DrawPad1->setObjectName(QStringLiteral("DrawPad1"));
-  DrawPad1->OnMouseDown = [this](QObject*, int MX, int MY) {
-    FPushed = true;
-    Paint(MX, MY);
-  };
-  DrawPad1->OnMouseMove = [this](QObject*, int MX, int MY) {
-    if (FPushed) Paint(MX, MY);
-  };
-  DrawPad1->OnMouseUP = [this](QObject*, int MX, int MY) {
-    if (FPushed) Paint(MX, MY);
-    FPushed = false;
-  };
+  DrawPad1->OnMouseDown = [this](QObject*, int MX, int MY) { Paint(MX, MY); };
+  DrawPad1->OnMouseMove = [this](QObject*, int MX, int MY) { Paint(MX, MY); };
+  DrawPad1->OnMouseUP = [this](QObject*, int MX, int MY) { Paint(MX, MY); };
 
   Panel2 = new rz::TRzPanel(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->resize(kFormWidth, kRichPanelHeight);
   Panel2->hide();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   MyRichEdit1 = new TMyRichEdit(Panel2);
   MyRichEdit1->setObjectName(QStringLiteral("MyRichEdit1"));
   MyRichEdit1->setGeometry(0, 0, TMyRichEdit::PanelWidth, kRichPanelHeight);
@@ -312,14 +309,13 @@ void TfmCustomBorderForm::SetBitmap(const QImage& Value) {
 
 void TfmCustomBorderForm::BitmapChanged() {
   if (FIsLoading) return;
-  FIsLoading = true;
+  const QScopedValueRollback loading(FIsLoading, true);
   if (FBitmap.isNull()) {
     WidthChanged();
     HeightChanged();
   } else {
     DrawPad1->LoadFromBitmap(FBitmap);
   }
-  FIsLoading = false;
 }
 
 void TfmCustomBorderForm::WidthChanged() {
@@ -343,9 +339,10 @@ void TfmCustomBorderForm::HeightChanged() {
 void TfmCustomBorderForm::Paint(int MX, int MY) { DrawPad1->SetCellColor(MX, MY, ThisColor); }
 
 void TfmCustomBorderForm::Finish(int Result) {
-  FIsLoading = true;
-  DrawPad1->SaveToBitmap(FBitmap);
-  FIsLoading = false;
+  {
+    const QScopedValueRollback loading(FIsLoading, true);
+    DrawPad1->SaveToBitmap(FBitmap);
+  }
   done(Result);
 }
 

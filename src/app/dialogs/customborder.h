@@ -42,6 +42,7 @@ class TDrawPad : public QWidget {
   void SetCellColor(int X, int Y, TColor Color);
   const QImage& BackBuffer() const { return MemBack; }
 
+  // OnMouseMove is raised while a button is held: the pad does not follow a pointer passing over it.
   TOnPadMouseEvent OnMouseDown, OnMouseMove, OnMouseUP;
 
  protected:
@@ -110,7 +111,6 @@ class TfmCustomBorderForm : public QDialog {
   void Finish(int Result);
 
   QImage FBitmap;
-  bool FPushed = false;
   bool FIsLoading = false;
 };
 

@@ -126,6 +126,7 @@ void TFontPanel::CreateWnd() {
   cbFontSizes->Clear();
   for (const QString& s : sizes) cbFontSizes->Add(s);
 
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   if (OnListFontColor) OnListFontColor(this, *cbFontColors);
 
   cbFontNames->OnChange = [this](QObject*) { ControlsChanged(); };

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 
 #include "app/base/captionfit.h"
@@ -135,7 +136,9 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
   rtf.SetTextStyleMode(rv::rvrsUseSpecified);
   rtf.SetParaStyleMode(rv::rvrsUseSpecified);
   rtf.SetUnicodeMode(rv::rvruOnlyUnicode);
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   CreateToolBar();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   CreateRightMenu();
   FillLists();
   FitColorLists();
@@ -315,7 +318,7 @@ void TMyRichEdit::CreateRightMenu() {
 }
 
 void TMyRichEdit::FillLists() {
-  FUpdating = true;
+  const QScopedValueRollback updating(FUpdating, true);
   for (const QString& family : ScreenFonts()) cboFonts->Add(family);
   for (int size = 5; size <= 199; ++size) cboFontSizes->Add(QString::number(size));
   for (int space = 0; space <= 99; ++space) cboWordSpace->Add(QString::number(space));
@@ -329,7 +332,6 @@ void TMyRichEdit::FillLists() {
   NameColors(cboBackColor);
   cboForeColor->SetSelected(clRed);
   cboBackColor->SetSelected(clBlack);
-  FUpdating = false;
 }
 
 void TMyRichEdit::FitColorLists() {
@@ -375,9 +377,8 @@ void TMyRichEdit::updatePos() {
   // with the language; otherwise as wide as its owner made it.
   const int wanted = std::max({FAskedWidth, int(PanelWidth), pnToolBar->isHidden() ? 0 : right + 3});
   if (width() != wanted) {
-    FResizingSelf = true;
+    const QScopedValueRollback resizing(FResizingSelf, true);
     resize(wanted, height());
-    FResizingSelf = false;
   }
   pnToolBar->setGeometry(0, 0, width(), barHeight);
   const int top = pnToolBar->isHidden() ? 0 : barHeight;
@@ -458,6 +459,7 @@ void TMyRichEdit::ApplyTextConversion(int Code) {
     FChosenFont.Size = current.Size;
     FChosenFont.Color = current.Color;
     FChosenFont.Style = current.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+    // lifetime: the panel lives as long as the main window or dialog holding it; the box is modal
     if (!ChooseFont(FChosenFont)) return;
   }
   rve->ApplyStyleConversion(Code);
@@ -478,27 +480,24 @@ void TMyRichEdit::ApplyParaConversion(int Code) {
 }
 
 void TMyRichEdit::FollowParaStyle() {
-  FUpdating = true;
+  const QScopedValueRollback updating(FUpdating, true);
   tavrino::FollowParaStyle(*rvs->ParaStyles().Items(rve->CurParaStyleNo()), StyleControls());
-  FUpdating = false;
 }
 
 void TMyRichEdit::FollowTextStyle() {
   const int styleNo = rve->CurTextStyleNo();
   if (styleNo < 0 || styleNo >= rvs->TextStyles().Count()) return;
-  FUpdating = true;
+  const QScopedValueRollback updating(FUpdating, true);
   tavrino::FollowTextStyle(*rvs->TextStyles().Items(styleNo), StyleControls(),
                            {FFont.Name, FFont.Size, FFont.Color, BackGroundColor()});
-  FUpdating = false;
 }
 
 void TMyRichEdit::UpdateToolBarState() {
   FollowParaStyle();
   FollowTextStyle();
   // A loaded document brings its own direction, whichever way it was loaded.
-  FUpdating = true;
+  const QScopedValueRollback updating(FUpdating, true);
   cbRightToLeft->SetChecked(rve->BiDiMode() == rv::rvbdRightToLeft);
-  FUpdating = false;
 }
 
 void TMyRichEdit::DoChange() {
@@ -703,6 +702,7 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
       loaded = true;
     } catch (const Exception&) {
       FHost->LoadRVF(before);
+      // lifetime: the panel lives as long as the main window or dialog holding it; the box is modal
       ShowMessage(TMsgKind::mkError, QString(), LangText(QStringLiteral("提示框/无法打开文件"), {AFileName}));
     }
     SetBackGroundColor(back);
@@ -713,6 +713,7 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
     if (loaded) DoChange();
   } else if (AFileName.endsWith(QStringLiteral(".xls")) || AFileName.endsWith(QStringLiteral(".xlsx"))) {
     const QByteArray before = FHost->SaveRVF();
+    // lifetime: the panel lives as long as the window holding it, which outlives the modal box
     ImportSpreadsheetTable(*rve, AFileName, ColorType, FslTabelLoad);
     UpdateToolBarState();
     if (FHost->SaveRVF() != before) DoChange();
@@ -720,12 +721,14 @@ void TMyRichEdit::OpenFile(const QString& AFileName) {
 }
 
 void TMyRichEdit::btnOpenClick() {
+  // lifetime: the panel lives as long as the main window or dialog holding it; the box is modal
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
                                    FwsRvfFiles + QStringLiteral(" (*.rvf;*.xls;*.xlsx)|*.rvf;*.xls;*.xlsx")});
   if (!name.isEmpty()) OpenFile(name);
 }
 
 void TMyRichEdit::btnSaveClick() {
+  // lifetime: the panel lives as long as the main window or dialog holding it; the box is modal
   QString name = ChooseFile({TFileDialogKind::fdSave, QString(), QString(),
                              FwsRvfFiles + QStringLiteral(" (*.rvf)|*.rvf")});
   if (name.isEmpty()) return;
@@ -739,6 +742,7 @@ void TMyRichEdit::btnSaveClick() {
 }
 
 void TMyRichEdit::btnPictureClick() {
+  // lifetime: the panel lives as long as the main window or dialog holding it; the box is modal
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
                                    QStringLiteral("All (*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.ico)|"
                                                   "*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.ico")});
@@ -839,6 +843,7 @@ void TMyRichEdit::btnLinkClick() {
   }
   dialog.edtText->setText(text);
   dialog.edtLink->setText(target);
+  // lifetime: the panel lives as long as the window holding it, which outlives the modal box
   if (RunDialog(dialog) != QDialog::Accepted) return;
   const QString newText = dialog.edtText->text(), newTarget = dialog.edtLink->text();
   if (selected) {

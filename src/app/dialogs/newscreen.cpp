@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <array>
 
@@ -506,21 +508,19 @@ void TfmNewScreen::ShowProducts() {
 void TfmNewScreen::DotsChanged(rz::TRzSpinEdit* Dots, rz::TRzSpinEdit* Boards) {
   ShowProducts();
   if (FIsBusy) return;
-  FIsBusy = true;
+  const QScopedValueRollback busy(FIsBusy, true);
   const int step = std::max(1, int(Dots->Increment()));
   SetSpinText(Boards, SpinInt(Dots) / step);
-  FIsBusy = false;
 }
 
 // The dots of whole boards within the dot field's range, as leaving the dot field gives them.
 void TfmNewScreen::BoardsChanged(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots) {
   ShowProducts();
   if (FIsBusy) return;
-  FIsBusy = true;
+  const QScopedValueRollback busy(FIsBusy, true);
   const int step = std::max(1, int(Dots->Increment()));
   const qint64 most = std::max<qint64>(step, qint64(Dots->Max()) / step * step);
   SetSpinText(Dots, int(std::clamp<qint64>(qint64(SpinInt(Boards)) * step, step, most)));
-  FIsBusy = false;
 }
 
 // Leaving a board field shows the boards the dot field holds.
@@ -772,13 +772,21 @@ void TfmNewScreen::WriteIni() {
 }
 
 void TfmNewScreen::RzButton1Click() {
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (Refused(qint64(ScreenWidth()) * ScreenHeight() > kMaxScreenDots, LangText(QStringLiteral("显示屏编辑界面/超范围"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtDeviceNO->Text().isEmpty(), LangText(QStringLiteral("显示屏编辑界面/请输入设备编号"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtDeviceName->Text().isEmpty(), LangText(QStringLiteral("显示屏编辑界面/请输入设备名称"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(ColorIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请选择屏种类"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(!RadioButton4->Checked() && !RadioButton5->Checked(), LangText(QStringLiteral("显示屏编辑界面/请选择单元板"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtDataKind->ItemIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请选择数据极性"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtOEKind->ItemIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请选择OE极性"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(cbbScan->ItemIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请选择扫描类型"))))
     return;
   WriteIni();
@@ -813,20 +821,33 @@ void TfmNewScreen::SpeedButtonReadScreenParam1Click(QWidget* Sender) {
 
 void TfmNewScreen::SpeedButtonWriteScreenParam1Click(QWidget* Sender) {
   auto busy = StartWaitCtrl(Sender, LangText(QStringLiteral("系统参数/处理中")));
+  // lifetime: the main window keeps this modal dialog for the whole run
   if (Refused(edtDeviceNO->Text().isEmpty(), LangText(QStringLiteral("显示屏编辑界面/请输入设备编号"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtDeviceName->Text().isEmpty(), LangText(QStringLiteral("显示屏编辑界面/请输入设备名称"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(ColorIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请输入设备颜色"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(qint64(ScreenWidth()) * ScreenHeight() > kMaxScreenDots, LangText(QStringLiteral("显示屏编辑界面/超范围"))) ||
       // An unselected list would reach the card as 255.
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtDataKind->ItemIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请选择数据极性"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtOEKind->ItemIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请选择OE极性"))))
     return;
+  // lifetime: the main window keeps this modal dialog for the whole run
   TDM::Instance()->LED().SetScreenParam(
       ScreenWidth(), ScreenHeight(), TScreenColorStyle(GetDeviceColor()), TPoleKind(edtDataKind->ItemIndex()),
       TPoleKind(edtOEKind->ItemIndex()), TScanType(GetTScanType(cbbScan)), uint8_t(std::max(0, RzCbLanguage->ItemIndex())),
       std::max(0, cbbRGBType->ItemIndex()), SpinInt(RzSpinDeviceId));
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   TDMServices::Instance()->ShowInfo(LangText(QStringLiteral("显示屏编辑界面/屏参设置成功")));
-  if (!FIsNew && OnApplyToScreen) OnApplyToScreen();
+  if (!FIsNew && OnApplyToScreen) {
+    // The main window's handler redraws the screen, and may free this dialog with it.
+    const QPointer<TfmNewScreen> alive(this);
+    OnApplyToScreen();
+    if (!alive) return;
+  }
   WriteIni();
 }
 
@@ -839,6 +860,7 @@ QString ParamFileFilter() {
 void TfmNewScreen::RzBtExportClick() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   QString name = ChooseFile({TFileDialogKind::fdSave, QString(), folder, ParamFileFilter()});
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).fileName();
@@ -855,6 +877,7 @@ void TfmNewScreen::RzBtExportClick() {
 IFreeNode ChooseScreenParamFile() {
   const QString folder = AppFolders::DataPath(QStringLiteral("DevSet\\"));
   QDir().mkpath(folder);
+  // lifetime: the main window keeps this modal dialog for the whole run
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), folder, ParamFileFilter()});
   const QString path = AppFolders::ToNativeSeparators(name);
   // Only ".qv" exactly, as the export writes it.
@@ -871,6 +894,7 @@ IFreeNode ChooseScreenParamFile() {
 }
 
 void TfmNewScreen::RzBtLoadClick() {
+  // lifetime: the main window keeps this modal dialog for the whole run
   const IFreeNode root = ChooseScreenParamFile();
   if (!root) return;
   // The imported values fill the dialog; what it was opened for (a new screen or a given one) stays.

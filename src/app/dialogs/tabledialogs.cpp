@@ -280,6 +280,7 @@ void ImportSpreadsheetTable(rv::TCustomDaruZadeEdit& AEdit, const QString& AFile
     dialog.loadLanguage(AslLanguge);
     dialog.OpenFile(AFileName);
     dialog.SetColorType(AcType);
+    // lifetime: the dialog is this function's own; the editor is the panel's, which outlives the modal dialog
     const int result = AShow ? AShow(dialog) : dialog.exec();
     const int sheet = dialog.rzcbWorkList->ItemIndex();
     if (result != QDialog::Accepted || sheet < 0) return;

@@ -64,6 +64,7 @@ int RunApplication(const TRunOptions& Options) {
   TfmMain main;
   window = &main;
   main.SetShutdownWatchdog(&TShutdownWatchdog::Process());
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   main.SetWifiDialog();
   if (!dm->FLanguageLoadError.isEmpty()) dm->ShowErr(dm->FLanguageLoadError);
   if (Options.Started) Options.Started(main);

@@ -94,6 +94,7 @@ TFont FontOnScreen(TFont AFont, int AScreenType) {
 }
 
 bool AskQuestion(const QString& Text) {
+  // lifetime: returns at once: nothing is touched after
   if (const TDMServices* dm = TDMServices::Instance()) return dm->ShowQuestion(Text);
   return ShowMessage(TMsgKind::mkQuestion, QStringLiteral("Question"), Text);
 }

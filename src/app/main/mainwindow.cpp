@@ -156,22 +156,37 @@ TfmMain::TfmMain(QWidget* parent, std::shared_ptr<TMMTimerMgr> ATimerMgr)
   FFrame = new rz::TRzPanel(this);
   static_cast<rz::TRzPanel*>(FFrame)->SetBorderOuter(rz::fsNone);
   setCentralWidget(FFrame);
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   BuildMenus();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   BuildToolbar();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   BuildTree();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   BuildPages();
   BuildScreenControl();
   BuildStatusBar();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitScreenFiles();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitDialogs();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitLanguages();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitDeviceCommands();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitUDiskCommands();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitScreenParams();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitSending();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitCardCommands();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitAreaEditing();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitProgramPage();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   InitBorderLists();
   // The bar follows the tree panel's right edge and the pages' top.
   Panel1->installEventFilter(this);

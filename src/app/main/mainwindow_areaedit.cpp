@@ -322,6 +322,7 @@ void TfmMain::AreaMoveSized(TLEDElement* Element, bool Sized) {
     if (Sized) ShowInsertLength(subtitle);
     MyRichEdit1Change();
   } else if (auto* word = dynamic_cast<TLEDAnimateWord*>(Element)) {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     TfrmAnimateWord& editor = CoolWordEditor();
     Element->RefreshBitmap();
     editor.SetShowWidth(Element->Width());
@@ -497,6 +498,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
   rz::TTreeNode* selected = TreeView1->Selected();
   if (!selected || selected->Level() == 0) return;
   rz::TTreeNode* programNode = selected->Level() == 1 ? selected : selected->Parent();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (!CheckAreaCount(programNode)) return;
   const QString name = MakeUniqueName(programNode, AreaBaseName(Kind));
   TfmScreenDesign* design = DesignOf(programNode);
@@ -508,6 +510,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
   TLEDElement* element = nullptr;
   try {
     // The element goes onto the design screen of its own program.
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     if (!SameAreaID(design->ProgramID, NodeData(programNode)->GUID())) ShowProgramOnDesignScreen(programNode, false);
     {
       TLoadingScope loading(IsLoading);
@@ -520,6 +523,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
     // The stored index must name the stored size, which the page shows by the index.
     context.TextSizeIndex = std::max(0, RzComboBox1->IndexOf(QStringLiteral("16")));
     context.VoiceSizeIndex = std::max(0, RzComboBox1->IndexOf(QStringLiteral("12")));
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     if (Kind == TAreaKind::akAnimateWord) SetUpNewCoolWord(context);
     area = AddNewArea(program, Kind, id, name, context);
     bool sized = false;
@@ -532,6 +536,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
       word->SetWordBmp(fmAnimateWord->Bmp());
       word->SetAnimateSpeed(fmAnimateWord->Speed());
     }
+    // lifetime: a test hook of the main window, which lives for the whole run
     if (OnAreaAdded) OnAreaAdded();
 
     const int image = AreaNodeImage(area->NodeName());
@@ -542,6 +547,7 @@ void TfmMain::AddArea(TAreaKind Kind) {
       programNode->Expand(false);
       TreeView1->SetSelected(node);
     }
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     TreeView1Change(node);
     TreeView1->setFocus();
     element->AutoFindPosition();
@@ -664,18 +670,22 @@ void TfmMain::AddArea(TAreaKind Kind) {
           int width = room;
           qsizetype lines = 1;
           for (const QString& text : {LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字")), name})
+            // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
             for (const int size : NewCoolWordSizes())
               for (const bool wide : {true, false})
                 states.push_back([this, area, word, text, size, wide, room, &width, &lines] {
                   width = wide ? room : word->ClientWidth();
+                  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
                   const QStringList wrapped = WrapNewCoolWord(text, size, width);
                   lines = wrapped.size();
+                  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
                   LoadNewCoolWord(wrapped, size);
                   WriteAreaRichText(area, fmAnimateWord->DocumentRVF());
                 });
           FitNewArea(
               *word,
               [this, &width, &lines] {
+                // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
                 const TTxtInfo layout = CoolWordLayout(width);
                 const QSize extent = CoolWordExtent(layout);
                 return qsizetype(layout.FItems.size()) > lines ? QSize(width + 1, extent.height()) : extent;

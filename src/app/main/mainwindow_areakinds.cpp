@@ -600,6 +600,7 @@ bool TfmMain::StoreFittingFontSize(rz::TRzComboBox* Sizes, const IFreeNode& Area
   // Judged by the height the text is drawn at: the card draws a 12 in its 16-dot font.
   const int drawn = Element.LineDots() > 0 ? Element.LineDots() : StrToInt(Sizes->currentText());
   if (KindInt(Area, dockey::Height) >= drawn) return false;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
   // Back to the second size, 16, but never up: a refused 12 is drawn as a 16 would be and stays 12.
   const QScopedValueRollback<bool> loading(IsLoading, true);
@@ -613,6 +614,7 @@ void TfmMain::RzComboBox1Change() {
   IFreeNode area = SelectedArea();
   auto* element = dynamic_cast<TLEDText*>(SelectedAreaElement());
   if (!area || !element || RzComboBox1->ItemIndex() < 0) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   StoreFittingFontSize(RzComboBox1, area, *element);
   QFont font = RzMemo2->font();
   font.setPointSize(PointsOf(StrToInt(RzComboBox1->currentText())));
@@ -879,6 +881,7 @@ void TfmMain::ApplyClockFont(TFontPanel* Panel) {
   element->SetFont(FontOnScreen(Panel->Font(), element->LEDScreen()->ScreenType()));
   const int height = QFontMetrics(Panel->Font().ToQFont()).boundingRect(QStringLiteral("高")).height();
   if (height > KindInt(area, dockey::Height)) {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     TDMServices::Instance()->ShowAlert(LangText(QStringLiteral("主界面元素/字高度超过分区高度")));
     TFont font = Panel->Font();
     font.Size = 8;

@@ -158,7 +158,9 @@ void TfmMain::BuildAreaPages() {
     Handled = true;
   };
 
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   BuildSubtitlePage();
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   BuildKindPages();
   BuildImagePages();
 }
@@ -280,7 +282,9 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
   if (!Node) throw Exception(LangText(QStringLiteral("主界面元素/当前元素结点不存在")));
   if (Node->Level() != 2) throw Exception(LangText(QStringLiteral("主界面元素/当前不是元素级别")));
   FlushSubtitleRender();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushImageThresholds();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushCoolWordRebuild();
   tmrRVEChange->SetEnabled(false);
   IsLoading = true;
@@ -379,6 +383,7 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
     else
       ShowInsertLength(nullptr);
     LoadKindPage(area, element);
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     LoadImagePage(area, element);
     if (page == tbAnimateWord) LoadCoolWordPage(area, element);
     lbAnimateSpeed->setVisible(edtAnimateStyle->isEnabled());

@@ -164,6 +164,7 @@ void TfmMain::lstCustomBorder1Change() {
       StartSubtitleRender();
     }
     else
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       AreaMoveSized(element, true);
     element->BackGround().RefreshBitmap();
   }
@@ -198,6 +199,7 @@ void TfmMain::lstCustomBorderChange() {
   // and the next opening of the file will have them, and resized subtitles are laid out again.
   const auto before = OverlappingAreaPairs(program);
   design->ProgramID.clear();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   ShowProgramOnDesignScreen(node->Level() == 1 ? node : node->Parent(), false);
   // Areas the cut left on others: told now, not first at sending.
   if (const QString stacked = NewOverlapsText(program, before); !stacked.isEmpty())
@@ -206,6 +208,7 @@ void TfmMain::lstCustomBorderChange() {
 }
 
 void TfmMain::EditCustomBorder(rz::TRzComboBox* List) {
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   if (!fmCustomBorder) fmCustomBorder = new TfmCustomBorderForm(this);
   fmCustomBorder->SaveByRVE = SubtitleByReport(false);
   fmCustomBorder->SetEditWH(8, 8);

@@ -91,6 +91,7 @@ void TfmMain::RzButton3Click() {
   const auto busy = StartWaitCtrl(RzButton3, LangText(QStringLiteral("包返回信息/执行中")));
   const IFreeNode screen = ScreenDocument();
   if (!screen) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmLightSet& dialog = LightSetDialog();
   dialog.FN = screen;
   dialog.InitData();
@@ -105,6 +106,7 @@ void TfmMain::RzButton3Click() {
 
 void TfmMain::RzBitBtn2Click() {
   if (!TreeView1->Selected()) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmLightSet& dialog = LightSetDialog();
   const IFreeNode screen = ScreenDocument();
   dialog.FN = screen;
@@ -115,6 +117,7 @@ void TfmMain::RzBitBtn2Click() {
 
 void TfmMain::RzBitBtn3Click() {
   if (!TreeView1->Selected()) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmAutoPowerOff& dialog = AutoPowerOffDialog();
   const IFreeNode screen = ScreenDocument();
   dialog.FN = screen;
@@ -145,6 +148,7 @@ void TfmMain::N25Click() {
   };
   try {
     const auto busy = StartWaitCtrl(TreeView1);
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     SaveAll();
     const IFreeNode program = GetProgramXML(node);
     TLEDScreenMgr& led = dm->LED();
@@ -196,6 +200,7 @@ void TfmMain::miEditDeviceClick() {
 }
 
 void TfmMain::miN32Click() {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfrmSwitchPage& dialog = SwitchPageDialog();
   // Every opening starts at the first program, as the first one did: the program is chosen anew each time.
   dialog.RzSpinEdit1->SetIntValue(1);
@@ -210,6 +215,7 @@ void TfmMain::miN31Click() {
 
 TfrmEditDevice& TfmMain::EditDeviceDialog() {
   if (!frmEditDevice) {
+    // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
     frmEditDevice = new TfrmEditDevice(this);
     frmEditDevice->OnDeviceMenuChanged = [this] { UpdateDeviceMenu(true); };
   }

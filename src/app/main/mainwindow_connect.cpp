@@ -161,6 +161,7 @@ void TfmMain::DoSetConnect(bool) {
   // The link in use may be of another kind than the one searched, and the dialog's making sets the kind
   // saved.
   const TLEDConnectType inUse = led.ConnectType();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmDevice& dialog = DeviceDialog();
   if (led.ConnectType() == ctByCOMM && !led.COMName().isEmpty()) dialog.SetOldComm(SerialPortNumber(led.COMName()));
   dialog.Label1->setText(dm->Text(QStringLiteral("串口设置界面/正在查找")));
@@ -178,6 +179,7 @@ void TfmMain::DoSetConnect(bool) {
   const std::function<QString()> status = FDeviceStatus;
   const bool answered = FDeviceStatusIsVersion;
   dialog.FindConnect();
+  // lifetime: the main window lives for the whole run
   dialog.exec();
   FDevicesFinding = finding;
   // A search that found nothing left the card chosen before: its tick stays, and a card that answered
@@ -313,6 +315,7 @@ TfmSetWifi& TfmMain::SetWifiDialog() {
 }
 
 void TfmMain::mniWifiClick() {
+  // lifetime: the main window lives for the whole run
   if (SetWifiDialog().exec() != QDialog::Accepted) return;
   // What was saved is the connection from now on, not only from the next start. Nothing has been
   // heard from a card there yet: the version of the card left behind is no longer shown.

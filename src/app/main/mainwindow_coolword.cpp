@@ -53,6 +53,7 @@ std::unique_ptr<gif::TGIFImage> StoredWordGif(const IFreeNode& Area) {
 
 TfrmAnimateWord& TfmMain::CoolWordEditor() {
   if (fmAnimateWord) return *fmAnimateWord;
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   fmAnimateWord = new TfrmAnimateWord(tbAnimateWord);
   fmAnimateWord->Embed(tbAnimateWord);
   fmAnimateWord->RzbtnEditor->show();
@@ -70,6 +71,7 @@ TfrmAnimateWord& TfmMain::CoolWordEditor() {
 }
 
 void TfmMain::LoadCoolWordPage(const IFreeNode& Area, TLEDElement* Element) {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfrmAnimateWord& editor = CoolWordEditor();
   const auto change = std::exchange(editor.FOnWordAnimateChange, {});
   struct TReattach {
@@ -160,9 +162,11 @@ void TfmMain::FinishCoolWordRebuilds() {
 }
 
 void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfrmAnimateWord& editor = CoolWordEditor();
   // An edit of the area shown before still waiting for its rebuild is built now, at that area's size and
   // with its effect, before the new area's take their place.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   editor.FlushRebuild();
   editor.Embed(tbAnimateWord);
   editor.RzbtnEditor->show();
@@ -171,6 +175,7 @@ void TfmMain::SetUpNewCoolWord(TNewAreaContext& Context) {
   editor.SetModeIndex(0);
   // The welcome text is loaded as a document, so that no rebuild starts for the area shown before.
   QBuffer none;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   editor.LoadWordDocument(&none, true);
   editor.SetAreaKey(QString());
   LoadNewCoolWord({LangText(QStringLiteral("炫酷字编辑/欢迎使用炫酷字"))}, editor.rvs->TextStyles().Items(0)->Size);
@@ -202,7 +207,9 @@ QStringList TfmMain::WrapNewCoolWord(const QString& Text, int Size, int Width) {
   // One line fits when the word drawn of it alone keeps it one line: the drawing breaks a line only where it
   // runs out of room, be it inside a word.
   const auto fits = [&](const QString& Line) {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     LoadNewCoolWord({Line}, Size);
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     return CoolWordLayout(Width).FItems.size() <= 1;
   };
   QStringList lines;

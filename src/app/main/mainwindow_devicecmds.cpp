@@ -36,7 +36,9 @@ TfmUpdateForm& TfmMain::UpdateFormDialog() {
 void TfmMain::N28Click() {
   const IFreeNode screen = ScreenDocument();
   if (!screen) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmLightSet& dialog = LightSetDialog();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   RunDeviceDialog(dialog, [&] {
     dialog.FN = screen;
     dialog.InitData();
@@ -48,7 +50,9 @@ void TfmMain::N28Click() {
 void TfmMain::N29Click() {
   const IFreeNode screen = ScreenDocument();
   if (!screen) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmAutoPowerOff& dialog = AutoPowerOffDialog();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   RunDeviceDialog(dialog, [&] {
     dialog.FN = screen;
     dialog.InitData();

@@ -86,10 +86,12 @@ void TfmMain::N1Click() {
   rz::TTreeNode* node = nullptr;
   {
     TLoadingScope loading(IsLoading);
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     node = AttachScreen(std::move(data));
   }
   TreeView1->SetSelected(node);
   TreeView1->setFocus();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TreeView1Change(node);
   S2Click();
 }
@@ -98,15 +100,18 @@ void TfmMain::N2Click() {
   TScreenData* data = ScreenDataOf(TreeView1->Selected());
   if (!data) return;
   QDir().mkpath(DevicesDir());
+  // lifetime: the main window lives for the whole run
   QString name = ChooseFile({TFileDialogKind::fdSave, QString(), DevicesDir(), kScreenFileFilter});
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".led");
   // Another open screen's file would hold this screen while that screen, unchanged in its eyes, is never
   // written there again.
   CheckScreenFileFree(*data, AppFolders::ToNativeSeparators(name));
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushPendingEdits();
   // A copy only: the screen stays bound to its own file. The copy is offered among the recent files, as a
   // file opened is, but is no open screen to reopen at the next start.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   WriteScreenFile(data->XML(), AppFolders::ToNativeSeparators(name));
   RecordRecentFile(AppFolders::ToNativeSeparators(name), false);
 }
@@ -138,6 +143,7 @@ void TfmMain::MoveScreenFile(TScreenData& Data, const QString& NewFileName) {
   const QString old = Data.FileName();
   QDir().mkpath(QFileInfo(AppFolders::ToNativeSeparators(NewFileName)).absolutePath());
   const QByteArray written = Data.Digest();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   WriteScreenFile(Data.XML(), AppFolders::ToNativeSeparators(NewFileName));
   Data.SetFileName(NewFileName);
   // The old file of a screen opened with errors still holds what could not be read: it stays.
@@ -168,12 +174,15 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
       // An unchanged (or emptied) name is committed as a save: the screen is written to the file it has,
       // which stays where the user keeps it.
       if (S == oldName) {
+        // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
         if (SaveScreenUnlessDamaged(*data, false)) RecordRecentFile(data->FileName());
         return;
       }
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       FlushPendingEdits();
       root->SetAttribute(dockey::DeviceName, S);
       try {
+        // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
         MoveScreenFile(*data, RenamedScreenFile(*data, S));
       } catch (...) {
         root->SetAttribute(dockey::DeviceName, oldName);
@@ -183,6 +192,7 @@ void TfmMain::TreeView1Edited(rz::TTreeNode* Node, QString& S) {
       if (TfmScreenDesign* design = data->ScreenForm) {
         design->UpdateTitle(design->LEDScreen1->ActiveElement());
       }
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       RecordRecentFile(data->FileName());
       // The screen page beside the tree names the screen as the tree now does.
       if (TreeView1->Selected() == Node && PageControl1->ActivePage() == tbScreen) lbDeviceName->setText(S);
@@ -237,6 +247,7 @@ void TfmMain::LoadRecentFiles() {
     item->FileName = file;
     item->setText(file);
     item->FOnLoadLEDFile = [this](const QString& Name) {
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       if (OpenScreenFile(Name, true)) TreeView1Change(TreeView1->Selected());
     };
     N19->addAction(item);

@@ -512,8 +512,11 @@ void TfmMain::ShowImageWorkProgress(int Percent) {
 void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
   const int colorType = GetScreenType(TreeView1->Selected());
   const auto bars = [&](rz::TRzTrackBar* R, rz::TRzTrackBar* G, rz::TRzTrackBar* B) {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     SetLevel(R, IntAttr(Area, dockey::Threshold, R->Position()));
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     SetLevel(G, IntAttr(Area, dockey::ThresholdG, G->Position()));
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     SetLevel(B, IntAttr(Area, dockey::ThresholdB, B->Position()));
     G->setEnabled(ScreenKeepsThreshold(dockey::ThresholdG, colorType));
     B->setEnabled(ScreenKeepsThreshold(dockey::ThresholdB, colorType));
@@ -523,12 +526,14 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
     bars(tbQValue, tbQValueGreen, tbQValueBlue);
     Label35->setText(threshold + QString::number(tbQValue->Position()));
     Label35->adjustSize();
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     ShowPictureSource(Element->GUID(), Area, imgPreview, pnPreview);
     ShowResult(ImgPic, pnPic, pnPreview, picture->Bitmap());
   } else if (auto* gifArea = dynamic_cast<TLEDGIFAnimate*>(Element)) {
     bars(tbQValueGif, tbQValueGifGreen, tbQValueGifBlue);
     Label42->setText(threshold + QString::number(tbQValueGif->Position()));
     Label42->adjustSize();
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     ShowPictureSource(Element->GUID(), Area, imgPreviewGif, pnPreviewGif);
     ShowResult(imgShow, pnShow, pnPreviewGif, gifArea->Gif().Empty() ? QImage() : gifArea->Gif().Bitmap());
   }
@@ -549,6 +554,7 @@ void TfmMain::LoadImagePage(const IFreeNode& Area, TLEDElement* Element) {
     delay = std::clamp(IntAttr(background, dockey::StaySeconds, kMinBackgroundDelay), kMinBackgroundDelay,
                        kMaxBackgroundDelay);
   }
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   SetLevel(tbBackGround, backThreshold);
   edtBgDelay->SetValue(delay);
   edtBgAnimateType->SetItemIndex(position);
@@ -595,6 +601,7 @@ void TfmMain::ApplyStoredBackground(TLEDElement* Element, const IFreeNode& Area)
 // ---- picture ----
 
 void TfmMain::SpeedButton2Click() {
+  // lifetime: the main window lives for the whole run
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
                                    QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png")});
   if (name.isEmpty()) return;
@@ -732,6 +739,7 @@ void TfmMain::tbQValueChange() {
   rz::TTreeNode* node = TreeView1->Selected();
   const QString id = NodeGUID(node);
   if (id.isEmpty()) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (tmrPicRGBChange->Enabled() && FPicRGBGUID.compare(id, Qt::CaseInsensitive) != 0) FlushImageThresholds();
   FPicRGBGUID = id;
   RestartTimer(*tmrPicRGBChange);
@@ -804,6 +812,7 @@ void TfmMain::ReducePictureArea(const QString& GUID, QSize Room) {
 
 void TfmMain::SpeedButton3Click() {
   const QString folder = AppFolders::ResourcePath(QStringLiteral("gif"));
+  // lifetime: the main window lives for the whole run
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QDir(folder).exists() ? folder : QString(),
                                    QStringLiteral("GIF Image (*.gif)|*.gif")});
   if (name.isEmpty()) return;
@@ -882,6 +891,7 @@ void TfmMain::tbQValueGifChange() {
   rz::TTreeNode* node = TreeView1->Selected();
   const QString id = NodeGUID(node);
   if (id.isEmpty()) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (tmrGifRGBChange->Enabled() && FGifRGBGUID.compare(id, Qt::CaseInsensitive) != 0) FlushImageThresholds();
   FGifRGBGUID = id;
   RestartTimer(*tmrGifRGBChange);
@@ -947,10 +957,12 @@ void TfmMain::ReduceImageAreasOf(const IFreeNode& Root) {
       if (kind == TAreaKind::akPicture) {
         const IFreeNode shown = area->SelectSingleNode(dockey::ShowPic);
         const QString text = shown ? shown->Text() : QString();
+        // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
         ReducePictureArea(id, text.isEmpty() ? QSize() : ChildImage(Base64ToGraphic(text)).size());
       } else if (kind == TAreaKind::akGif) {
         const IFreeNode shown = area->SelectSingleNode(dockey::ShowGif);
         const QString text = shown ? shown->Text() : QString();
+        // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
         ReduceGifArea(id, text.isEmpty() ? QSize() : ChildImage(Base64ToGraphic(text)).size());
       }
     }
@@ -971,6 +983,7 @@ void TfmMain::StoreGifResult(const TImageArea& Target, TLEDGIFAnimate* Element, 
 }
 
 void TfmMain::FlushImageThresholds() {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (tmrPicRGBChange && tmrPicRGBChange->Enabled()) ApplyPictureThresholds();
   if (tmrGifRGBChange && tmrGifRGBChange->Enabled()) ApplyGifThresholds();
 }
@@ -1019,6 +1032,7 @@ void TfmMain::edtBgAnimateTypeChange() {
 }
 
 void TfmMain::SpeedButton1Click() {
+  // lifetime: the main window lives for the whole run
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), QString(),
                                    QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png")});
   if (name.isEmpty()) return;

@@ -70,11 +70,16 @@ void TfmMain::WMUserMessage(int WParam, qintptr LParam) {
 
 void TfmMain::FormCloseQuery(bool& CanClose) {
   // A screen that cannot be written would lose its edits without a word: the user decides.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   const QStringList failed = SaveAllForClose();
-  if (!failed.isEmpty() &&
-      !AskQuestion(LangText(QStringLiteral("提示框/保存失败仍关闭"), {QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'))}))) {
-    CanClose = false;
-    return;
+  if (!failed.isEmpty()) {
+    const QString question =
+        LangText(QStringLiteral("提示框/保存失败仍关闭"), {QStringLiteral("\n\n") + failed.join(QLatin1Char('\n'))});
+    // lifetime: the main window lives for the whole run
+    if (!AskQuestion(question)) {
+      CanClose = false;
+      return;
+    }
   }
   if (TDM* dm = TDM::Instance()) {
     dm->IsCancelCheckCOM = true;  // connection checks still pending give up
@@ -85,6 +90,7 @@ void TfmMain::FormCloseQuery(bool& CanClose) {
   try {
     WriteSettings();
   } catch (const std::exception& e) {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     ShowSettingsFailure(e);
   }
   CanClose = true;

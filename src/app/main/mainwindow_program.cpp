@@ -480,7 +480,9 @@ void TfmMain::ShowProgramOnDesignScreen(rz::TTreeNode* ProgramNode, bool ShowPag
   finish();
   // Pulled into the screen, or stored before the screen was made smaller: reduced again from the picture
   // as opened into the room they have, as the card gets them, instead of showing the old result in pages.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   for (const QString& id : std::as_const(stalePictures)) ReducePictureArea(id);
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   for (const QString& id : std::as_const(staleGifs)) ReduceGifArea(id);
   for (const QString& id : std::as_const(staleWords)) {
     rz::TTreeNode* node = FindAreaNode(id);

@@ -233,6 +233,7 @@ void TfmMain::LoadScreenPageSettings(const IFreeNode& Screen) {
     case TBrightnessMode::bmByTime: Choose(RadioButton3); break;
     case TBrightnessMode::bmFixed: Choose(RadioButton1); break;
   }
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   SetLevel(RzTrackBar1, std::clamp(LevelOf(Screen, dockey::FixLight, kMaxLevel), 0, kMaxLevel));
   rz::TRzCheckBox* boxes[] = {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox7};
   rz::TRzDateTimePicker* times[] = {RzDateTimePicker1, RzDateTimePicker2, RzDateTimePicker3, RzDateTimePicker6};
@@ -242,6 +243,7 @@ void TfmMain::LoadScreenPageSettings(const IFreeNode& Screen) {
     SetBox(boxes[i], TextToBoolDef(Attr(Screen, dockey::LightUse(n)), false));
     SetPickerTime(times[i], TimeOf(Screen, dockey::LightTime(n)));
     // A period not in use (255) shows the brightest level.
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     SetLevel(bars[i], std::clamp(LevelOf(Screen, dockey::LightLevel(n), kMaxLevel), 0, kMaxLevel));
   }
   SetBox(RzCheckBox4, TextToBoolDef(Attr(Screen, dockey::AutoPower), false));
@@ -257,6 +259,7 @@ void TfmMain::RzButton4Click() {
   switch (light.LightStyle) {
     case lsFixLight:
       Choose(RadioButton1);
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       SetLevel(RzTrackBar1, std::min<int>(light.LightValue, kMaxLevel));
       break;
     case lsByTime: {
@@ -278,6 +281,7 @@ void TfmMain::RzButton4Click() {
         if (levels[i] == kUnusedLevel) {
           if (data) data->XML()->SetAttribute(dockey::LightLevel(n), QString::number(kUnusedLevel));
         } else {
+          // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
           SetLevel(bars[i], std::min(levels[i], kMaxLevel));
         }
       }

@@ -28,6 +28,7 @@ int IntOf(const IFreeNode& Node, const QString& Name, int Default) {
 
 void TfmMain::InitScreenParams() {
   EditNewScreen = [this](TScreenProps& Props) {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     TfmNewScreen& dialog = NewScreenDialog();
     dialog.NewScreen(Props.DeviceName, Props.DeviceNO);
     dialog.setWindowTitle(LangText(QStringLiteral("菜单/新建显示屏")));
@@ -41,6 +42,7 @@ void TfmMain::InitScreenParams() {
 
 TfmNewScreen& TfmMain::NewScreenDialog() {
   if (!fmNewScreen) {
+    // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
     fmNewScreen = new TfmNewScreen(this);
     fmNewScreen->OnApplyToScreen = [this] { SetScreenParam(); };
   }
@@ -51,6 +53,7 @@ void TfmMain::N3Click() {
   if (!CheckScreenParamPass()) return;
   TScreenData* data = ScreenDataOf(TreeView1->Selected());
   if (!data) return;
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmNewScreen& dialog = NewScreenDialog();
   dialog.LoadScreen(data->XML());
   dialog.setWindowTitle(LangText(QStringLiteral("菜单/屏参设置")));
@@ -63,6 +66,7 @@ void TfmMain::SetScreenParam() {
 }
 
 void TfmMain::mniN32Click() {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (const IFreeNode root = ChooseScreenParamFile()) SetScreenParamFromXML(root);
 }
 
@@ -76,6 +80,7 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
   TScreenData* data = ScreenDataOf(screen);
   if (!data) return;
   // Before the design screen is emptied: its elements are what a pending edit is drawn on.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushPendingEdits();
   const IFreeNode root = data->XML();
   const int oldColours = ScreenTypeOf(root);
@@ -122,13 +127,17 @@ void TfmMain::ApplyScreenParams(const std::vector<std::pair<QString, QString>>& 
     design->LEDScreen1->SetScreenType(ScreenTypeOf(root));
   }
   screen->SetText(deviceName);
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   MoveScreenFile(*data, fileName);
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   RecordRecentFile(data->FileName());
   FillFormatCombos();
   TreeView1->setFocus();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TreeView1Change(TreeView1->Selected());
   // The card reduces pictures for the colours it has: the stored results follow, so that the design
   // screen shows what the card gets.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (ScreenTypeOf(root) != oldColours) ReduceImageAreasOf(root);
   if (!overlaps.isEmpty())
     if (const TDMServices* dm = TDMServices::Instance()) dm->ShowAlert(overlaps.join(u'\n'));

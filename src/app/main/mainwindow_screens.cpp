@@ -163,6 +163,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   } progress{large ? &OpenProgress() : nullptr};
   try {
     if (large) {
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       root = ReadLargeScreenFile(FileName, damaged);
       if (!root) {
         if (Failure) Failure->clear();
@@ -187,6 +188,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   }
   // Recorded once the file has read, not before: a file that does not open would otherwise be tried
   // again at every start, and the user is told why it did not open instead of seeing nothing happen.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   RecordRecentFile(FileName);
   QStringList loadErrors;
   for (const TDamagedArea& area : damaged) {
@@ -210,6 +212,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   TScreenData* screenData = data.get();
   if (FbIs485Net) DefaultUserID = IntAttribute(root, dockey::DeviceNO, 0);
   rz::TTreeNode* screen =
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       AttachScreen(std::move(data));
   if (progress.Progress) progress.Progress->SetCancelable(false);
   const std::vector<IFreeNode> programList = ChildElements(root);
@@ -219,6 +222,7 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   for (int p = 0; p < programs; ++p) {
     if (progress.Progress && step.hasExpired(kBuildStepMs)) {
       progress.Progress->SetPosition(kCheckedShare + (100 - kCheckedShare) * p / programs);
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       QCoreApplication::processEvents();
       step.restart();
     }
@@ -266,7 +270,9 @@ bool TfmMain::OpenScreenFile(const QString& FileName, bool ShowErrors, QString* 
   // Each damaged area once, by name, now rather than at every page or preview that would meet it.
   for (const TDamagedArea& area : damaged) {
     if (!area.Reason.isEmpty())
+      // lifetime: the main window lives for the whole run; the damaged areas are this function's own list
       ShowError(LangText(QStringLiteral("提示框/区域数据损坏"), {FileName, area.Name, area.Reason}));
+    // lifetime: the main window lives for the whole run
     if (!area.Values.empty()) ShowError(ValueProblemsText(FileName, area));
   }
   return true;
@@ -364,6 +370,7 @@ IFreeNode TfmMain::ReadLargeScreenFile(const QString& FileName, std::vector<TDam
         failure = Message.isEmpty() ? QStringLiteral("unknown error") : Message;
         finish();
       });
+  // lifetime: the main window lives for the whole run
   if (!finished) loop.exec();
   progress.OnCancel = nullptr;
   if (!failure.isEmpty()) {
@@ -376,8 +383,10 @@ IFreeNode TfmMain::ReadLargeScreenFile(const QString& FileName, std::vector<TDam
 
 void TfmMain::O2Click() {
   QDir().mkpath(DevicesDir());
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   const QString name = ChooseFile({TFileDialogKind::fdOpen, QString(), DevicesDir(), kScreenFileFilter});
   // The pages follow the opened screen at once.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (!name.isEmpty() && OpenScreenFile(name, true)) TreeView1Change(TreeView1->Selected());
 }
 
@@ -414,6 +423,7 @@ void TfmMain::WriteScreenFile(const IFreeNode& Root, const QString& FileName) {
         failure = Message.isEmpty() ? QStringLiteral("unknown error") : Message;
         finish();
       });
+  // lifetime: the main window lives for the whole run
   if (!finished) loop.exec();
   progress.hide();
   if (!failure.isEmpty()) throw EXmlError(failure);
@@ -425,7 +435,9 @@ void TfmMain::FlushPendingEdits() {
   // A typed gap goes first: it lays the subtitle out again.
   if (tmrSpace && tmrSpace->Enabled()) tmrSpaceTimer();
   FlushSubtitleRender();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushImageThresholds();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FinishCoolWordRebuilds();
   // An opened picture or a reduction still under way, the ones just flushed included, reaches its area
   // only when it comes back.
@@ -433,6 +445,7 @@ void TfmMain::FlushPendingEdits() {
 }
 
 void TfmMain::SaveScreen(TScreenData& Data) {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushPendingEdits();
   WriteScreen(Data, Data.Digest());
 }
@@ -446,11 +459,13 @@ void TfmMain::WriteScreen(TScreenData& Data, const QByteArray& Digest) {
 }
 
 bool TfmMain::SaveScreenUnlessDamaged(TScreenData& Data, bool Ask) {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushPendingEdits();
   // A screen only looked at keeps its file as it is, with the identities it had there.
   const QByteArray now = Data.Digest();
   if (!Data.ChangedSinceFile(now)) return true;
   if (!Data.LoadErrors.isEmpty()) {
+    // lifetime: the main window lives for the whole run; the box is modal, so the screen stays
     if (!Ask || !AskQuestion(LangText(QStringLiteral("提示框/屏幕文件有错误"), {Data.FileName()}))) return false;
     // The question let events run, which may have changed the document.
     SaveScreen(Data);
@@ -464,6 +479,7 @@ void TfmMain::S2Click() {
   TScreenData* data = ScreenDataOf(TreeView1->Selected());
   if (!data) return;
   // The user's screen first: a settings file that cannot be written must not keep it from its file.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   SaveScreen(*data);
   RecordRecentFile(data->FileName());
 }
@@ -485,6 +501,7 @@ void TfmMain::ShowSettingsFailure(const std::exception& Error) {
 }
 
 void TfmMain::SaveAll() {
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushPendingEdits();
   for (rz::TTreeNode* node = TreeView1->Items().GetFirstNode(); node; node = node->getNextSibling())
     if (TScreenData* data = ScreenDataOf(node)) SaveScreenUnlessDamaged(*data, false);
@@ -496,9 +513,11 @@ bool TfmMain::CloseScreen(TfmScreenDesign* Sender, rz::TTreeNode* ScreenNode) {
   // The close box of a screen used to drop its unsaved edits; they are kept as closing the program keeps
   // them. When they cannot be written the user decides, as at the program's close.
   try {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     SaveScreenUnlessDamaged(*data, true);
   } catch (const std::exception& e) {
     const QString failure = FileFailureText(data->FileName(), QString::fromUtf8(e.what()));
+    // lifetime: the main window lives for the whole run; the box is modal, so the screen stays
     if (!AskQuestion(LangText(QStringLiteral("提示框/保存失败仍关闭"), {QStringLiteral("\n\n") + failure}))) return false;
   }
   // A closed screen is not reopened at the next start.

@@ -101,6 +101,7 @@ void TfmMain::btnSendProgramClick() {
     throw;
   }
   finish();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (result == TSendResult::srNoProgram) dm->ShowAlert(LangText(QStringLiteral("主界面元素/未找到有效节目")));
   if (result == TSendResult::srSent) dm->ShowInfo(LangText(QStringLiteral("发送节目界面/发送成功")));
 }

@@ -81,6 +81,7 @@ void TfmMain::FormCreate() {
   RzToolbar1->addAction(miCustomizeToolbar);
   RzToolbar1->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(miCustomizeToolbar, &QAction::triggered, this, [this] { RzToolbar1->Customize(false); });
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   rz::InstallToolbarCustomizeDialog([](const rz::TRzToolbar&) {
     rz::TRzCustomizeCaptions captions;
     captions.SetCaption(rz::TRzCustomizeCaptions::ciTitle, LangText(QStringLiteral("工具栏/自定义工具栏")));
@@ -171,6 +172,7 @@ void TfmMain::LoadStartupScreens() {
           ini->DeleteKey(kUnCloseFile, key);
       }
     }
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     LoadRecentFiles();
     if (!TreeView1->Items().GetFirstNode()) {
       QStringList files;
@@ -181,7 +183,9 @@ void TfmMain::LoadStartupScreens() {
         if (open(file)) break;
     }
     if (!TreeView1->Items().GetFirstNode()) {
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       CreateDefaultScreenNode();
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       S2Click();
     }
   } catch (const std::exception& e) {
@@ -190,10 +194,14 @@ void TfmMain::LoadStartupScreens() {
   }
   // The window is on screen by now: one message for every file that did not open.
   if (!failed.isEmpty())
+    // lifetime: the main window lives for the whole run
     ShowError(LangText(QStringLiteral("提示框/屏幕文件无法打开"), {QStringLiteral("\n\n") + failed.join(u'\n')}));
   try {
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     ShowFirstPrograms();
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     SelectFirstItem();
+    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
     ConnectFromIni();
   } catch (const std::exception& e) {
     DebugPrint("Start-up connection:", QString::fromUtf8(e.what()));

@@ -126,6 +126,7 @@ void TfmMain::BuildSubtitlePage() {
   Label30->move(6, 134);
   edtStayTime->move(70, 130);
 
+  // lifetime: only builds: the boxes are in the handlers it connects, none of which runs here
   MyRichEdit1 = new TMyRichEdit(tbWordShowEdit);
   MyRichEdit1->setObjectName(QStringLiteral("MyRichEdit1"));
   MyRichEdit1->move(4, 4);

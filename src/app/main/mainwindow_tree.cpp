@@ -98,7 +98,9 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
   // Whatever is still waiting for its quiet time goes into its own area now: the screen page and
   // another program empty the design screen of the elements it is drawn on.
   FlushSubtitleRender();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushImageThresholds();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   FlushCoolWordRebuild();
   UpdateToolbar();
   if (!Node || !NodeData(Node)) return;
@@ -114,12 +116,14 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
       break;
     case 1:
       IsShow = true;
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       ShowProgramOnDesignScreen(Node, true);
       DeactivateArea(design);
       break;
     case 2: {
       IsShow = false;
       const TNodeData* program = NodeData(Node->Parent());
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       if (design && program && !SameID(design->ProgramID, program->GUID())) ShowProgramOnDesignScreen(Node->Parent(), false);
       // The colour lists offer what this screen lights, also when its program was shown before another
       // screen's.
@@ -128,6 +132,7 @@ void TfmMain::TreeView1Change(rz::TTreeNode* Node) {
         const int colors = root->HasAttribute(dockey::ScreenColorIndex) ? root->GetAttribute(dockey::ScreenColorIndex).toInt() : 0;
         if (colors != FAreaColorIndex) FillAreaColorLists(colors);
       }
+      // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
       LoadElementProperties(Node);
       if (design) design->WMUserMessage(1);
       break;
@@ -312,6 +317,7 @@ void TfmMain::N17Click() {
   rz::TTreeNode* node = TreeView1->Selected();
   if (!node) return;
   if (node->Level() == 1) {
+    // lifetime: the main window lives for the whole run; the box is modal, so the node stays
     if (AskQuestion(LangText(QStringLiteral("主界面元素/你确定要删除该节目"), {node->Text()}))) {
       TLoadingScope loading(IsLoading);
       TScreenData* screen = ScreenDataOf(node);
@@ -320,6 +326,7 @@ void TfmMain::N17Click() {
       if (program) screen->XML()->DeleteNode(program);
     }
   } else if (node->Level() == 2) {
+    // lifetime: the main window lives for the whole run; the box is modal, so the node stays
     if (AskQuestion(LangText(QStringLiteral("主界面元素/你确定要删除该元素"), {node->Text()}))) {
       TLoadingScope loading(IsLoading);
       const IFreeNode program = GetProgramXML(node->Parent());
@@ -372,6 +379,7 @@ void TfmMain::rztbPreviewClick() {
   if (!design) return;
   // Preview takes the areas' content as it starts (an endless scroll never looks again): what is still
   // waiting for its quiet time goes in first, as a save takes it.
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   if (!design->Preview()) FlushPendingEdits();
   design->SetPreview(!design->Preview());
   // Either way the areas went back to the page their effects start from.

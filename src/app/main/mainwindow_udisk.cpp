@@ -49,6 +49,7 @@ void TfmMain::rztbUSBClick() {
 void TfmMain::miSendAllCommandClick() {
   // Opens without a screen too: the clock and clear-screen commands need none.
   const IFreeNode screen = ScreenDocument();
+  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
   TfmSendCommand& dialog = SendCommandDialog();
   RunDeviceDialog(dialog, [&] {
     dialog.ScreenXML = screen;

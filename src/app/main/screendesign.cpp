@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "app/base/messageboxes.h"
@@ -260,18 +261,31 @@ void TfmScreenDesign::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  FClosing = true;
+  // Kept only by a close that goes through: a refused one, or one whose saving raises, leaves the window
+  // posting its clicks again.
+  FClosing = true;  // flag: cleared by the scope guard below unless the window closes
+  auto reopen = qScopeGuard([this] { FClosing = false; });
   // The question names the screen: the caption also carries the selected area's place and size.
   QString name = FScreenNode ? FScreenNode->Text() : windowTitle();
   if (const TScreenData* data = FScreenNode ? FMain->ScreenDataOf(FScreenNode) : nullptr;
       data && data->XML() && data->XML()->HasAttribute(dockey::DeviceName))
     name = data->XML()->GetAttribute(dockey::DeviceName);
+  const QPointer<TfmScreenDesign> self(this);
   const bool yes = AskQuestion(LangText(QStringLiteral("设计预览界面/关闭窗口提示"), {name}));
-  if (yes && (!OnCloseScreenEvent || OnCloseScreenEvent(this, FScreenNode))) {
+  if (!self) {
+    reopen.dismiss();
+    return;
+  }
+  const bool closed = yes && (!OnCloseScreenEvent || OnCloseScreenEvent(this, FScreenNode));
+  if (!self) {
+    reopen.dismiss();
+    return;
+  }
+  if (closed) {
+    reopen.dismiss();
     QMdiSubWindow::closeEvent(event);
     return;
   }
-  FClosing = false;
   event->ignore();
 }
 
