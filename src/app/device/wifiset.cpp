@@ -148,6 +148,9 @@ void TfmSetWifi::FormShow() {
       LbIp->setText(LangText(QStringLiteral("串口设置界面/本地IP")) + QStringLiteral(" :") + address);
   }
   chkSetIpClick();
+  // The card's address and port are laid out hidden at every showing: one refused at an earlier showing
+  // came into sight only to be mended there.
+  for (QWidget* w : std::initializer_list<QWidget*>{lblIP, edtIP, lblPort, edtPort}) w->hide();
   // The WiFi fields are in sight at every showing, as at the first: unticking them only hid them then.
   chkSetWifi->SetChecked(true);
   chkSetWifiClick();

@@ -361,7 +361,14 @@ void TfmMain::LoadElementProperties(rz::TTreeNode* Node) {
 
     const QString kind = area->NodeName();
     const bool isSubtitle = kind.compare(QStringLiteral("字幕"), Qt::CaseInsensitive) == 0;
-    if (!(isSubtitle && continuous)) ShowAreaEffect(area);
+    if (!(isSubtitle && continuous)) {
+      ShowAreaEffect(area);
+    } else {
+      // Its stored effect is the direction, no entry of the list: the list holds no choice, as in a window
+      // that showed nothing before, so that unticking gives no effect of the area shown before it.
+      FillCombosFromConfig({edtAnimateStyle}, AnimateTypesGroup(FCardModel));
+      edtAnimateStyle->SetItemIndex(-1);
+    }
     const struct {
       const char16_t* Name;
       rz::TRzTabSheet* Page;

@@ -847,6 +847,31 @@ TEST_F(AreaKinds, ContinuousMovementAndTheGap) {
   EXPECT_EQ(window->rzedtInsetLen->Text(), QStringLiteral("32"));
 }
 
+// A continuous subtitle leaves the effect list alone when it is shown; unticked, it takes the effect a
+// window that showed nothing before gives it, not the effect of the area shown just before it.
+TEST_F(AreaKinds, AContinuousSubtitleUntickedTakesNoEffectOfTheAreaShownBefore) {
+  QString effects[2];
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Click(Node(apSubtitle));
+    if (!window->rzcbContinue->Checked()) Toggle(window->rzcbContinue);
+    ASSERT_TRUE(window->rzcbContinue->Checked());
+    // The text area before it plays the last effect of the list, then the second.
+    Click(Node(apText));
+    const int count = window->edtAnimateStyle->Count();
+    ASSERT_GT(count, 3);
+    Select(window->edtAnimateStyle, window->edtAnimateStyle->Item(round == 0 ? count - 1 : 2));
+    Click(Node(apSubtitle));
+    ASSERT_TRUE(window->rzcbContinue->Checked());
+    Toggle(window->rzcbContinue);
+    ASSERT_FALSE(window->rzcbContinue->Checked());
+    effects[round] = Area(apSubtitle)->GetAttribute(dockey::AnimateStyle);
+    EXPECT_EQ(QString::number(Active()->AnimateStyle()), effects[round]);
+    EXPECT_NE(effects[round], Area(apText)->GetAttribute(dockey::AnimateStyle));
+  }
+  EXPECT_EQ(effects[0], effects[1]);
+}
+
 // The gap is stored as a share of the room the strip moves through: when that room changes, by any
 // route, the box shows the share in dots of the new room, and confirming it unchanged keeps the share.
 TEST_F(AreaKinds, TheGapShownFollowsEveryChangeOfTheSubtitlesRoom) {

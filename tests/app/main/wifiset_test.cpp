@@ -75,6 +75,43 @@ TEST_F(SetWifi, AFreshIniShowsTheDefaultsAndCancelStoresNothing) {
   EXPECT_EQ(IniBytes(), before);
 }
 
+// A refused WiFi address brings its field, laid out hidden, into sight to be mended; cancelled, the next
+// showing is laid out as the first.
+TEST_F(SetWifi, AnAddressFieldShownForARefusalIsHiddenAgainAtTheNextShowing) {
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("2"));
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("WifiIp"), QStringLiteral("1.2.3"));
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("WifiMode"), QStringLiteral("0"));
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    ASSERT_FALSE(d.edtIP->isVisible());
+    Click(d.RzBtOK);
+    EXPECT_TRUE(d.edtIP->isVisible());
+    EXPECT_TRUE(d.lblIP->isVisible());
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+  // STA mode refuses a stored port out of range, through the port field.
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("WifiMode"), QStringLiteral("1"));
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("WifiPort"), QStringLiteral("70000"));
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    for (QWidget* w : std::initializer_list<QWidget*>{d.lblIP, d.edtIP, d.lblPort, d.edtPort})
+      EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    Click(d.RzBtOK);
+    EXPECT_TRUE(d.edtPort->isVisible());
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+  test::WhenModal([&](QDialog&) {
+    TfmSetWifi& d = Dialog();
+    for (QWidget* w : std::initializer_list<QWidget*>{d.lblIP, d.edtIP, d.lblPort, d.edtPort})
+      EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_FALSE(d.edtPort->isEnabled());
+    Click(d.RzBtCancel);
+  });
+  window->mniWifi->trigger();
+}
+
 TEST_F(SetWifi, SavingTheNetworkPortConnectsThereOverUdpNextTime) {
   test::WhenModal([&](QDialog&) {
     TfmSetWifi& d = Dialog();
