@@ -897,10 +897,13 @@ void TfmNewScreen::RzBtLoadClick() {
   // lifetime: the main window keeps this modal dialog for the whole run
   const IFreeNode root = ChooseScreenParamFile();
   if (!root) return;
-  // The imported values fill the dialog; what it was opened for (a new screen or a given one) stays.
+  // The imported values fill the dialog; what it was opened for (a new screen or a given one) stays, and so
+  // does the device id, which no parameter file carries.
   const bool isNew = FIsNew;
+  const int deviceId = SpinInt(RzSpinDeviceId);
   LoadScreen(root);
   FIsNew = isNew;
+  SetSpinText(RzSpinDeviceId, deviceId);
 }
 
 }  // namespace tavrino

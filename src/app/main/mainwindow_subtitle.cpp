@@ -8,6 +8,7 @@
 
 #include "app/base/guarded.h"
 #include "app/dialogs/myrichedit.h"
+#include "app/main/mainhelpers.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
 #include "app/main/treenodedata.h"
@@ -334,9 +335,8 @@ void TfmMain::rzcbContinueClick() {
   area->SetAttribute(dockey::Continuous, BoolToText(continuous));
   area->SetAttribute(dockey::AnimateStyle, QString::number(element->AnimateStyle()));
   if (continuous) {
-    IsLoading = true;
+    TLoadingScope loading(IsLoading);
     edtStayTime->SetText(QStringLiteral("0"));
-    IsLoading = false;
   }
   StartSubtitleRender();
 }
@@ -351,10 +351,11 @@ void TfmMain::rzrbContinueToLeftClick() {
   area->SetAttribute(dockey::StaySeconds, QStringLiteral("0"));
   subtitle->SetAnimateStyle(effect);
   subtitle->SetStaySeconds(0);
-  IsLoading = true;
-  edtStayTime->SetText(QStringLiteral("0"));
-  ShowInsertLength(subtitle);
-  IsLoading = false;
+  {
+    TLoadingScope loading(IsLoading);
+    edtStayTime->SetText(QStringLiteral("0"));
+    ShowInsertLength(subtitle);
+  }
   StartSubtitleRender();
 }
 

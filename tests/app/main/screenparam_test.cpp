@@ -374,6 +374,24 @@ TEST_F(ScreenParams, AnImportedFileAppliesWholeOrNotAtAll) {
   EXPECT_TRUE(QFileInfo::exists(Devices(QStringLiteral("西门.led"))));
 }
 
+// A parameter file carries no device id: the one read from the card or typed in the dialog before the import
+// is still the one a card write then sends.
+TEST_F(ScreenParams, AnImportInTheDialogKeepsTheDeviceIdItHolds) {
+  const QString file = ParamFile(QStringLiteral("keepid.qv"));
+  int kept = -1;
+  QString name;
+  Answer({}, [&](TfmNewScreen& d) {
+    d.RzSpinDeviceId->SetText(QStringLiteral("7"));
+    NextFiles() = {file};
+    d.RzBtLoadClick();
+    name = d.edtDeviceName->Text();
+    kept = int(d.RzSpinDeviceId->GetIntValue());
+  });
+  window->N1->trigger();
+  EXPECT_EQ(name, QStringLiteral("西门"));
+  EXPECT_EQ(kept, 7);
+}
+
 // Bytes that are no parameter file are named in the chosen language, never in the XML layer's English, and
 // the screen stays as it was.
 TEST_F(ScreenParams, AFileThatIsNoParameterFileIsToldSoInTheChosenLanguage) {
