@@ -264,10 +264,13 @@ void TRzCustomShellCombo::TreeNodeSelected(TTreeNode* node) {
 void TRzCustomShellCombo::FolderChanged() {
   if (FIgnoreChanges > 0) return;
   TRaise ignore(this, FIgnoreChanges);
+  // The linked tree's or list's handlers may free the box.
+  const QPointer<TRzCustomShellCombo> alive(this);
   if (TRzCustomShellTree* tree = ShellTree())
     tree->SetSelectedFolder(FSelectedFolder.get());
   else if (TRzCustomShellList* list = ShellList())
     list->AssignFolder(FSelectedFolder.get());
+  if (!alive) return;
   FillItems();
 }
 

@@ -15,6 +15,7 @@
 
 #include "../base/focuswindow.h"
 #include "controls/shell/selectfolderform.h"
+#include "controls/shell/shellcombo.h"
 #include "controls/shell/shelldata.h"
 #include "controls/shell/shelldialogs.h"
 #include "controls/shell/shelldragdrop.h"
@@ -46,6 +47,7 @@ class ShellLifetime : public ::testing::TestWithParam<int> {
     ShellHooks().Confirm = [](const QString&) { return true; };
   }
   ~ShellLifetime() override {
+    delete Combo.data();
     delete Tree.data();
     delete List.data();
     SetShellMenuTrackHook({});
@@ -138,6 +140,7 @@ class ShellLifetime : public ::testing::TestWithParam<int> {
   test::FocusWindow Window;
   QPointer<TRzShellTree> Tree;
   QPointer<TRzCustomShellList> List;
+  QPointer<TRzCustomShellCombo> Combo;
 };
 
 // The tree's change notice, called as the view calls it for a new current node; called here outside Qt's own
@@ -275,6 +278,15 @@ const std::vector<TSite>& Sites() {
          f.Tree->Synchronize(false);
        },
        [](ShellLifetime& f) { return !f.Tree && f.List; }},
+      {"combo: the tree's OnChange frees it as the tree follows it",
+       [](ShellLifetime& f) {
+         f.MakeTree(0);
+         f.Combo = new TRzCustomShellCombo(&f.Window);
+         f.Combo->SetShellTree(f.Tree);
+         f.Tree->OnChange = [&f](QObject*, TTreeNode*) { delete f.Combo.data(); };
+         f.Combo->SelectedFolder().SetPathName(f.Path("/disk/beta"));
+       },
+       [](ShellLifetime& f) { return !f.Combo && f.Tree; }},
       {"list: OnItemContextMenu frees the list",
        [](ShellLifetime& f) {
          f.MakeList("/disk");
