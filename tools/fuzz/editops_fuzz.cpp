@@ -85,8 +85,8 @@ std::unique_ptr<TGraphic> Picture(int width, int height, QRgb color) {
 }
 
 // Text styles: 0 plain, 1 bold, 2 a link with a hover colour, 3 and 4 as a new sheet has them, 5 hidden (as
-// RTF's \v brings it; the editors do not show it; the starting documents hold some). Paragraph styles: 0 plain, 1 indented, 2 centred. Lists: 0
-// numbered "1.", 1 lettered "a)" on two levels.
+// RTF's \v brings it; the editors do not show it; the starting documents hold some). Paragraph styles: 0
+// plain, 1 indented, 2 centred. Lists: 0 numbered "1.", 1 lettered "a)" on two levels.
 constexpr int kHiddenStyle = 5;
 
 void DressStyle(TRVStyle& style) {
@@ -419,7 +419,9 @@ void CollectText(TCustomRVData& data, QString& out, bool paragraphs = false, TCu
   int tables = 0, notes = 0;
   for (int i = 0; i < count; ++i) {
     TCustomRVItemInfo* item = data.GetItem(i);
-    if (paragraphs && data.IsParaStart(i)) out += u'¶';
+    // An item after a table or a break line starts a line of its own, which RTF holds as a paragraph.
+    const bool afterFullWidth = i > 0 && data.GetItem(i - 1)->GetBoolValue(rvbpFullWidth);
+    if (paragraphs && (data.IsParaStart(i) || afterFullWidth)) out += u'¶';
     if (item->StyleNo >= 0) {
       for (const QChar ch : data.GetItemTextW(i))
         if (!ch.isSpace() && ch.unicode() >= 32) out += ch;
