@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "richtext/layout/rvdrawlines.h"
 #include "richtext/layout/rvnote.h"
 #include "richtext/style/rvstyle.h"
 
@@ -210,6 +211,7 @@ void TRVTablePrintPart::AssignSoftPageBreaksToItem(TRVDrawLineInfo* drawItem, TC
 
 TRVTablePrintInfo::TRVTablePrintInfo(TRVTableItemInfo* table) : FTable(table) {
   FHeadingRowCount = table->CanUseHeadingRowCount() ? std::min(table->HeadingRowCount(), table->RowCount()) : 0;
+  FHeadingRowsAsked = FHeadingRowCount;
 }
 
 TRVTablePrintInfo::~TRVTablePrintInfo() = default;
@@ -262,6 +264,21 @@ int TRVTablePrintInfo::HeadingRowsShown(bool firstPart) const {
   return firstPart && (FTable->PrintOptions() & rvtoContinue) ? 0 : FHeadingRowCount;
 }
 
+bool TRVTablePrintInfo::HeadingRowsLeaveRoom(int pageHeight, const TMetrics& m) const {
+  const int h = FHeadingRowCount;
+  if (h <= 0 || h >= int(Fmt.RowStarts.size())) return true;
+  const int room = pageHeight - (m.BW + m.BVS - m.CVS) - (Fmt.RowStarts[size_t(h)] - m.CBW) - m.CellExtra;
+  int need = 1;
+  for (int c = 0; c < FTable->ColCount(); ++c) {
+    const TCellPtblRVData* doc = FTable->GetCell(h, c) ? CellDoc(h, c) : nullptr;
+    if (!doc || !doc->DrawItems) continue;
+    const TRVDrawLines& d = *doc->DrawItems;
+    for (int n = 0; n < d.Count() && (n == 0 || !d[n]->FromNewLine); ++n)
+      need = std::max(need, d[n]->Top + d[n]->Height + d[n]->GetExtraSpaceBelow());
+  }
+  return room >= need;
+}
+
 int TRVTablePrintInfo::HeadingNotesPart() const { return HeadingRowsShown(true) > 0 ? 0 : 1; }
 
 TCustomPrintableRVData* TRVTablePrintInfo::CollectRowNotes(int row0, int row1,
@@ -309,6 +326,7 @@ void TRVTablePrintInfo::DecHeightByFootnotes(int& height, bool& thisPageHasFootn
 
 bool TRVTablePrintInfo::InitSplit(const TRVScreenAndDevice&, bool) {
   PartsList.clear();
+  FHeadingRowCount = FHeadingRowsAsked;
   const int rows = FTable->RowCount();
   if (rows <= FHeadingRowCount || Fmt.RowStarts.size() != size_t(rows)) return false;
   bool split = (FTable->PrintOptions() & rvtoRowsSplit) != 0;
@@ -381,6 +399,9 @@ bool TRVTablePrintInfo::SplitAt(int y, const TRVScreenAndDevice&, bool firstOnPa
     if (!PartsList.empty() && !PartsList.back()) PartsList.pop_back();
   };
   TRVTablePrintPart* prev = RealPartCount() > 0 ? RealPart(RealPartCount() - 1) : nullptr;
+  // Heading rows taller than a page would leave every later part no room for the rows under them, which then
+  // run off the bottom of each page: such rows are not repeated, they start the table as any row does.
+  if (!prev && !HeadingRowsLeaveRoom(maxHeight, m)) FHeadingRowCount = 0;
   const int first = !prev ? FHeadingRowCount
                           : prev->FRowIndices[prev->FRowIndices.size() - 2] + (prev->FRowFinished ? 1 : 0);
   if (first >= rows) {

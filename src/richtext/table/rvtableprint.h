@@ -80,7 +80,10 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
 
   TRVScreenAndDevice sad;
   TRVTableItemInfo* FTable;
+  // The heading rows repeated on the parts of this pagination: none when they leave a page no room for a line
+  // of the rows under them (FHeadingRowsAsked is what the table asks for).
   int FHeadingRowCount = 0;
+  int FHeadingRowsAsked = 0;
   TRVTableItemFormattingInfo Fmt{true};
 
   // The printed copy of the cell stored in a slot; none for a covered slot or a cell without content.
@@ -115,6 +118,9 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
   int LaidOutRowStep(int row, const TMetrics& m) const;
   // Heading rows shown on a part.
   int HeadingRowsShown(bool firstPart) const;
+  // Whether the heading rows, repeated at the top of an empty page of the given height, leave room for the first
+  // line of every cell of the first row under them.
+  bool HeadingRowsLeaveRoom(int pageHeight, const TMetrics& m) const;
   // The real part whose page takes the notes of the heading rows: the first that shows them.
   int HeadingNotesPart() const;
   // Notes of the cells of rows [row0, row1) join the list.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <map>
 #include <set>
 
@@ -812,6 +813,106 @@ TEST(TablePrint, ATableBetweenOtherLinesOfItsPageIsDrawnWhole) {
 
 // A report draws a page as soon as it is laid out: the next page, begun with the place kept for the table's next
 // part, shows none of the table until that part is cut.
+// Every line of the table's body is seen once, inside a page: the texts drawn wholly on each page.
+std::map<QString, std::vector<int>> SeenOnPages(TTableReport& r, int width, int height) {
+  std::map<QString, std::vector<int>> seen;
+  for (int p = 1; p <= r.Helper.PagesCount(); ++p) {
+    r.Fake->TextCalls.clear();
+    r.DrawPage(p, width, height);
+    for (const auto& call : r.Fake->TextCalls)
+      if (call.Y >= 0 && call.Y + r.Fake->Height() <= height) seen[call.Text].push_back(p);
+  }
+  return seen;
+}
+
+TEST(TablePrint, HeadingRowsTallerThanAPageAreNotRepeatedAndTheRowsUnderThemAreSeen) {
+  // Heading rows of 2 and 10 lines on pages of 64 px (an LED text area): repeated, they would leave no room.
+  struct TCase {
+    int HeadLines;
+    bool Continue;
+  };
+  for (const TCase c : {TCase{2, false}, TCase{4, false}, TCase{4, true}, TCase{10, false}, TCase{10, true}}) {
+    TTableReport r;
+    TRVTableItemInfo* t = r.AddTable(6, 2);
+    TTableReport::Fill(t);
+    for (int col = 0; col < 2; ++col) TTableReport::SetLines(t->Cells(0, col), QStringLiteral("head%1").arg(col), c.HeadLines);
+    t->SetHeadingRowCount(1);
+    if (c.Continue) t->SetPrintOptions(t->PrintOptions() | rvtoContinue);
+    ASSERT_LT(r.Paginate(300, 64), 50);
+    const auto seen = SeenOnPages(r, 300, 64);
+    for (int row = 1; row < 6; ++row) {
+      const auto found = seen.find(QStringLiteral("r%1c0").arg(row));
+      EXPECT_TRUE(found != seen.end() && found->second.size() == 1u)
+          << c.HeadLines << " heading lines, continue " << c.Continue << ": row " << row << " seen once on a page";
+    }
+    if (c.HeadLines == 2) {
+      EXPECT_EQ(t->RowCount(), 6);
+      EXPECT_GE(seen.count(QStringLiteral("head0_0")), 1u);
+      EXPECT_GT(seen.at(QStringLiteral("head0_0")).size(), 1u) << "two lines leave room: repeated on every page";
+    } else {
+      for (int k = 0; k < c.HeadLines; ++k)
+        EXPECT_EQ(seen.count(QStringLiteral("head0_%1").arg(k)) ? seen.at(QStringLiteral("head0_%1").arg(k)).size() : 0u,
+                  1u)
+            << c.HeadLines << " heading lines, continue " << c.Continue << ": heading line " << k << " seen once";
+    }
+  }
+}
+
+// Generated tables cut over pages (heading rows, merged cells, kept rows, page breaks, borders and spacing, best
+// heights): every line of the body is seen once, inside a page, on the page GetPageNo gives for it.
+TEST(TablePrint, GeneratedTablesShowEveryLineOnceOnThePageItsPositionIsOn) {
+  for (quint32 seed = 1; seed < 120; ++seed) {
+    QRandomGenerator rnd(seed);
+    TTableReport r;
+    const int rows = 3 + int(rnd.bounded(10)), cols = 1 + int(rnd.bounded(3));
+    r.Data().AddNL("before", 0, 0);
+    TRVTableItemInfo* t = r.AddTable(rows, cols);
+    const int heading = int(rnd.bounded(3));
+    if (rnd.bounded(3) == 0 && rows > heading + 2 && cols > 1)
+      t->MergeCells(heading + int(rnd.bounded(uint32_t(rows - heading - 1))), 0, 2, 2, true);
+    std::map<QString, std::pair<TRVTableCellData*, int>> lines;
+    for (int row = 0; row < rows; ++row)
+      for (int c = 0; c < cols; ++c) {
+        TRVTableCellData* cell = t->Cells(row, c);
+        if (!cell) continue;
+        cell->Clear();
+        const int n = 1 + int(rnd.bounded(rnd.bounded(4) == 0 ? 40 : 4));
+        for (int k = 0; k < n; ++k) {
+          const QString text = QStringLiteral("r%1c%2_%3").arg(row).arg(c).arg(k);
+          cell->AddNL(text, 0, 0);
+          if (row >= heading) lines[text] = {cell, k};
+        }
+      }
+    t->SetHeadingRowCount(heading);
+    if (rnd.bounded(2)) t->SetPrintOptions(t->PrintOptions() | rvtoContinue);
+    if (seed % 2 == 0) {
+      t->SetBorderWidth(int(rnd.bounded(4)));
+      t->SetCellBorderWidth(int(rnd.bounded(3)));
+      t->SetCellVPadding(int(rnd.bounded(5)));
+      t->SetCellVSpacing(int(rnd.bounded(5)));
+      t->SetBorderVSpacing(int(rnd.bounded(4)));
+      for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < cols; ++c)
+          if (t->Cells(row, c) && rnd.bounded(6) == 0) t->SetCellBestHeight(20 + int(rnd.bounded(150)), row, c);
+    }
+    for (int row = heading + 1; row < rows; ++row) {
+      if (rnd.bounded(6) == 0) t->Rows()[row]->FPageBreakBefore = true;
+      if (rnd.bounded(5) == 0) t->Rows()[row]->FKeepTogether = true;
+    }
+    r.Data().AddNL("after", 0, 0);
+    const int height = 120 + int(rnd.bounded(300));
+    ASSERT_LT(r.Paginate(300, height), 500) << "seed " << seed;
+    const auto seen = SeenOnPages(r, 300, height);
+    for (const auto& [text, where] : lines) {
+      const auto found = seen.find(text);
+      ASSERT_TRUE(found != seen.end() && found->second.size() == 1u)
+          << "seed " << seed << " page height " << height << ": " << text.toStdString() << " seen once on a page";
+      ASSERT_EQ(r.Helper.GetPageNo(where.first, where.second, 1), found->second.front())
+          << "seed " << seed << " page height " << height << ": " << text.toStdString();
+    }
+  }
+}
+
 TEST(TablePrint, ThePageAfterTheOneLaidOutShowsNoneOfTheTableYet) {
   TTableReport r;
   TRVTableItemInfo* t = r.AddTable(40, 2);
