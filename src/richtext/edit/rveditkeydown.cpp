@@ -3,6 +3,7 @@
 // character input that follows a key.
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPointer>
 #include <optional>
 
 #include "richtext/edit/rvedit.h"
@@ -217,7 +218,12 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
       if (selectionChanged) viewport()->update();
       return;
   }
-  if (out && OnCaretGetOut) OnCaretGetOut(this, direction);
+  if (out && OnCaretGetOut) {
+    // The handler may free the editor with its form.
+    const QPointer<TCustomDaruZadeEdit> self(this);
+    OnCaretGetOut(this, direction);
+    if (!self) return;
+  }
   if (withShift) data.EndShiftMoving();
   if (selectionChanged) {
     data.DoOnSelection(true);

@@ -1090,6 +1090,7 @@ bool TRVRTFReader::TableEvent(TRVRTFTableEventKind kind) {
   // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
   UpdateMarker();
   bool processed = true;
+  // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
   if (OnTable) OnTable(*this, kind, processed);
   AfterTableRow = kind == rvf_tbl_TableEnd || kind == rvf_tbl_TableForcedEnd || kind == rvf_tbl_RowEnd;
   FBareAfterTable = processed && (kind == rvf_tbl_TableEnd || kind == rvf_tbl_TableForcedEnd);

@@ -541,11 +541,13 @@ TRVRTFErrorCode TRVRTFReader::OutputText(TRVRTFPosition& request) {
   TRVRTFErrorCode ec = rtf_ec_OK;
   try {
     if (OnNewUnicodeText && !TextW.isEmpty()) {
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       OnNewUnicodeText(*this, TextW, Position);
     } else if (OnNewText) {
       const int font = FRTFState.CharProps.FontIndex;
       if (font >= 0 && font < FFontTable.Count())
         if (const uint8_t* table = AnsiLatinTable(FFontTable[font].Charset)) MapIntoAnsiLatin(Text, table);
+      // lifetime: the reader's handlers are its importing document's, which holds the reader till the read ends
       if (!Text.isEmpty() || Position != rtf_ts_ContinuePara) OnNewText(*this, Text, Position);
     }
   } catch (...) {

@@ -208,7 +208,12 @@ void TCustomDaruZade::mousePressEvent(QMouseEvent* event) {
       FLastDownTime.reset();
       FDblClickTime = t;
       FClicked = false;
-      if (OnDblClick) OnDblClick(this);
+      if (OnDblClick) {
+        // The handler may free the control with its form.
+        const QPointer<TCustomDaruZade> self(this);
+        OnDblClick(this);
+        if (!self) return;
+      }
       DblClickAt(p);
       shift.Double = true;
       MouseDown(Qt::LeftButton, shift, p.x(), p.y());
@@ -235,7 +240,10 @@ void TCustomDaruZade::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (event->button() == Qt::LeftButton && FClicked) {
     FClicked = false;
+    // OnClick may free the control with its form.
+    const QPointer<TCustomDaruZade> self(this);
     if (viewport()->rect().contains(p)) Click();
+    if (!self) return;
   }
   MouseUp(event->button(), ShiftOf(*event), p.x(), p.y());
 }
@@ -352,8 +360,13 @@ void TCustomDaruZade::contextMenuEvent(QContextMenuEvent* event) {
 void TCustomDaruZade::MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
   FMouseButtons = shift.Buttons;
   if (!RVData->GetInplaceEditor() && !hasFocus()) RVData->State |= rvstDoNotTab;
+  // The document's press tells handlers (of a cell opened, the caret moved), and so does OnMouseDown: any of
+  // them may free the control with its form.
+  const QPointer<TCustomDaruZade> self(this);
   RVData->MouseDown(button, shift, x, y);
+  if (!self) return;
   if (OnMouseDown) OnMouseDown(this, button, shift.Keys, x, y);
+  if (!self) return;
   if (button == Qt::LeftButton) ActivateScrollTimer(false);
 }
 
@@ -371,8 +384,9 @@ void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift
   FMouseButtons = shift.Buttons;
   if (OnMouseUp) OnMouseUp(this, button, shift.Keys, x, y);
   if (button == Qt::LeftButton) DeactivateScrollTimer();
+  const QPointer<TCustomDaruZade> alive(this);
   RVData->MouseUp(button, shift, x, y);
-  if (!FStyle) return;
+  if (!alive || !FStyle) return;
   // The handlers below may free this control or its root: nothing of them is touched once they are gone.
   QPointer<TCustomDaruZade> self(this), root(RootControl());
   root->Flags |= rvflIgnoreMouseLeave;
@@ -523,11 +537,13 @@ void TCustomDaruZade::WMDeferredEvent(const TRVMessageData& message) {
     case rvetTripleClick: TripleClick(); break;
     case rvetMouseMove: {
       const auto& m = static_cast<const TRVMouseMoveMessageData&>(message);
+      // lifetime: returns at once: the deferred event ends here
       MouseMove(TRVShiftState{m.Shift, FMouseButtons, false}, m.X, m.Y);
       break;
     }
     case rvetDragDrop: {
       const auto& m = static_cast<const TRVDNDMessageData&>(message);
+      // lifetime: returns at once: the deferred event ends here
       DragDrop(m.Obj, m.X, m.Y);
       break;
     }

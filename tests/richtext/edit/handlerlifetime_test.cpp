@@ -1,9 +1,11 @@
-// A handler the editor tells of a keystroke, a paste or a drop may free the editor (with its form): afterwards the
-// editor touches nothing freed. A row that breaks this shows under the address sanitizer.
+// A handler the editor tells of a click, a keystroke, a paste or a drop may free the editor (with its form):
+// afterwards the editor touches nothing freed. A row that breaks this shows under the address sanitizer.
 //
 // Not rows: the questions and conversions the editor asks in the middle of an edit (OnDeleting, OnCheckStickingItems,
 // OnItemTextEdit, OnStyleConversion, OnParaStyleConversion, a table's OnCellEditing, OnStyleTemplatesChange,
 // OnImportPicture), where freeing it is the caller's error by Qt's convention and the sources say so beside each call.
+// OnDblClick is guarded as well, but a double click as X11 delivers it (the second press only as a double-click event)
+// does not reach it yet.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 
 #include "richtext/base/rvstrings.h"
 #include "richtext/viewer/rvdragdrop.h"
+#include "realinput.h"
 #include "rvedithost.h"
 #include "testsupport.h"
 
@@ -164,6 +167,29 @@ const Row kRows[] = {
        files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
        f.Ed->OnChange = f.FreeOnChange();
        SendDragAndDrop(f.Ed->viewport(), files, f.Ed->PointOf(0, 6), Qt::NoModifier, Qt::CopyAction);
+       EXPECT_TRUE(f.Ed.isNull());
+     }},
+    {"ClickOnMouseDown",
+     [] {
+       Freeable f;
+       f.Ed->OnMouseDown = [&f](TCustomDaruZade*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { f.Free(); };
+       tavrino::test::x11::Click(f.Ed->viewport(), f.Ed->PointOf(0, 3));
+       EXPECT_TRUE(f.Ed.isNull());
+     }},
+    {"ClickOnClick",
+     [] {
+       Freeable f;
+       f.Ed->OnClick = [&f](TCustomDaruZade*) { f.Free(); };
+       tavrino::test::x11::Click(f.Ed->viewport(), f.Ed->PointOf(0, 3));
+       EXPECT_TRUE(f.Ed.isNull());
+     }},
+    {"KeyOnCaretGetOut",
+     [] {
+       Freeable f;
+       f.Ed->setFocus();
+       f.Ed->Caret(0, 0);
+       f.Ed->OnCaretGetOut = [&f](TCustomDaruZadeEdit*, TRVGetOutDirection) { f.Free(); };
+       tavrino::test::x11::Key(f.Ed, Qt::Key_Left);
        EXPECT_TRUE(f.Ed.isNull());
      }},
 };
