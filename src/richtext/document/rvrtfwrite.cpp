@@ -311,7 +311,10 @@ void TRTFBodyWriter::Write(int first, int firstOffs, int last, int lastOffs, boo
         // Two tables in a row would merge into one table on reading.
         if (i > first && item->StyleNo == rvsTable && FData.GetItem(i - 1)->StyleNo == rvsTable) W("\\par ");
       }
-      if (item->BR()) {
+      // A table or a break line ends its paragraph: a line break right after it starts the text after it,
+      // which RTF holds as a paragraph ("\\line" there would read as an empty paragraph before the line).
+      const bool afterFullWidth = i > first && FData.GetItem(i - 1)->GetBoolValue(rvbpFullWidth);
+      if (item->BR() && !afterFullWidth) {
         W("\\line ");
       } else {
         if (!(FData.State & rvstRTFSkipPar)) {

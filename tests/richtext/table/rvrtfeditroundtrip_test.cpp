@@ -150,5 +150,52 @@ TEST_F(RTFEditRoundTrip, LineBreaksEndingATextUndoneAndRedone) {
       }
 }
 
+// Line breaks right after a table (Shift+Enter at the end of a text or cell that ends with a table): the first
+// line starts the text after the table, which RTF holds as a paragraph; read back, no empty paragraph comes
+// before it.
+TEST_F(RTFEditRoundTrip, LineBreaksRightAfterATable) {
+  const struct {
+    bool InCell;
+    std::vector<std::pair<const char*, bool>> After;  // items after the inner table: text, line break
+    const char* Read;
+  } cases[] = {
+      {false, {{"", true}}, "¶x¶[¶n0]¶¶y"},
+      {false, {{"", true}, {"t", true}}, "¶x¶[¶n0]¶↵t¶y"},
+      {false, {{"t", true}}, "¶x¶[¶n0]¶t¶y"},
+      {true, {{"", true}, {"", true}}, "¶x¶[¶[¶n0]¶↵|¶c1]¶y"},
+      {true, {{"", true}, {"t", true}}, "¶x¶[¶[¶n0]¶↵t|¶c1]¶y"},
+  };
+  for (const auto& c : cases) {
+    ed.Data().DestroyInplaceEditor();
+    ed.Clear();
+    ed.Data().AddNL(QStringLiteral("x"), 0, 0);
+    std::unique_ptr<TRVTableItemInfo> outer;
+    TCustomRVData* d = ed.RVData.get();
+    if (c.InCell) {
+      outer = NewTable(d, 1, 2, QStringLiteral("c"));
+      d = outer->Cells(0, 0);
+      d->Clear();
+    }
+    d->AddItem(QString(), NewTable(d, 1, 1, QStringLiteral("n")));
+    for (const auto& [text, line] : c.After) {
+      d->AddNL(QString::fromUtf8(text), 0, 0);
+      if (line) d->GetItem(d->ItemCount() - 1)->ItemOptions |= rvioBR;
+    }
+    if (outer) ed.Data().AddItem(QString(), std::move(outer));
+    ed.Data().AddNL(QStringLiteral("y"), 0, 0);
+    ed.Format();
+    SCOPED_TRACE(Outline(ed.Data()).toStdString());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ed.SaveRTFToStream(out, false));
+    TEditor back;
+    QBuffer in;
+    in.setData(out.data());
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(back.LoadRTFFromStream(in));
+    EXPECT_EQ(Outline(back.Data()), QString::fromUtf8(c.Read)) << out.data().constData();
+  }
+}
+
 }  // namespace
 }  // namespace tavrino::rv::test
