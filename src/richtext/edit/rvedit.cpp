@@ -359,8 +359,9 @@ bool TCustomDaruZadeEdit::event(QEvent* event) {
 
 void TCustomDaruZadeEdit::keyReleaseEvent(QKeyEvent* event) {
   Guarded([&] {
+    QPointer<TCustomDaruZadeEdit> alive(this);
     if (!event->isAutoRepeat()) KeyUp(event->key(), event->modifiers());
-    TCustomDaruZade::keyReleaseEvent(event);
+    if (alive) TCustomDaruZade::keyReleaseEvent(event);
   });
 }
 
@@ -400,6 +401,13 @@ void TCustomDaruZadeEdit::mousePressEvent(QMouseEvent* event) {
   Guarded([&] {
     CompleteComposition();
     TCustomDaruZade::mousePressEvent(event);
+  });
+}
+
+void TCustomDaruZadeEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  Guarded([&] {
+    CompleteComposition();
+    TCustomDaruZade::mouseDoubleClickEvent(event);
   });
 }
 

@@ -492,6 +492,7 @@ class TCustomDaruZadeEdit : public TCustomDaruZade {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

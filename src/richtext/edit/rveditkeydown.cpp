@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <optional>
 
 #include "richtext/edit/rvedit.h"
@@ -89,12 +90,18 @@ bool InertKey(int key) {
 
 void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
   TRVEditRVData& data = EditData();
+  // What a key runs (a handler, a box asking about the change) may free the editor: nothing of it, its
+  // document included, is touched once it is gone.
+  QPointer<TCustomDaruZadeEdit> alive(this);
   data.PrepareForEdit();
   TCustomDaruZade::KeyDown(key, shift);
+  if (!alive) return;
   const bool withShift = Has(shift, Qt::ShiftModifier), ctrl = Has(shift, Qt::ControlModifier),
              alt = Has(shift, Qt::AltModifier);
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   if ((enter && (EditorOptions & rvoDoNotWantReturns)) || key == 0) return;
+  // A refused Shift+Enter does nothing at all, as a refused Enter: it does not even delete the selection.
+  if (enter && withShift && (EditorOptions & rvoDoNotWantShiftReturns)) return;
   if (UndoOrRedoKey(shift, key)) {
     if (withShift)
       Redo();
@@ -115,9 +122,10 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
   bool selectionChanged = false;
   if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
     if (data.SelectionExists(false, true)) {
-      if (CutKey(shift, key)) return PostCut();
+      if (CutKey(shift, key)) return PostCut();  // lifetime: the cut is only posted
       if (BeforeChange(false)) {
         data.DeleteSelection_();
+        if (!alive) return;
         // A selection that removed nothing (a paragraph end before a break) leaves no empty step for Undo.
         if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
         viewport()->update();
@@ -145,13 +153,14 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
     }
   } else {
     if (CopyKey(shift, key)) return;  // the viewer copied
-    if (CutKey(shift, key)) return PostCut();
-    if (PasteKey(shift, key)) return PostPaste();
+    if (CutKey(shift, key)) return PostCut();      // lifetime: the cut is only posted
+    if (PasteKey(shift, key)) return PostPaste();  // lifetime: the paste is only posted
     // The character that follows replaces the selection; Insert alone changes nothing.
     if (!alt && !ctrl && key != Qt::Key_Insert && !data.FPartialSelectedItem && data.SelectionExists(false, false)) {
       selectionChanged = true;
       if (!BeforeChange(false)) return;
       data.DeleteSelection_();
+      if (!alive) return;
     }
   }
 
@@ -161,16 +170,20 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
   switch (mapped) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (withShift && (EditorOptions & rvoDoNotWantShiftReturns)) return;
-      if (BeforeChange(false) && data.OnEnterPress_(withShift, false)) {
-        data.Change();
-        viewport()->update();
+      if (BeforeChange(false)) {
+        const bool changed = data.OnEnterPress_(withShift, false);
+        if (!alive) return;
+        if (changed) {
+          data.Change();
+          viewport()->update();
+        }
       }
       return;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
       const bool changed = mapped == Qt::Key_Backspace ? data.OnBackSpacePress_(ctrl, false, false)
                                                        : data.OnDeletePress_(ctrl, false);
+      if (!alive) return;
       // A refused key leaves no empty step for Undo to swallow.
       if (TRVUndoList* list = data.GetUndoList()) list->EndItem();
       // A key that changed nothing (at the document's edge, on a protected item) keeps the redo list and leaves
@@ -218,11 +231,11 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
       if (selectionChanged) viewport()->update();
       return;
   }
+  if (!alive) return;
   if (out && OnCaretGetOut) {
-    // The handler may free the editor with its form.
-    const QPointer<TCustomDaruZadeEdit> self(this);
+    // The handler may free the editor (a cell editor closes as the caret leaves it).
     OnCaretGetOut(this, direction);
-    if (!self) return;
+    if (!alive) return;
   }
   if (withShift) data.EndShiftMoving();
   if (selectionChanged) {
@@ -235,8 +248,9 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
 void TCustomDaruZadeEdit::KeyUp(int key, Qt::KeyboardModifiers) {
   if (key != Qt::Key_Control) return;
   // Hyperlinks lit by Ctrl go dark at once.
+  QPointer<TCustomDaruZadeEdit> alive(this);
   EditData().ClearJumpsInfo();
-  SimulateMouseMove();
+  if (alive) SimulateMouseMove();
 }
 
 void TCustomDaruZadeEdit::PostCut() {
@@ -258,11 +272,12 @@ void TCustomDaruZadeEdit::CutDef() {
 void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
   Guarded([&] {
     // A character that deletes the selection and takes its place is one edit: a handler raising takes both back.
+    // Shift+Tab comes as Backtab with no text: it types the tab that Tab types.
+    const QString typed =
+        event->key() == Qt::Key_Backtab && event->text().isEmpty() ? QStringLiteral("\t") : event->text();
     std::optional<TRVEditRollback> rollback;
-    if (const QString typed = event->text(); !typed.isEmpty() && typed.at(0).unicode() >= 32 &&
-                                             typed.at(0).unicode() != 127 &&
-                                             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                                             RVData->SelectionExists(false, false))
+    if (!typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127 &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && RVData->SelectionExists(false, false))
       rollback.emplace(EditData());
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (EditorOptions & rvoDoNotWantReturns)) {
@@ -276,17 +291,19 @@ void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
       event->ignore();
       return;
     }
+    // A key's handler may free the editor (the caret leaving a cell closes the cell's editor).
+    QPointer<TCustomDaruZadeEdit> alive(this);
     TCustomDaruZade::keyPressEvent(event);
+    if (!alive) return;
     // The editor wants every key, so Escape does not close the dialog that holds it; only an editor that leaves
     // Enter to the dialog leaves it Escape as well.
     if (event->key() == Qt::Key_Escape && !(EditorOptions & rvoDoNotWantReturns)) event->accept();
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
-    const QString text = event->text();
-    if (text.isEmpty()) return;
-    const char16_t first = text.at(0).unicode();
+    if (typed.isEmpty()) return;
+    const char16_t first = typed.at(0).unicode();
     // Enter, Backspace and the other control characters did their work as keys.
     if ((first < 32 && first != u'\t') || first == 127) return;
-    TypeText(text);
+    TypeText(typed);
   });
 }
 
@@ -294,22 +311,25 @@ void TCustomDaruZadeEdit::TypeText(const QString& text) {
   TRVEditRVData& data = EditData();
   if (data.State & rvstIgnoreNextChar) return;
   // Typing keeps live spelling's pending place while the gate stops it.
-  const bool hadKeyPress = (data.State & rvstKeyPress) != 0;
-  data.State |= rvstKeyPress;
   bool allowed = false;
-  try {
+  {
+    const bool hadKeyPress = (data.State & rvstKeyPress) != 0;
+    const auto restore = qScopeGuard([&data, hadKeyPress] {
+      if (!hadKeyPress) data.State &= ~TRVStates(rvstKeyPress);
+    });
+    data.State |= rvstKeyPress;
     allowed = BeforeChange(false);
-  } catch (...) {
-    if (!hadKeyPress) data.State &= ~TRVStates(rvstKeyPress);
-    throw;
   }
-  if (!hadKeyPress) data.State &= ~TRVStates(rvstKeyPress);
   if (!allowed) return;
   if (data.FPartialSelectedItem) {
     data.Beep();
     return;
   }
-  if (data.SelectionExists(false, false) && !DeleteSelection()) return;
+  if (data.SelectionExists(false, false)) {
+    QPointer<TCustomDaruZadeEdit> alive(this);
+    const bool deleted = DeleteSelection();
+    if (!alive || !deleted) return;
+  }
   if (text == QStringLiteral("\t")) {
     const TRVStyle* style = Style();
     const int spaces = style ? style->SpacesInTab : 0;

@@ -186,15 +186,19 @@ int TRVTableInplaceRVData::ReallyBuildJumpsInfo() {
 
 void TRVTableInplaceRVData::ClearJumpsInfo() {
   auto* outer = dynamic_cast<TRVEditRVData*>(Owner ? Owner->FRVData : nullptr);
-  if (!outer) return TRVEditRVData::ClearJumpsInfo();
+  if (!outer) {
+    TRVEditRVData::ClearJumpsInfo();
+    return;
+  }
   TCustomRVData* root = GetAbsoluteRootData();
   const bool used = root->GetFlags() & rvflUseJumps;
+  // lifetime: the links going dark close no cell editor, and the program hears of it only after this
   outer->ClearJumpsInfo();
   // The outer document took the root's flag with its own links: this document's lit link and caret follow.
   if (used && !(root->GetFlags() & rvflUseJumps)) {
     ClearJumps(false);
     State &= ~TRVStates(rvstDrawHover);
-    ChangeCaret(false, false, true, false);
+    ChangeCaret(false, false, true, false);  // lifetime: the caret's redrawing closes no cell editor
     Invalidate();
   }
 }
@@ -597,11 +601,13 @@ void TRVTableInplaceEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  const bool dialogEnter = EditorOptions & rvoDoNotWantReturns;
+  // lifetime: nothing of the editor is touched after (a key, such as Undo, may close it)
   TDaruZadeEdit::keyPressEvent(event);
   // A key the cell editor left unaccepted would go on to the editor under it, which would act on its own
   // document a second time; only Enter left to a dialog's default button goes on.
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!(enter && (EditorOptions & rvoDoNotWantReturns))) event->accept();
+  if (!(enter && dialogEnter)) event->accept();
 }
 
 void TRVTableInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
@@ -623,12 +629,20 @@ void TRVTableInplaceEdit::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton) {
     const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    // A quick press after the click that opened the editor is the second press of a double click.
-    if (FClickTime != 0 && event->timestamp() - FClickTime < interval)
-      RememberPress(FClickTime, event->position().toPoint());
+    const bool second = FClickTime != 0 && event->timestamp() - FClickTime < interval;
     FClickTime = 0;
+    // A quick press after the click that opened the editor is the second press of a double click, where the
+    // window system told no double click (the first press went to the control under the cell).
+    if (second) return TDaruZadeEdit::mouseDoubleClickEvent(event);
   }
   TDaruZadeEdit::mousePressEvent(event);
+}
+
+void TRVTableInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of the click that opened the editor: a double click, which the opening press no longer
+  // makes of a later press.
+  if (event->button() == Qt::LeftButton) FClickTime = 0;
+  TDaruZadeEdit::mouseDoubleClickEvent(event);
 }
 
 void TRVTableInplaceEdit::RelayMouse(const std::function<void(TCustomDaruZade& outer, QPoint at)>& send, int x,

@@ -180,6 +180,7 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   Qt::KeyboardModifiers FKeyShift;

@@ -620,12 +620,10 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
 
  protected:
   std::unique_ptr<TRVWordEnumThread> FWordEnumThread;
-  // A left press the control did not see, taken as the first press of a double click (a cell editor opened
-  // by that press).
-  void RememberPress(ulong time, const QPoint& pos) {
-    FLastDownTime = time;
-    FLastDownPos = pos;
-  }
+  // The second press of a double click: OnDblClick, the word under it, then the press marked as double. The
+  // window system delivers it as a double-click event; a cell editor opened by the first press also takes a
+  // quick plain press as one.
+  void SecondPress(const QMouseEvent& event);
   void RunFormat(bool onlyResized, bool forceFormat, bool onlyTail, bool noCaching, bool reformatting);
   // After the background's picture or placement changed.
   void DoOnBackBitmapChange();
@@ -648,9 +646,8 @@ class TCustomDaruZade : public TRVScroller, public TRVInvalidateTarget {
   std::unique_ptr<QTimer> FScrollTimer;
   bool FScrollTimerActive = false;
   int FShownCursor = crDefault;
-  // The times of the last left press and of the last double click; none between clicks.
-  std::optional<ulong> FLastDownTime, FDblClickTime;
-  QPoint FLastDownPos;
+  // The time of the last double click, until the next left press (which may be the third of a triple click).
+  std::optional<ulong> FDblClickTime;
   bool FClicked = false;
   // The buttons held as the control's own mouse events tell (a simulated move keeps a selection going).
   Qt::MouseButtons FMouseButtons;

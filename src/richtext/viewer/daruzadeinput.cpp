@@ -190,11 +190,9 @@ TRVShiftState ShiftOf(const QMouseEvent& event) { return TRVShiftState{event.mod
 void TCustomDaruZade::mousePressEvent(QMouseEvent* event) {
   FMouseButtons = event->buttons();
   const QPoint p = event->position().toPoint();
-  TRVShiftState shift = ShiftOf(*event);
   if (event->button() == Qt::LeftButton) {
-    const ulong t = event->timestamp();
     const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    if (FDblClickTime && t - *FDblClickTime < interval) {
+    if (FDblClickTime && event->timestamp() - *FDblClickTime < interval) {
       // The third press of a triple click is not a press of its own.
       FDblClickTime.reset();
       FClicked = false;
@@ -202,32 +200,40 @@ void TCustomDaruZade::mousePressEvent(QMouseEvent* event) {
       return;
     }
     FDblClickTime.reset();
-    if (FLastDownTime && t - *FLastDownTime < interval &&
-        (p - FLastDownPos).manhattanLength() <= QApplication::startDragDistance()) {
-      // The second press of a double click: OnDblClick, then the press marked as double.
-      FLastDownTime.reset();
-      FDblClickTime = t;
-      FClicked = false;
-      if (OnDblClick) {
-        // The handler may free the control with its form.
-        const QPointer<TCustomDaruZade> self(this);
-        OnDblClick(this);
-        if (!self) return;
-      }
-      DblClickAt(p);
-      shift.Double = true;
-      MouseDown(Qt::LeftButton, shift, p.x(), p.y());
-      return;
-    }
-    FLastDownTime = t;
-    FLastDownPos = p;
     FClicked = true;
   }
+  MouseDown(event->button(), ShiftOf(*event), p.x(), p.y());
+}
+
+// The window system tells the double click: its second press comes only as this event.
+void TCustomDaruZade::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton) {
+    SecondPress(*event);
+    return;
+  }
+  // Another button's second press is a press, marked as double.
+  FMouseButtons = event->buttons();
+  const QPoint p = event->position().toPoint();
+  TRVShiftState shift = ShiftOf(*event);
+  shift.Double = true;
   MouseDown(event->button(), shift, p.x(), p.y());
 }
 
-// Double clicks are told from the presses' times above, as the system told them.
-void TCustomDaruZade::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void TCustomDaruZade::SecondPress(const QMouseEvent& event) {
+  FMouseButtons = event.buttons();
+  const QPoint p = event.position().toPoint();
+  FDblClickTime = event.timestamp();
+  FClicked = false;
+  QPointer<TCustomDaruZade> alive(this);
+  if (OnDblClick) OnDblClick(this);
+  if (!alive) return;
+  DblClickAt(p);
+  if (!alive) return;
+  TRVShiftState shift = ShiftOf(event);
+  shift.Double = true;
+  MouseDown(Qt::LeftButton, shift, p.x(), p.y());
+}
 
 void TCustomDaruZade::mouseMoveEvent(QMouseEvent* event) {
   FMouseButtons = event->buttons();
@@ -240,10 +246,9 @@ void TCustomDaruZade::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (event->button() == Qt::LeftButton && FClicked) {
     FClicked = false;
-    // OnClick may free the control with its form.
-    const QPointer<TCustomDaruZade> self(this);
+    QPointer<TCustomDaruZade> alive(this);
     if (viewport()->rect().contains(p)) Click();
-    if (!self) return;
+    if (!alive) return;
   }
   MouseUp(event->button(), ShiftOf(*event), p.x(), p.y());
 }
@@ -268,6 +273,14 @@ bool TCustomDaruZade::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCustomDaruZade::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    // Shift+F10 asks for the menu as the menu key does, but X11 sends no context-menu event for it.
+    event->accept();
+    const QPoint global = QCursor::pos();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, mapFromGlobal(global), global, event->modifiers());
+    contextMenuEvent(&menu);  // lifetime: nothing of the control is touched after
+    return;
+  }
   TRVScroller::keyPressEvent(event);
   int key = event->key();
   Qt::KeyboardModifiers shift = event->modifiers();
@@ -359,14 +372,14 @@ void TCustomDaruZade::contextMenuEvent(QContextMenuEvent* event) {
 // simulated after scrolling.
 void TCustomDaruZade::MouseDown(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
   FMouseButtons = shift.Buttons;
+  // flag: kept until the focus the press brings has arrived; focusing and the next key clear it
   if (!RVData->GetInplaceEditor() && !hasFocus()) RVData->State |= rvstDoNotTab;
-  // The document's press tells handlers (of a cell opened, the caret moved), and so does OnMouseDown: any of
-  // them may free the control with its form.
-  const QPointer<TCustomDaruZade> self(this);
+  // The document's and the program's handlers may free the control.
+  QPointer<TCustomDaruZade> alive(this);
   RVData->MouseDown(button, shift, x, y);
-  if (!self) return;
+  if (!alive) return;
   if (OnMouseDown) OnMouseDown(this, button, shift.Keys, x, y);
-  if (!self) return;
+  if (!alive) return;
   if (button == Qt::LeftButton) ActivateScrollTimer(false);
 }
 
@@ -376,19 +389,22 @@ void TCustomDaruZade::MouseMove(const TRVShiftState& shift, int x, int y) {
   auto delta = [](int p, int size) { return p < -20 ? -10 : p < 0 ? -1 : p > size + 20 ? 10 : p > size ? 1 : 0; };
   VScrollDelta = delta(y, h);
   HScrollDelta = delta(x, w);
+  QPointer<TCustomDaruZade> alive(this);
   if (OnMouseMove) OnMouseMove(this, shift.Keys, x, y);
-  RVData->MouseMove(shift, x, y);
+  if (alive) RVData->MouseMove(shift, x, y);
 }
 
 void TCustomDaruZade::MouseUp(Qt::MouseButton button, const TRVShiftState& shift, int x, int y) {
   FMouseButtons = shift.Buttons;
+  // The handlers may free this control or its root: nothing of them is touched once they are gone.
+  QPointer<TCustomDaruZade> self(this);
   if (OnMouseUp) OnMouseUp(this, button, shift.Keys, x, y);
+  if (!self) return;
   if (button == Qt::LeftButton) DeactivateScrollTimer();
-  const QPointer<TCustomDaruZade> alive(this);
   RVData->MouseUp(button, shift, x, y);
-  if (!alive || !FStyle) return;
-  // The handlers below may free this control or its root: nothing of them is touched once they are gone.
-  QPointer<TCustomDaruZade> self(this), root(RootControl());
+  if (!self || !FStyle) return;
+  QPointer<TCustomDaruZade> root(RootControl());
+  // flag: the scope guard below clears it, or the menu's closing when it stays for the menu
   root->Flags |= rvflIgnoreMouseLeave;
   auto restore = qScopeGuard([root] {
     if (root) root->Flags &= ~TRVFlags(rvflIgnoreMouseLeave);
@@ -445,24 +461,25 @@ void TCustomDaruZade::KeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TCustomDaruZade::Click() {
-  if (OnClick) OnClick(this);
+  if (OnClick) OnClick(this);  // lifetime: nothing of the control is touched after
 }
 
 void TCustomDaruZade::DragOver(QObject* source, int x, int y, bool& accept) {
-  if (OnDragOver) OnDragOver(this, source, x, y, accept);
+  if (OnDragOver) OnDragOver(this, source, x, y, accept);  // lifetime: nothing of the control is touched after
 }
 
 void TCustomDaruZade::DragDrop(QObject* source, int x, int y) {
-  if (OnDragDrop) OnDragDrop(this, source, x, y);
+  if (OnDragDrop) OnDragDrop(this, source, x, y);  // lifetime: nothing of the control is touched after
 }
 
 void TCustomDaruZade::DoEndDrag(QObject* target, int x, int y) {
-  if (OnEndDrag) OnEndDrag(this, target, x, y);
+  if (OnEndDrag) OnEndDrag(this, target, x, y);  // lifetime: nothing of the control is touched after
 }
 
 void TCustomDaruZade::DblClick() {
+  QPointer<TCustomDaruZade> alive(this);
   if (OnDblClick) OnDblClick(this);
-  RVData->DblClick();
+  if (alive) RVData->DblClick();
 }
 
 void TCustomDaruZade::DblClickAt(const QPoint& p) { RVData->DblClickAt(p); }
@@ -520,6 +537,7 @@ void TCustomDaruZade::WMDeferredEvent(const TRVMessageData& message) {
       break;
     }
     case rvetJump:
+      // lifetime: nothing of the control is touched after the handler
       if (OnJump) OnJump(this, static_cast<const TRVJumpMessageData&>(message).id);
       break;
     case rvetRVMouseUp: {
@@ -537,15 +555,13 @@ void TCustomDaruZade::WMDeferredEvent(const TRVMessageData& message) {
     case rvetTripleClick: TripleClick(); break;
     case rvetMouseMove: {
       const auto& m = static_cast<const TRVMouseMoveMessageData&>(message);
-      // lifetime: returns at once: the deferred event ends here
       MouseMove(TRVShiftState{m.Shift, FMouseButtons, false}, m.X, m.Y);
-      break;
+      return;
     }
     case rvetDragDrop: {
       const auto& m = static_cast<const TRVDNDMessageData&>(message);
-      // lifetime: returns at once: the deferred event ends here
       DragDrop(m.Obj, m.X, m.Y);
-      break;
+      return;
     }
     case rvetEndDrag: {
       const auto& m = static_cast<const TRVDNDMessageData&>(message);

@@ -29,9 +29,12 @@
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "testsupport.h"
+#include "realinput.h"
 
 namespace tavrino::test {
 namespace {
+
+namespace x11 = tavrino::test::x11;
 
 QImage Filled(int w, int h, QRgb color) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -324,6 +327,30 @@ TEST_F(AnimateWordEdit, ARebuildReportsHowFarItIsAndStopsWhenAsked) {
   auto stopped = BuildWordGif(word, *CloneTxtInfo(form->AllInfo()), IntToGifMode(14), 64, 32,
                               [](int) { return false; });
   EXPECT_LT(stopped->Images().Count(), 70);
+}
+
+// Shift+Tab, which X11 sends as Backtab with no text, types in the cool word what Tab types, also in place of
+// a selection.
+TEST_F(AnimateWordEdit, ShiftTabTypesWhatTabTypesAlsoInPlaceOfTheSelection) {
+  QString afterTab;
+  for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    SCOPED_TRACE(keys ? "Shift+Tab" : "Tab");
+    form->Rve->Clear();
+    form->Rve->Format();
+    Type(QStringLiteral("ab"));
+    form->Rve->SetSelectionBounds(0, 2, 0, 3);
+    ASSERT_EQ(form->Rve->GetSelTextW(), "b");
+    x11::Key(form->Rve, Qt::Key_Tab, keys);
+    QString text;
+    for (int i = 0; i < form->Rve->ItemCount(); ++i)
+      text += form->Rve->GetItemStyle(i) == rv::rvsTab ? QStringLiteral("[T]") : form->Rve->GetItemTextW(i);
+    EXPECT_FALSE(text.contains(QLatin1Char('b'))) << text.toStdString();
+    EXPECT_NE(text, "a") << "something was typed";
+    if (!keys)
+      afterTab = text;
+    else
+      EXPECT_EQ(text, afterTab);
+  }
 }
 
 }  // namespace

@@ -39,9 +39,12 @@
 #include "richtext/table/rvtablegrid.h"
 #include "richtext/viewer/rvrvdata.h"
 #include "testsupport.h"
+#include "realinput.h"
 
 namespace tavrino::test {
 namespace {
+
+namespace x11 = tavrino::test::x11;
 
 class MyRichEditTest : public ::testing::Test {
  protected:
@@ -1150,6 +1153,40 @@ TEST(TableDialogs, TheImportOffersColoursByTypeAndCopiesAtMostTheUsedCells) {
   EXPECT_EQ(table->Cells(3, 0)->GetItemText(0), QString());
   EXPECT_EQ(table->Cells(0, 0)->BestWidth(), 96);
   EXPECT_EQ(*quits, 1);
+}
+
+// Shift+Tab, which X11 sends as Backtab with no text, types in the panel what Tab types, also in place of a
+// selection, in the text and in an open table cell, where it goes back a cell as Tab goes on.
+TEST_F(MyRichEditTest, ShiftTabTypesWhatTabTypesAndGoesBackACellInATable) {
+  QByteArray afterTab;
+  for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    SCOPED_TRACE(keys ? "Shift+Tab" : "Tab");
+    Panel.rve->Clear();
+    Panel.rve->Format();
+    Type("alpha beta");
+    Select(6, 10);
+    ASSERT_EQ(Panel.rve->GetSelTextW(), "beta");
+    x11::Key(Panel.rve, Qt::Key_Tab, keys);
+    EXPECT_FALSE(Panel.rve->GetItemTextW(0).contains("beta"));
+    if (!keys)
+      afterTab = Rvf();
+    else
+      EXPECT_TRUE(Same(Rvf(), afterTab)) << "as Tab";
+  }
+  ASSERT_TRUE(Panel.rve->ItemCount() > 1 || Panel.rve->GetItemTextW(0) != "alpha ") << "something was typed";
+  Panel.rve->Clear();
+  Panel.rve->Format();
+  Panel.rve->InsertItem(QString(), std::make_unique<rv::TRVTableItemInfo>(1, 2, Panel.rve->RVData.get()));
+  auto* table = dynamic_cast<rv::TRVTableItemInfo*>(Panel.rve->GetItem(Panel.rve->ItemCount() - 1));
+  ASSERT_NE(table, nullptr);
+  table->EditCell(0, 1);
+  int row = -1, col = -1;
+  QWidget* cell = table->GetEditedCell(row, col);
+  ASSERT_NE(cell, nullptr);
+  x11::Key(cell, Qt::Key_Tab, Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  ASSERT_NE(table->GetEditedCell(row, col), nullptr);
+  EXPECT_EQ(col, 0) << "back a cell";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <QTextBlock>
 
 #include "../base/focuswindow.h"
-#include "../base/virtualx11.h"
+#include "virtualx11.h"
 #include "../base/widgetimage.h"
 #include "controls/base/beep.h"
 #include "controls/base/controlerrors.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "../base/focuswindow.h"
-#include "../base/virtualx11.h"
+#include "virtualx11.h"
 #include "controls/widgets/combobox.h"
 #include "controls/widgets/edit.h"
 #include "controls/widgets/memo.h"

@@ -6,11 +6,14 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
+#include "realinput.h"
 #include "rvedithost.h"
 #include "richtext/document/rvtextitem.h"
 
 namespace tavrino::rv::test {
 namespace {
+
+namespace x11 = tavrino::test::x11;
 
 // Records the cut and paste requests the keys make.
 class TRecordingEditor : public TEditor {
@@ -32,8 +35,9 @@ class RVKeyDown : public ::testing::Test {
   void SetUp() override {
     ed.OnCaretGetOut = [this](TCustomDaruZadeEdit*, TRVGetOutDirection d) { GetOuts.push_back(d); };
   }
+  // As X11 delivers it: Shift+Tab as Backtab with no text, Ctrl+letter with its control character.
   void Key(Qt::Key key, Qt::KeyboardModifiers keys = {}) {
-    QTest::keyClick(&ed, key, keys);
+    x11::Key(&ed, key, keys);
     QCoreApplication::processEvents();
   }
   void Lines() {
@@ -53,7 +57,7 @@ TEST_F(RVKeyDown, UndoAndRedoShortcutsAndTheRedoList) {
   Lines();
   ed.Caret(0, 6);
   const QByteArray before = ed.SaveRVF();
-  QTest::keyClicks(&ed, "x");
+  x11::Type(&ed, "x");
   const QByteArray after = ed.SaveRVF();
   ASSERT_NE(after, before);
   Key(Qt::Key_Z, Qt::ControlModifier);
@@ -69,7 +73,7 @@ TEST_F(RVKeyDown, UndoAndRedoShortcutsAndTheRedoList) {
   EXPECT_FALSE(data.RedoList->Empty());
   Key(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_EQ(ed.SaveRVF(), before) << "Ctrl+Alt+Z is no shortcut";
-  QTest::keyClicks(&ed, "q");
+  x11::Type(&ed, "q");
   EXPECT_TRUE(data.RedoList->Empty());
 }
 
@@ -102,7 +106,7 @@ TEST_F(RVKeyDown, WhatEachKeyDoesToASelection) {
     editor.Format();
     editor.Select(0, 2, 0, 5);
     const QByteArray before = editor.SaveRVF();
-    QTest::keyClick(&editor, c.key, c.modifiers);
+    x11::Key(&editor, c.key, c.modifiers);
     QCoreApplication::processEvents();
     EXPECT_EQ(editor.Cuts, c.cuts);
     EXPECT_EQ(editor.Pastes, c.pastes);
@@ -115,7 +119,7 @@ TEST_F(RVKeyDown, WhatEachKeyDoesToASelection) {
   editor.Data().AddNL("abcdef", 0, 0);
   editor.Format();
   editor.Select(0, 2, 0, 5);
-  QTest::keyClick(&editor, Qt::Key_B);
+  x11::Key(&editor, Qt::Key_B);
   EXPECT_EQ(editor.Data().GetItemTextW(0), "abef");
 }
 
@@ -152,6 +156,46 @@ TEST_F(RVKeyDown, TabTypesSpacesOrATabItemAndCtrlTabATab) {
   Key(Qt::Key_Tab, Qt::ControlModifier);
   // Ctrl+Tab types the tab character, whatever SpacesInTab says for Tab... through the same input.
   EXPECT_GE(ed.ItemCount(), 3);
+}
+
+// Shift+Tab types what Tab types, a tab item or SpacesInTab spaces, also in place of a selection: X11 sends it as
+// Backtab with no text, which once deleted the selection and typed nothing. It leaves the document and the undo
+// steps as Tab does.
+TEST_F(RVKeyDown, ShiftTabTypesWhatTabTypesAlsoOverASelection) {
+  for (const int spaces : {4, 0}) {
+    for (const bool selected : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("SpacesInTab %1%2").arg(spaces).arg(selected ? ", over a selection" : "").toStdString());
+      struct Result {
+        QString text;
+        QByteArray rvf;
+        int steps = 0;
+      };
+      auto press = [&](Qt::KeyboardModifiers keys) {
+        ed.Clear();
+        ed.ClearUndo();
+        data.AddNL("abcd", 0, 0);
+        ed.Format();
+        ed.StyleSheet->SpacesInTab = spaces;
+        if (selected)
+          ed.SetSelectionBounds(0, 2, 0, 4);
+        else
+          ed.Caret(0, 2);
+        Key(Qt::Key_Tab, keys);
+        Result r;
+        for (int i = 0; i < ed.ItemCount(); ++i)
+          r.text += data.GetItem(i)->StyleNo == rvsTab ? QStringLiteral("<tab>") : data.GetItemTextW(i);
+        r.rvf = ed.SaveRVF();
+        r.steps = data.UndoList->Count();
+        return r;
+      };
+      const Result tab = press({}), backtab = press(Qt::ShiftModifier);
+      const QString kept = selected ? QStringLiteral("d") : QStringLiteral("bcd");
+      EXPECT_EQ(backtab.text, QStringLiteral("a") + (spaces ? QStringLiteral("    ") : QStringLiteral("<tab>")) + kept)
+          << ed.Dump().toStdString();
+      EXPECT_EQ(backtab.rvf, tab.rvf);
+      EXPECT_EQ(backtab.steps, tab.steps);
+    }
+  }
 }
 
 // An editor that wants tabs or every key keeps Tab and Ctrl+Tab from the shortcuts of the controls around it
@@ -191,17 +235,32 @@ TEST_F(RVKeyDown, AnEditorThatWantsTabsKeepsCtrlTabFromTheShortcutsAroundIt) {
   ed.setParent(nullptr);
 }
 
+// A refused Shift+Enter (from the main keyboard or the keypad) does nothing at all: over a selection it keeps the
+// selection and its text, as a refused Enter does. Enter and keypad Enter still break the paragraph.
 TEST_F(RVKeyDown, ShiftEnterStopsOnlyShiftEnter) {
-  data.AddNL("abcd", 0, 0);
-  ed.Format();
-  ed.EditorOptions |= rvoDoNotWantShiftReturns;
-  ed.Caret(0, 3);
-  const QByteArray before = ed.SaveRVF();
-  Key(Qt::Key_Return, Qt::ShiftModifier);
-  EXPECT_EQ(ed.SaveRVF(), before);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(ed.ItemCount(), 2);
-  EXPECT_TRUE(data.IsParaStart(1));
+  for (const Qt::KeyboardModifiers pad : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+    for (const bool selected : {false, true}) {
+      SCOPED_TRACE(std::string(pad ? "keypad" : "main") + (selected ? " over a selection" : " at the caret"));
+      ed.Clear();
+      data.AddNL("abcd", 0, 0);
+      ed.Format();
+      ed.EditorOptions |= rvoDoNotWantShiftReturns;
+      if (selected)
+        ed.SetSelectionBounds(0, 2, 0, 4);
+      else
+        ed.Caret(0, 3);
+      const QByteArray before = ed.SaveRVF();
+      Key(Qt::Key_Enter, Qt::ShiftModifier | pad);
+      Key(Qt::Key_Return, Qt::ShiftModifier);
+      EXPECT_EQ(ed.SaveRVF(), before);
+      EXPECT_EQ(ed.GetSelTextW(), selected ? "bc" : "");
+      Key(pad ? Qt::Key_Enter : Qt::Key_Return, pad);
+      ASSERT_EQ(ed.ItemCount(), 2) << ed.Dump().toStdString();
+      EXPECT_TRUE(data.IsParaStart(1));
+      EXPECT_EQ(data.GetItemTextW(0) + "|" + data.GetItemTextW(1), selected ? "a|d" : "ab|cd");
+      ed.EditorOptions &= ~TRVEditorOptions(rvoDoNotWantShiftReturns);
+    }
+  }
 }
 
 TEST_F(RVKeyDown, EnterIsLeftToTheDialogWithoutReturns) {
@@ -235,7 +294,7 @@ TEST(RVKeyDownInDialog, EscapeLeavesTheDialogOpenUnlessTheEditorLeavesItEnter) {
     dialog.show();
     ed->show();
     ed->setFocus();
-    QTest::keyClick(ed, Qt::Key_Escape);
+    x11::Key(ed, Qt::Key_Escape);
     EXPECT_EQ(dialog.isVisible(), !leavesEnter);
     dialog.hide();
   }

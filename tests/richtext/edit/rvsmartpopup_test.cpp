@@ -11,11 +11,14 @@
 #include "richtext/base/rvbitmap.h"
 #include "richtext/viewer/rvpopup.h"
 #include "richtext/viewer/rvrvdata.h"
+#include "realinput.h"
 #include "rvedithost.h"
 #include "testsupport.h"
 
 namespace tavrino::rv::test {
 namespace {
+
+namespace x11 = tavrino::test::x11;
 
 TRVSmartPopupButton* ShownButton(TCustomDaruZade& control) {
   return static_cast<TDaruZadeRVData*>(control.RVData.get())->FSmartPopupButton;
@@ -422,17 +425,13 @@ TEST(SmartPopup, TheMouseOverTheButtonStaysOnTheButton) {
   };
   const QPoint at(5, 5);
   const Case cases[] = {
-      {"click", [&](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, at); }, 1},
-      // As a window delivers it: a click, then a press followed by the double-click event, then the release.
-      {"double click",
-       [&](QWidget* b) {
-         QTest::mouseClick(b, Qt::LeftButton, {}, at);
-         QTest::mousePress(b, Qt::LeftButton, {}, at);
-         QTest::mouseDClick(b, Qt::LeftButton, {}, at);
-         QTest::mouseRelease(b, Qt::LeftButton, {}, at);
-       },
-       1},
-      {"right click", [&](QWidget* b) { QTest::mouseClick(b, Qt::RightButton, {}, at); }, 0},
+      {"click", [&](QWidget* b) { x11::Click(b, at); }, 1},
+      // As X11 delivers it: a click, then the second press only as the double-click event, then its release.
+      {"double click", [&](QWidget* b) { x11::DoubleClick(b, at); }, 1},
+      // The third press of a triple click is a press again.
+      {"triple click", [&](QWidget* b) { x11::TripleClick(b, at); }, 2},
+      // Its context-menu event comes between the press and the release; the editor's menu opens on no button.
+      {"right click", [&](QWidget* b) { x11::RightClick(b, at); }, 0},
       {"move", [&](QWidget* b) { QTest::mouseMove(b, at); }, 0},
   };
   for (const Case& c : cases) {

@@ -13,10 +13,13 @@
 #include "richtext/base/rvtext.h"
 #include "richtext/document/rvlabelitem.h"
 #include "richtext/table/rvtinplace.h"
+#include "realinput.h"
 #include "rvtableedithost.h"
 
 namespace tavrino::rv::test {
 namespace {
+
+namespace x11 = tavrino::test::x11;
 
 // A document saved as a file under test-output, for the loads that read a file.
 QString SavedAsFile(const QString& name, const QByteArray& bytes) {
@@ -274,6 +277,44 @@ TEST_F(RVTableInplace, AQuickSecondClickSelectsTheWordAndAThirdTheLine) {
   Press(cell->viewport(), at, 200000 + interval + 1);
   Settle();
   EXPECT_FALSE(cd.SelectionExists(false, false)) << "a slow click is a click";
+}
+
+// As X11 delivers them: the first press opens the editor on the cell, its release goes to the control that took
+// the press, the second press comes to the editor only as the double-click event, and a third press follows.
+// The double click selects the word, the third click the line; each once.
+TEST_F(RVTableInplace, AClickThatOpensTheCellAndTheDoubleClickEventSelectTheWordAndAThirdClickTheLine) {
+  TRVTableItemInfo* t = Insert(1, 1, false, [](TRVTableItemInfo& table) {
+    SetCellText(table.GetCell(0, 0), QStringLiteral("abc def"));
+  });
+  ed.Format();
+  // Where "abc" stands in the outer editor: as in the cell's editor, which shows the cell as it lies.
+  t->EditCell(0, 0);
+  ASSERT_NE(Editor(t), nullptr);
+  const QPoint outer = ed.viewport()->mapFromGlobal(
+      Editor(t)->viewport()->mapToGlobal(QPoint(Editor(t)->LeftMargin + 8 + 4, Editor(t)->TopMargin + 4)));
+  CloseEditor();
+  ASSERT_EQ(Editor(t), nullptr);
+  QStringList heard;
+  ed.OnDblClick = [&](TCustomDaruZade*) { heard << "double"; };
+  ed.OnRVDblClick = [&](TCustomDaruZade*, const TRVRawByteString& word, int) {
+    heard << "word " + RawUnicodeToString(word);
+  };
+  x11::Press(ed.viewport(), outer);
+  TRVTableInplaceEdit* cell = Editor(t);
+  ASSERT_NE(cell, nullptr) << "the press opened the cell";
+  x11::Release(ed.viewport(), outer);
+  const QPoint at = cell->viewport()->mapFromGlobal(ed.viewport()->mapToGlobal(outer));
+  tavrino::test::x11::detail::Mouse(cell->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {},
+                                    at);
+  x11::Release(cell->viewport(), at);
+  Settle();
+  ASSERT_EQ(Editor(t), cell);
+  EXPECT_EQ(cell->GetSelTextW(), "abc");
+  EXPECT_EQ(heard, (QStringList{"double", "word abc"})) << "once each";
+  x11::Click(cell->viewport(), at);
+  Settle();
+  ASSERT_EQ(Editor(t), cell);
+  EXPECT_EQ(cell->GetSelTextW(), "abc def") << "the triple click reached the root and came back to the cell";
 }
 
 TEST_F(RVTableInplace, UndoInAFreshCellEditorUndoesTheMainEditorsStep) {
@@ -1016,11 +1057,7 @@ TEST_F(RVTableInplace, TheCellEditorsMouseReachesTheProgramAsTheOuterEditors) {
     std::vector<THeard> expected;
   } cases[] = {
       {"a click", [&] { Press(cell->viewport(), at, time += 10000); }, {down, click, up}},
-      {"a double click on a word",
-       [&] {
-         Press(cell->viewport(), at, time += 10000);
-         Press(cell->viewport(), at, time += 20);
-       },
+      {"a double click on a word", [&] { x11::DoubleClick(cell->viewport(), at); },
        {down, click, up, {"RVDblClick abc", &ed, 0, {}}, down, up}},
       {"a move",
        [&] {
@@ -1090,8 +1127,7 @@ TEST_F(RVTableInplace, TheCellEditorReadsAndSelectsWordsAsTheOuterEditorDoes) {
   EXPECT_EQ(cell->RVFParaStylesReadMode, rvf_sInsertMap);
   // A double click takes the word as the outer editor's delimiters cut it.
   const QPoint at(cell->LeftMargin + 4, cell->TopMargin + 4);
-  Press(cell->viewport(), at, 100000);
-  Press(cell->viewport(), at, 100020);
+  x11::DoubleClick(cell->viewport(), at);
   Settle();
   EXPECT_EQ(cell->GetSelTextW(), "ab-cd");
   // Its RTF reading settings and document parameters are the outer editor's.

@@ -25,11 +25,13 @@
 #include "richtext/style/rvfontinfo.h"
 #include "richtext/style/rvstyle.h"
 #include "richtext/viewer/rvrvdata.h"
+#include "realinput.h"
 #include "rvviewerhost.h"
 #include "testsupport.h"
 
 using namespace tavrino::rv;
 using tavrino::test::OutputPath;
+namespace x11 = tavrino::test::x11;
 
 namespace {
 
@@ -60,6 +62,17 @@ struct TMouseViewer : TViewer {
   void ClickAt(QPoint p, ulong after = 1000, Qt::KeyboardModifiers keys = {}) {
     Press(p, Qt::LeftButton, keys, after);
     Release(p, Qt::LeftButton, keys);
+  }
+  // The second press of a double click, as X11 delivers it: only the double-click event.
+  void SecondPress(QPoint p, ulong after = 50) {
+    Now += after;
+    Send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+  }
+  // A double click as X11 delivers it: press, release, double-click event, release.
+  void DoubleClickAt(QPoint p, ulong after = 1000) {
+    ClickAt(p, after);
+    SecondPress(p);
+    Release(p);
   }
   // Client point of the character `ch` (0-based) of draw item n, in its middle.
   QPoint At(int drawItemNo, int ch) {
@@ -300,17 +313,14 @@ TEST(ViewerClicks, DoubleOnASpaceIsAnEmptySelectionTripleThePargraph) {
   v.Format();
   std::vector<QByteArray> words;
   v.OnRVDblClick = [&](TCustomDaruZade*, const TRVRawByteString& w, int) { words.push_back(w); };
-  v.ClickAt(v.At(0, 5));
-  v.ClickAt(v.At(0, 5), 100);
+  x11::DoubleClick(v.viewport(), v.At(0, 5));
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 5, 0, 8})) << "two";
   v.ClickAt(v.At(0, 3));
-  v.Press(v.At(0, 3), Qt::LeftButton, {}, 100);
+  v.SecondPress(v.At(0, 3));
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 4, 0, 4})) << "the space";
   v.Release(v.At(0, 3));
   EXPECT_FALSE(v.SelectionExists()) << "the viewer keeps no empty selection";
-  v.ClickAt(v.At(0, 5));
-  v.ClickAt(v.At(0, 5), 100);
-  v.ClickAt(v.At(0, 5), 100);
+  x11::TripleClick(v.viewport(), v.At(0, 5));
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(v.Selection(), (TMouseViewer::Sel{0, 1, 0, 14})) << "the paragraph";
   ASSERT_EQ(words.size(), 3u);
@@ -328,8 +338,7 @@ TEST(ViewerClicks, ThreeQuickClicksAreClickDoubleAndTripleThenAPressIsOrdinary) 
   v.OnDblClick = [&](TCustomDaruZade*) { events << "double"; };
   v.OnMouseDown = [&](TCustomDaruZade*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { events << "down"; };
   const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-  v.ClickAt(v.At(0, 5));
-  v.ClickAt(v.At(0, 5), 50);
+  v.DoubleClickAt(v.At(0, 5));
   v.ClickAt(v.At(0, 5), 50);
   EXPECT_EQ(events, (QStringList{"down", "click", "double", "down"})) << "the third press is not seen";
   QCoreApplication::sendPostedEvents();
@@ -340,7 +349,7 @@ TEST(ViewerClicks, ThreeQuickClicksAreClickDoubleAndTripleThenAPressIsOrdinary) 
   v.Release(v.At(1, 1));
   EXPECT_EQ(events, (QStringList{"down", "click"}));
   // After a double click, a press later than the interval is ordinary too.
-  v.ClickAt(v.At(1, 1), 50);
+  v.DoubleClickAt(v.At(1, 1));
   events.clear();
   v.ClickAt(v.At(1, 1), ulong(interval) + 1);
   EXPECT_EQ(events, (QStringList{"down", "click"}));
@@ -630,7 +639,8 @@ TEST(ViewerInput, TheFocusArrivingByTabGoesToTheFirstOrLastLink) {
 }
 
 // The right button and the menu key (or Shift+F10) both ask the notification first: the mouse with its point,
-// the keyboard with none.
+// the keyboard with none. Each asks once and opens one menu, though X11 sends the right click's context-menu
+// event between its press and release, the menu key's before its key press, and none for Shift+F10.
 TEST(ViewerInput, TheRightButtonAndTheMenuKeyOpenTheMenuUnlessTheNotificationHandlesIt) {
   struct Case {
     const char* name;
@@ -638,18 +648,10 @@ TEST(ViewerInput, TheRightButtonAndTheMenuKeyOpenTheMenuUnlessTheNotificationHan
     QPoint point;
   };
   const Case cases[] = {
-      {"right button",
-       [](TMouseViewer& v) {
-         v.Press(QPoint(20, 10), Qt::RightButton);
-         v.Release(QPoint(20, 10), Qt::RightButton);
-       },
-       QPoint(20, 10)},
-      {"menu key",
-       [](TMouseViewer& v) {
-         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), v.mapToGlobal(QPoint(0, 0)));
-         QCoreApplication::sendEvent(&v, &key);
-       },
-       QPoint(-1, -1)},
+      {"right button", [](TMouseViewer& v) { x11::RightClick(v.viewport(), QPoint(20, 10)); }, QPoint(20, 10)},
+      {"menu key", [](TMouseViewer& v) { x11::MenuKey(&v); }, QPoint(-1, -1)},
+      // X11 sends Shift+F10 as the key alone, no context-menu event.
+      {"Shift+F10", [](TMouseViewer& v) { x11::Key(&v, Qt::Key_F10, Qt::ShiftModifier); }, QPoint(-1, -1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -658,19 +660,26 @@ TEST(ViewerInput, TheRightButtonAndTheMenuKeyOpenTheMenuUnlessTheNotificationHan
     v.Format();
     QMenu menu;
     v.PopupMenu = &menu;
+    int shown = 0;
+    QObject::connect(&menu, &QMenu::aboutToShow, [&] { ++shown; });
     QPoint notified(-7, -7);
+    int notifications = 0;
     bool handle = true;
     v.OnContextPopup = [&](TCustomDaruZade*, QPoint p, bool& handled) {
       notified = p;
+      ++notifications;
       handled = handle;
     };
     c.ask(v);
     EXPECT_EQ(notified, c.point);
+    EXPECT_EQ(notifications, 1);
     EXPECT_FALSE(menu.isVisible());
     EXPECT_FALSE(v.Flags & rvflIgnoreMouseLeave);
     handle = false;
     c.ask(v);
+    EXPECT_EQ(notifications, 2);
     EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(shown, 1) << "one menu";
     menu.hide();
   }
 }
