@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "../table/rvtableedithost.h"
+#include "rvtableedithost.h"
 #include "richtext/base/rvstrings.h"
 #include "richtext/viewer/rvrvdata.h"
 #include "virtualx11.h"
