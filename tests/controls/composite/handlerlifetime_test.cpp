@@ -72,6 +72,22 @@ void InMenu(std::function<void(QMenu*)> action) {
   });
 }
 
+// A shown page control of two pages, A active, with the close buttons that Show turns on.
+TRzPageControl* ShownPagesAB(QWidget& form, void (TRzPageControl::*show)(bool)) {
+  auto* control = new TRzPageControl(&form);
+  for (const char* caption : {"A", "B"}) {
+    auto* sheet = new TRzTabSheet;
+    sheet->SetCaption(QString::fromLatin1(caption));
+    sheet->SetPageControl(control);
+  }
+  (control->*show)(true);
+  control->setGeometry(0, 0, 300, 150);
+  ShowAt(form, 300, 150);
+  control->UpdateLayout();
+  control->SetActivePageIndex(0);
+  return control;
+}
+
 struct Row {
   const char* Name;
   std::function<void()> Run;
@@ -82,17 +98,7 @@ const Row kRows[] = {
     {"TabCloseButtonOnCloseFreesTheTabControl",
      [] {
        QWidget form;
-       QPointer<TRzPageControl> control = new TRzPageControl(&form);
-       for (const char* caption : {"A", "B"}) {
-         auto* sheet = new TRzTabSheet;
-         sheet->SetCaption(QString::fromLatin1(caption));
-         sheet->SetPageControl(control);
-       }
-       control->SetShowCloseButton(true);
-       control->setGeometry(0, 0, 300, 150);
-       ShowAt(form, 300, 150);
-       control->UpdateLayout();
-       control->SetActivePageIndex(0);
+       QPointer<TRzPageControl> control = ShownPagesAB(form, &TRzPageControl::SetShowCloseButton);
        control->OnClose = [&](QObject*, bool&) { delete control.data(); };
        QWidget* button = control->CloseButton();
        ASSERT_TRUE(button && button->isVisible());
@@ -304,17 +310,7 @@ const Row kRows[] = {
     {"ActiveTabCloseButtonOnCloseFreesTheTabControl",
      [] {
        QWidget form;
-       QPointer<TRzPageControl> control = new TRzPageControl(&form);
-       for (const char* caption : {"A", "B"}) {
-         auto* sheet = new TRzTabSheet;
-         sheet->SetCaption(QString::fromLatin1(caption));
-         sheet->SetPageControl(control);
-       }
-       control->SetShowCloseButtonOnActiveTab(true);
-       control->setGeometry(0, 0, 300, 150);
-       ShowAt(form, 300, 150);
-       control->UpdateLayout();
-       control->SetActivePageIndex(0);
+       QPointer<TRzPageControl> control = ShownPagesAB(form, &TRzPageControl::SetShowCloseButtonOnActiveTab);
        control->grab();
        control->OnClose = [&](QObject*, bool&) { delete control.data(); };
        QWidget* button = control->ActiveTabCloseButton();

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <functional>
+#include <utility>
 
 #include "../edit/rvedithost.h"
 #include "richtext/table/rvtable.h"
@@ -36,6 +37,19 @@ QString Outline(TCustomRVData& d) {
     }
   }
   return out;
+}
+
+// The editor's document written as RTF and read into a fresh editor: the outline read back, and the RTF.
+std::pair<QString, QByteArray> ReadBackThroughRTF(TEditor& ed) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(ed.SaveRTFToStream(out, false));
+  TEditor back;
+  QBuffer in;
+  in.setData(out.data());
+  in.open(QIODevice::ReadOnly);
+  EXPECT_TRUE(back.LoadRTFFromStream(in));
+  return {Outline(back.Data()), out.data()};
 }
 
 void SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods) {
@@ -78,15 +92,8 @@ class RTFEditRoundTrip : public ::testing::Test {
     ed.Data().DestroyInplaceEditor();
     const QString written = Outline(ed.Data());
     ASSERT_EQ(written, expected);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(ed.SaveRTFToStream(out, false));
-    TEditor back;
-    QBuffer in;
-    in.setData(out.data());
-    in.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(back.LoadRTFFromStream(in));
-    EXPECT_EQ(Outline(back.Data()), written) << out.data().constData();
+    const auto [read, rtf] = ReadBackThroughRTF(ed);
+    EXPECT_EQ(read, written) << rtf.constData();
   }
 
   TEditor ed;
@@ -185,15 +192,8 @@ TEST_F(RTFEditRoundTrip, LineBreaksRightAfterATable) {
     ed.Data().AddNL(QStringLiteral("y"), 0, 0);
     ed.Format();
     SCOPED_TRACE(Outline(ed.Data()).toStdString());
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(ed.SaveRTFToStream(out, false));
-    TEditor back;
-    QBuffer in;
-    in.setData(out.data());
-    in.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(back.LoadRTFFromStream(in));
-    EXPECT_EQ(Outline(back.Data()), QString::fromUtf8(c.Read)) << out.data().constData();
+    const auto [read, rtf] = ReadBackThroughRTF(ed);
+    EXPECT_EQ(read, QString::fromUtf8(c.Read)) << rtf.constData();
   }
 }
 
