@@ -162,33 +162,40 @@ TEST_F(RTFEditRoundTrip, LineBreaksEndingATextUndoneAndRedone) {
 // before it.
 TEST_F(RTFEditRoundTrip, LineBreaksRightAfterATable) {
   const struct {
-    bool InCell;
+    int Depth;  // 0: the main text, 1: a cell, 2: a cell of a table nested in a cell
     std::vector<std::pair<const char*, bool>> After;  // items after the inner table: text, line break
     const char* Read;
   } cases[] = {
-      {false, {{"", true}}, "¶x¶[¶n0]¶¶y"},
-      {false, {{"", true}, {"t", true}}, "¶x¶[¶n0]¶↵t¶y"},
-      {false, {{"t", true}}, "¶x¶[¶n0]¶t¶y"},
-      {true, {{"", true}, {"", true}}, "¶x¶[¶[¶n0]¶↵|¶c1]¶y"},
-      {true, {{"", true}, {"t", true}}, "¶x¶[¶[¶n0]¶↵t|¶c1]¶y"},
+      {0, {{"", true}}, "¶x¶[¶n0]¶¶y"},
+      {0, {{"", true}, {"t", true}}, "¶x¶[¶n0]¶↵t¶y"},
+      {0, {{"t", true}}, "¶x¶[¶n0]¶t¶y"},
+      {1, {{"", true}, {"", true}}, "¶x¶[¶[¶n0]¶↵|¶c1]¶y"},
+      {1, {{"", true}, {"t", true}}, "¶x¶[¶[¶n0]¶↵t|¶c1]¶y"},
+      {2, {{"", true}, {"", true}}, "¶x¶[¶[¶[¶n0]¶↵|¶m1]|¶c1]¶y"},
+      {2, {{"", true}, {"t", true}}, "¶x¶[¶[¶[¶n0]¶↵t|¶m1]|¶c1]¶y"},
+      {2, {{"t", true}}, "¶x¶[¶[¶[¶n0]¶t|¶m1]|¶c1]¶y"},
   };
   for (const auto& c : cases) {
     ed.Data().DestroyInplaceEditor();
     ed.Clear();
     ed.Data().AddNL(QStringLiteral("x"), 0, 0);
-    std::unique_ptr<TRVTableItemInfo> outer;
+    // The tables holding the text, outermost first; each goes into its holder once its cell is filled (a
+    // table put in with an empty cell gets an empty paragraph there).
+    std::vector<std::pair<TCustomRVData*, std::unique_ptr<TRVTableItemInfo>>> holders;
     TCustomRVData* d = ed.RVData.get();
-    if (c.InCell) {
-      outer = NewTable(d, 1, 2, QStringLiteral("c"));
-      d = outer->Cells(0, 0);
-      d->Clear();
+    for (int level = 0; level < c.Depth; ++level) {
+      auto table = NewTable(d, 1, 2, QString(u"cm"[level]));
+      TCustomRVData* cell = table->Cells(0, 0);
+      cell->Clear();
+      holders.emplace_back(d, std::move(table));
+      d = cell;
     }
     d->AddItem(QString(), NewTable(d, 1, 1, QStringLiteral("n")));
     for (const auto& [text, line] : c.After) {
       d->AddNL(QString::fromUtf8(text), 0, 0);
       if (line) d->GetItem(d->ItemCount() - 1)->ItemOptions |= rvioBR;
     }
-    if (outer) ed.Data().AddItem(QString(), std::move(outer));
+    for (auto h = holders.rbegin(); h != holders.rend(); ++h) h->first->AddItem(QString(), std::move(h->second));
     ed.Data().AddNL(QStringLiteral("y"), 0, 0);
     ed.Format();
     SCOPED_TRACE(Outline(ed.Data()).toStdString());
