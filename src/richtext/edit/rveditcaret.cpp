@@ -147,7 +147,9 @@ void TRVEditRVData::ChangeCaret(bool, bool scrollToCaret, bool dontChangeStyle, 
   }
   int height = 0;
   if (CaretDrawItemNo != -1 && !NotFormatted()) {
-    if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size())) {
+    // Stops left from a layout that has changed since are no place for the caret.
+    if (CaretOffs < 0 || CaretOffs >= int(CharEnds.size()) ||
+        CharEnds[size_t(CaretOffs)].DrawItemNo < 0 || CharEnds[size_t(CaretOffs)].DrawItemNo >= DrawItems->Count()) {
       CaretDrawItemNo = 0;
       int offs = GetOffsBeforeDrawItem(0);
       SkipListMarkerCaret(true, offs);

@@ -242,6 +242,14 @@ void TRVEditRVData::ApplyStyleConversion_(int userData, TRVEStyleConversionType 
           conv.Whole(itemNo);
         }
         FormatParas(CaretDrawItemNo, CaretDrawItemNo, 0);
+        // A hidden style takes the empty paragraph out of the layout with the caret's draw item: the caret goes
+        // to the next place shown.
+        if (!(State & rvstSkipFormatting)) {
+          const int offs = GetOffsBeforeItem(itemNo);
+          SetSelectionBounds(itemNo, offs, itemNo, offs);
+          CaretDrawItemNo = FSelEndNo;
+          OnChangeCaretLine(FSelEndOffs - 2);
+        }
         SetCurTextStyleNo(newCur);
         ChangeCaret(false, true, true, true);
         Change();
