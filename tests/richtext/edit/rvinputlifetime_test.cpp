@@ -46,6 +46,15 @@ TEST(RVInputLifetime, AHandlerThatFreesTheControlLeavesNothingOfItTouched) {
     std::function<void(TFreedViewer*, std::function<void()> free)> arm;
     std::function<void(TFreedViewer*)> gesture;
   };
+  // A press and, while the viewer lives, its release on the word.
+  const auto clickWord = [&](TFreedViewer* v) {
+    QPointer<TFreedViewer> alive(v);
+    const auto press = Mouse(QEvent::MouseButtonPress, word, Qt::LeftButton, 5000);
+    v->mousePressEvent(press.get());
+    ASSERT_TRUE(alive);
+    const auto release = Mouse(QEvent::MouseButtonRelease, word, Qt::NoButton, 5010);
+    v->mouseReleaseEvent(release.get());
+  };
   const Row viewerRows[] = {
       {"OnDblClick, then the word and the press",
        [](TFreedViewer* v, auto free) { v->OnDblClick = [free](TCustomDaruZade*) { free(); }; },
@@ -71,26 +80,12 @@ TEST(RVInputLifetime, AHandlerThatFreesTheControlLeavesNothingOfItTouched) {
        }},
       {"OnClick, then the release",
        [](TFreedViewer* v, auto free) { v->OnClick = [free](TCustomDaruZade*) { free(); }; },
-       [&](TFreedViewer* v) {
-         QPointer<TFreedViewer> alive(v);
-         const auto press = Mouse(QEvent::MouseButtonPress, word, Qt::LeftButton, 5000);
-         v->mousePressEvent(press.get());
-         ASSERT_TRUE(alive);
-         const auto release = Mouse(QEvent::MouseButtonRelease, word, Qt::NoButton, 5010);
-         v->mouseReleaseEvent(release.get());
-       }},
+       clickWord},
       {"OnMouseUp, then the document's release",
        [](TFreedViewer* v, auto free) {
          v->OnMouseUp = [free](TCustomDaruZade*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { free(); };
        },
-       [&](TFreedViewer* v) {
-         QPointer<TFreedViewer> alive(v);
-         const auto press = Mouse(QEvent::MouseButtonPress, word, Qt::LeftButton, 5000);
-         v->mousePressEvent(press.get());
-         ASSERT_TRUE(alive);
-         const auto release = Mouse(QEvent::MouseButtonRelease, word, Qt::NoButton, 5010);
-         v->mouseReleaseEvent(release.get());
-       }},
+       clickWord},
       {"OnContextPopup of Shift+F10",
        [](TFreedViewer* v, auto free) {
          v->OnContextPopup = [free](TCustomDaruZade*, QPoint, bool&) { free(); };
