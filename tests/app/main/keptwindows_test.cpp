@@ -258,6 +258,15 @@ class KeptWindows : public DeviceDialogsFixture, public ::testing::WithParamInte
     window->TreeView1->SetSelected(Node);
     window->TreeView1Change(Node);
   }
+  // Program A or B selected, or a new program added to the screen.
+  void ShowProgram(TObject Object) {
+    if (Object == oNew) {
+      Select(screen);
+      window->rztbProgramClick();
+    } else {
+      Select(ProgramNode(Object));
+    }
+  }
   // The screen node of an object: A the screen of the first start, B the screen of the pages, new one made
   // through "新建显示屏" with the dialog's values.
   rz::TTreeNode* ScreenNode(TObject Object) {
@@ -419,12 +428,7 @@ const TKeptRow kRows[] = {
     AreaRow("CoolWords", TAreaKind::akAnimateWord, &TfmMain::tbAnimateWord),
     {"Program",
      [](KeptWindows& f, TObject object, const auto& Use) {
-       if (object == oNew) {
-         f.Select(f.screen);
-         f.window->rztbProgramClick();
-       } else {
-         f.Select(f.ProgramNode(object));
-       }
+       f.ShowProgram(object);
        Use({f.window->tbProgram});
      }},
     {"Screen",
@@ -568,12 +572,7 @@ const TKeptRow kDialogRows[] = {
     // The play-period picker of the program page, for a period of A, of B and of a new program.
     {"PlayPeriod",
      [](KeptWindows& f, TObject object, const auto& Use) {
-       if (object == oNew) {
-         f.Select(f.screen);
-         f.window->rztbProgramClick();
-       } else {
-         f.Select(f.ProgramNode(object));
-       }
+       f.ShowProgram(object);
        f.Through<TfmSelectTime>([Use](TfmSelectTime& d) { Use({&d}); });
        f.window->rzbtAddPeriodClick();
      }},
