@@ -76,8 +76,7 @@ bool TDM::ConnectOK(const QString& ACOM, int MinWaitMs) {
   }
   if (IsCancelCheckCOM) return false;
   try {
-    const QString version = led.GetDeviceVersion(std::max(FWaitTimeEx, MinWaitMs));
-    VerSting = version;
+    VerSting = led.GetDeviceVersion(std::max(FWaitTimeEx, MinWaitMs));
     FEventNotify1->NotifyEvent(kMsgCardVersion, {VerSting});
     if (!VerSting.isEmpty()) {
       TDeviceList& list = led.FDeviceList;
