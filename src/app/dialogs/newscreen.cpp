@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
@@ -34,6 +35,7 @@ namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 constexpr int kMaxBoards = kMaxScreenSideDots;
+constexpr int kMaxDeviceId = 20;
 
 // The scan types of each scan group, by wiring position; the picture of each scan type.
 const std::array<std::vector<int>, 4> kScanGroups = {
@@ -255,7 +257,7 @@ TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
   LbLanguage = MakeRzLabel(this, "LbLanguage", 12, 380, 110);
   RzCbLanguage = MakeList(this, "RzCbLanguage", 126, 378, 184);
   lblUseId = MakeRzLabel(this, "lblUseId", 12, 408, 110);
-  RzSpinDeviceId = MakeSpin(this, "RzSpinDeviceId", 126, 406, 80, 20);
+  RzSpinDeviceId = MakeSpin(this, "RzSpinDeviceId", 126, 406, 80, kMaxDeviceId);
   RzSpinDeviceId->SetMin(0);
   SetSpinText(RzSpinDeviceId, 0);
   lblUseId->SetCaption(QStringLiteral("ID"));
@@ -771,9 +773,28 @@ void TfmNewScreen::WriteIni() {
     Ini().WriteInteger(kSetting, QStringLiteral("ScreenColor"), GetDeviceColorEx());
 }
 
+bool TfmNewScreen::SidesOutside() const {
+  const auto side = [](int Dots) { return Dots < 1 || Dots > kMaxBoards; };
+  return side(ScreenWidth()) || side(ScreenHeight());
+}
+
+void TfmNewScreen::LeaveTypedSize() {
+  QWidget* focused = focusWidget();
+  for (rz::TRzSpinEdit* size : {edtScreenWidth, edtScreenHeight, edtScreenWidth2, edtScreenHeight2}) {
+    if (focused != size) continue;
+    QFocusEvent leave(QEvent::FocusOut, Qt::OtherFocusReason);
+    eventFilter(size, &leave);
+    size->SetIntValue(size->GetIntValue());
+  }
+}
+
 void TfmNewScreen::RzButton1Click() {
+  // Enter confirms a size typed in its field without leaving it: it counts as a click does, which leaves it.
+  LeaveTypedSize();
   // lifetime: the main window keeps this modal dialog for the whole run
-  if (Refused(qint64(ScreenWidth()) * ScreenHeight() > kMaxScreenDots, LangText(QStringLiteral("显示屏编辑界面/超范围"))) ||
+  if (Refused(SidesOutside(), LangText(QStringLiteral("显示屏编辑界面/屏宽屏高超范围"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
+      Refused(qint64(ScreenWidth()) * ScreenHeight() > kMaxScreenDots, LangText(QStringLiteral("显示屏编辑界面/超范围"))) ||
       // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtDeviceNO->Text().isEmpty(), LangText(QStringLiteral("显示屏编辑界面/请输入设备编号"))) ||
       // lifetime: the main window keeps this modal dialog for the whole run
@@ -793,6 +814,25 @@ void TfmNewScreen::RzButton1Click() {
   accept();
 }
 
+QStringList TfmNewScreen::OutsideTheDialog(const TScreenParamStream& Card) const {
+  QStringList outside;
+  const auto check = [&](bool Inside, const QString& Caption, int Value) {
+    if (!Inside) outside << QStringLiteral("%1 %2").arg(LangText(Caption)).arg(Value);
+  };
+  const auto side = [](int Dots) { return Dots >= 1 && Dots <= kMaxBoards; };
+  const auto item = [](const rz::TRzComboBox* List, int Index) { return Index >= 0 && Index < List->Count(); };
+  check(side(Card.Width), QStringLiteral("显示屏编辑界面/屏宽文本"), Card.Width);
+  check(side(Card.Height), QStringLiteral("显示屏编辑界面/屏高文本"), Card.Height);
+  check(item(edtDataKind, int(Card.DataKind)), QStringLiteral("显示屏编辑界面/数据极性"), int(Card.DataKind));
+  check(item(edtOEKind, int(Card.OEKind)), QStringLiteral("显示屏编辑界面/OE极性"), int(Card.OEKind));
+  int group = 0, position = 0;
+  check(ScanTypePlace(int(Card.ScanType), group, position), QStringLiteral("显示屏编辑界面/扫描类型"), int(Card.ScanType));
+  check(item(RzCbLanguage, Card.Language), QStringLiteral("显示屏编辑界面/显示屏提示语言"), Card.Language);
+  check(item(cbbRGBType, Card.RGBType), QStringLiteral("显示屏编辑界面/点阵类型"), Card.RGBType);
+  if (Card.DeviceId < 0 || Card.DeviceId > kMaxDeviceId) outside << QStringLiteral("ID %1").arg(Card.DeviceId);
+  return outside;
+}
+
 void TfmNewScreen::SpeedButtonReadScreenParam1Click(QWidget* Sender) {
   auto busy = StartWaitCtrl(Sender, LangText(QStringLiteral("显示屏编辑界面/读取中")));
   TScreenParamStream card;
@@ -800,13 +840,17 @@ void TfmNewScreen::SpeedButtonReadScreenParam1Click(QWidget* Sender) {
   led.GetScreenParam(&card);
   // Stopped (the program closing): nothing was read, and nothing is said to have been.
   if (led.Aborted()) return;
+  // A card never written answers zeros: a reply the fields cannot hold would become a screen no dialog
+  // opens again, so it changes nothing.
+  const QStringList outside = OutsideTheDialog(card);
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
+  if (Refused(!outside.isEmpty(), LangText(QStringLiteral("显示屏编辑界面/读到的屏参超范围"), {outside.join(QStringLiteral(", "))})))
+    return;
   const int color = int(card.ColorStyle);
   rz::TRzRadioButton* colours[] = {RadioButton1, RadioButton2, RadioButton3};
-  if (color >= 0 && color <= 2) {
-    colours[color]->SetChecked(true);
-    lblRGBType->setVisible(color == 2);
-    cbbRGBType->setVisible(color == 2);
-  }
+  colours[color]->SetChecked(true);
+  lblRGBType->setVisible(color == 2);
+  cbbRGBType->setVisible(color == 2);
   RzCbLanguage->SetItemIndex(card.Language);
   edtDataKind->SetItemIndex(int(card.DataKind));
   edtOEKind->SetItemIndex(int(card.OEKind));
@@ -820,6 +864,7 @@ void TfmNewScreen::SpeedButtonReadScreenParam1Click(QWidget* Sender) {
 }
 
 void TfmNewScreen::SpeedButtonWriteScreenParam1Click(QWidget* Sender) {
+  LeaveTypedSize();
   auto busy = StartWaitCtrl(Sender, LangText(QStringLiteral("系统参数/处理中")));
   // lifetime: the main window keeps this modal dialog for the whole run
   if (Refused(edtDeviceNO->Text().isEmpty(), LangText(QStringLiteral("显示屏编辑界面/请输入设备编号"))) ||
@@ -827,6 +872,8 @@ void TfmNewScreen::SpeedButtonWriteScreenParam1Click(QWidget* Sender) {
       Refused(edtDeviceName->Text().isEmpty(), LangText(QStringLiteral("显示屏编辑界面/请输入设备名称"))) ||
       // lifetime: the main window keeps this modal dialog for the whole run
       Refused(ColorIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请输入设备颜色"))) ||
+      // lifetime: the main window keeps this modal dialog for the whole run
+      Refused(SidesOutside(), LangText(QStringLiteral("显示屏编辑界面/屏宽屏高超范围"))) ||
       // lifetime: the main window keeps this modal dialog for the whole run
       Refused(qint64(ScreenWidth()) * ScreenHeight() > kMaxScreenDots, LangText(QStringLiteral("显示屏编辑界面/超范围"))) ||
       // An unselected list would reach the card as 255.

@@ -4,6 +4,7 @@
 // parameter file (".qv") in "DevSet\".
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ class QLabel;
 namespace tavrino {
 
 class TEventNotify;
+class TScreenParamStream;
 struct TScreenProps;
 namespace rz {
 class TRzButton;
@@ -148,6 +150,8 @@ class TfmNewScreen : public QDialog {
   void BoardsLeft(rz::TRzSpinEdit* Boards, rz::TRzSpinEdit* Dots);
   void DotsLeft(rz::TRzSpinEdit* Dots);
   void ShowProducts();
+  // The values of a card's reply that no field of the dialog can hold, each with its caption.
+  QStringList OutsideTheDialog(const TScreenParamStream& Card) const;
   // Shows the alert Text when Failed; answers Failed.
   static bool Refused(bool Failed, const QString& Text);
   void WriteIni();
@@ -156,6 +160,10 @@ class TfmNewScreen : public QDialog {
   // The device id and its label, shown as [Setting] SetDeciceId asks.
   void ShowDeviceId();
   int ScreenWidth() const;
+  // A size field with the focus is left, as a click on a button leaves it: snapped to boards and clamped.
+  void LeaveTypedSize();
+  // A side of the screen outside 1 to 9000 dots.
+  bool SidesOutside() const;
   int ScreenHeight() const;
   int ColorIndex() const;
 

@@ -23,6 +23,7 @@
 #include "platform/system/folders.h"
 #include "protocol/connection/dm.h"
 #include "protocol/device/devicepackets.h"
+#include "realinput.h"
 #include "testsupport.h"
 
 namespace tavrino::test {
@@ -526,6 +527,91 @@ TEST_F(NewScreenDialog, TheCardWriteSendsTheDialogsValuesAndTheReadFillsTheDialo
   Messages().clear();
   QTest::mouseClick(d.btnWriteScreenParam, Qt::LeftButton);
   EXPECT_EQ(applied, 1);
+}
+
+// A card never written answers zeros; a reply the fields cannot hold changes no field and names what it held,
+// so that OK cannot store a screen that no dialog opens again.
+TEST_F(NewScreenDialog, ACardReplyOutsideTheDialogsRangesChangesNoFieldAndSaysSo) {
+  const struct {
+    const char* Name;
+    std::function<void(TLEDScreenMgr&)> Write;
+    const char* Outside;
+  } cases[] = {
+      {"never written", {}, "屏宽 0, 屏高 0"},
+      {"too wide", [](TLEDScreenMgr& led) { led.SetScreenParam(9008, 16, csDouble, pkHigh, pkLow, st10, 1, 0, 0); }, "屏宽 9008"},
+      {"unknown dot matrix and id",
+       [](TLEDScreenMgr& led) { led.SetScreenParam(64, 32, csSingle, pkLow, pkLow, st00, 0, 7, 30); },
+       "点阵类型 7, ID 30"},
+  };
+  TCardSim sim;
+  OpenOnSim(dm->LED(), sim, ctByCOMM);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Write) c.Write(dm->LED());
+    TfmNewScreen& d = *dialog;
+    d.NewScreen(QStringLiteral("显示屏"), 1);
+    d.show();
+    Activate(d);
+    QTest::mouseClick(d.RadioButton2, Qt::LeftButton, {}, QPoint(6, 10));
+    d.edtScreenWidth2->SetText(QStringLiteral("3"));
+    d.RzSpinDeviceId->SetText(QStringLiteral("4"));
+    const TScreenParamList before = d.ExportParams();
+    Messages().clear();
+    QTest::mouseClick(d.btnReadScreenParam, Qt::LeftButton);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkAlert);
+    EXPECT_EQ(Messages()[0].Text, LangText(QStringLiteral("显示屏编辑界面/读到的屏参超范围"), {QString::fromUtf8(c.Outside)}));
+    EXPECT_EQ(d.ExportParams(), before);
+    EXPECT_EQ(d.RzSpinDeviceId->Text(), QStringLiteral("4"));
+    EXPECT_TRUE(d.btnReadScreenParam->isEnabled());
+    d.setResult(0);
+    QTest::mouseClick(d.RzButton1, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    TScreenProps props;
+    d.GetScreenProps(props);
+    EXPECT_EQ(props.ScreenWidth, 96);
+    EXPECT_EQ(props.ScreenHeight, 16);
+  }
+}
+
+// Enter in a size field presses OK without leaving the field: what is typed counts as leaving it would, so a 0
+// typed there never reaches the screen.
+TEST_F(NewScreenDialog, EnterInASizeFieldAppliesWhatLeavingItDoes) {
+  TfmNewScreen& d = *dialog;
+  const struct {
+    rz::TRzSpinEdit* TfmNewScreen::*Field;
+    const char* Typed;
+    int Width, Height;
+  } cases[] = {{&TfmNewScreen::edtScreenWidth, "0", 32, 16},     {&TfmNewScreen::edtScreenHeight, "0", 32, 16},
+               {&TfmNewScreen::edtScreenWidth, "99999", 8992, 16}, {&TfmNewScreen::edtScreenWidth, "100", 96, 16},
+               {&TfmNewScreen::edtScreenWidth2, "0", 32, 16},    {&TfmNewScreen::edtScreenHeight2, "4", 32, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string((d.*c.Field)->objectName().toStdString()) + " " + c.Typed);
+    d.NewScreen(QStringLiteral("显示屏"), 1);
+    d.show();
+    Activate(d);
+    rz::TRzSpinEdit* field = d.*c.Field;
+    field->setFocus();
+    field->selectAll();
+    x11::Type(field, QLatin1String(c.Typed));
+    Messages().clear();
+    d.setResult(0);
+    x11::Key(field, Qt::Key_Return);
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{});
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    TScreenProps props;
+    d.GetScreenProps(props);
+    EXPECT_EQ(props.ScreenWidth, c.Width);
+    EXPECT_EQ(props.ScreenHeight, c.Height);
+  }
+  // A side no field can hold, however it got there, is refused first.
+  d.NewScreen(QStringLiteral("显示屏"), 1);
+  d.edtScreenHeight->SetText(QStringLiteral("0"));
+  Messages().clear();
+  d.setResult(0);
+  d.RzButton1Click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{dm->Text(QStringLiteral("显示屏编辑界面/屏宽屏高超范围"))});
+  EXPECT_NE(d.result(), QDialog::Accepted);
 }
 
 TEST_F(NewScreenDialog, ASilentCardShowsAnErrorAndChangesNothing) {
