@@ -61,17 +61,32 @@ TCanvas* TRVItemFormattedData::GetCanvas() {
 }
 
 TRVRenumberFreed::TRVRenumberFreed(TCustomRVData* doc) : FDoc(doc) {
-  if (!FDoc) return;
-  if (const TRVMarkerList* markers = FDoc->GetMarkers(false)) FMarkers = markers->Count();
-  if (const TRVSeqList* seqs = FDoc->GetSeqList(false)) FSeqs = seqs->Count();
+  if (FDoc) Count(FMarkers, FSeqs);
+}
+
+void TRVRenumberFreed::Count(std::map<int, int>& markers, std::map<QString, int>& seqs) const {
+  if (const TRVMarkerList* list = FDoc->GetMarkers(false))
+    for (int i = 0; i < list->Count(); ++i) ++markers[list->Items(i)->ListNo];
+  if (const TRVSeqList* list = FDoc->GetSeqList(false))
+    for (int i = 0; i < list->Count(); ++i) ++seqs[list->Items(i)->SeqName.toLower()];
 }
 
 TRVRenumberFreed::~TRVRenumberFreed() {
   if (!FDoc || (FDoc->State & rvstClearing) || (FDoc->GetAbsoluteRootData()->State & rvstClearing)) return;
-  if (TRVMarkerList* markers = FDoc->GetMarkers(false); markers && markers->Count() < FMarkers)
-    markers->RecalcCounters(0, FDoc->GetRVStyle());
-  if (TRVSeqList* seqs = FDoc->GetSeqList(false); seqs && seqs->Count() < FSeqs)
-    seqs->RecalcCounters(0, FDoc->GetRVStyle());
+  std::map<int, int> markers;
+  std::map<QString, int> seqs;
+  Count(markers, seqs);
+  if (TRVMarkerList* list = FDoc->GetMarkers(false))
+    for (const auto& [listNo, before] : FMarkers)
+      if (markers[listNo] < before && listNo >= 0) list->RecalcListCounters(0, listNo, FDoc->GetRVStyle());
+  if (TRVSeqList* list = FDoc->GetSeqList(false))
+    for (const auto& [name, before] : FSeqs)
+      if (seqs[name] < before)
+        for (int i = 0; i < list->Count(); ++i)
+          if (list->Items(i)->SeqName.toLower() == name) {
+            list->RecalcCounters(i, FDoc->GetRVStyle());
+            break;
+          }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

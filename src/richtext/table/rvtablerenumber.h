@@ -1,12 +1,14 @@
 #pragma once
+#include <QString>
+#include <map>
 
 namespace tavrino::rv {
 
 class TCustomRVData;
 
 // Numbered items (list markers and sequence items) freed without undo leave their lists without renumbering
-// the items after them: while this lives, the lists of doc are numbered again from the start when they lost
-// items, unless the document itself is being cleared.
+// the items after them: while this lives, each list and each sequence name of doc that lost items is numbered
+// again from its start, unless the document itself is being cleared.
 class TRVRenumberFreed {
  public:
   explicit TRVRenumberFreed(TCustomRVData* doc);
@@ -16,7 +18,10 @@ class TRVRenumberFreed {
 
  private:
   TCustomRVData* FDoc;
-  int FMarkers = 0, FSeqs = 0;
+  // Items of each list and of each sequence name (lower case) when this began.
+  std::map<int, int> FMarkers;
+  std::map<QString, int> FSeqs;
+  void Count(std::map<int, int>& markers, std::map<QString, int>& seqs) const;
 };
 
 }  // namespace tavrino::rv

@@ -15,8 +15,13 @@ int RunOnCell(TCustomDaruZadeEdit& temp, TRVTableCellData& cell, const std::func
               TRVUndoList* target) {
   TRVEditRVData& data = temp.EditData();
   data.Clear();
+  auto* place = dynamic_cast<TRVTableTemporalEditorData*>(&data);
+  if (place) place->Cell = &cell;
   data.DrainFrom(&cell);
-  const auto back = qScopeGuard([&] { cell.DrainFrom(&data); });
+  const auto back = qScopeGuard([&] {
+    cell.DrainFrom(&data);
+    if (place) place->Cell = nullptr;
+  });
   temp.Format();
   data.SelectAll();
   {

@@ -718,6 +718,15 @@ TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteRootData() {
   return parent ? parent->GetAbsoluteRootData() : this;
 }
 
+// List markers and sequence items that join the lists from here find their place in document order through
+// the cell: from the front of the lists they would be counted before everything.
+void TRVTableTemporalEditorData::GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) {
+  if (Cell)
+    Cell->GetParentInfo(parentItemNo, location);
+  else
+    TRVEditRVData::GetParentInfo(parentItemNo, location);
+}
+
 TRVTableTemporalEditor::TRVTableTemporalEditor(TCustomDaruZadeEdit* parent) : TCustomDaruZadeEdit(parent) {
   setAttribute(Qt::WA_DontShowOnScreen);
   hide();

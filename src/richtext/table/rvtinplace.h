@@ -193,13 +193,16 @@ class TRVTableInplaceEdit : public TDaruZadeEdit {
 };
 
 // The document of the hidden editor that applies one command to many cells: it belongs to the editor it
-// was made under.
+// was made under, and stands in the place of the cell whose content it holds.
 class TRVTableTemporalEditorData : public TRVEditRVData {
  public:
   using TRVEditRVData::TRVEditRVData;
   TCustomDaruZadeEdit* ParentEditor = nullptr;
+  // The cell whose content is here for the moment; null between cells.
+  TRVTableCellData* Cell = nullptr;
   TCustomRVData* GetAbsoluteParentData() const override;
   TCustomRVData* GetAbsoluteRootData() override;
+  void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) override;
 };
 
 // A hidden editor that takes one cell's content at a time, so that an editor command runs on it and records

@@ -165,7 +165,7 @@ TEST(ViewerOperations, UnitsReachAHeaderOnTheSameStyleSheet) {
     SCOPED_TRACE(sameSheet ? "the viewer's sheet" : "a sheet of its own");
     TViewer v, header;
     if (sameSheet) header.SetStyle(v.StyleSheet.get());
-    header.AddBreakEx(3, rvbsLine, clNone);
+    header.AddBreakEx(3, rvbsLine, tavrino::clNone);
     v.AddNL(QStringLiteral("main"), 0, 0);
     v.Data().GetExtraDocumentsList()->push_back({QStringLiteral("header"), &header.Data()});
     const auto lineWidth = [&header] {
