@@ -256,6 +256,9 @@ void TCustomRVNoteItemInfo::SaveToHTML(QIODevice& stream, TCustomRVData* rvData,
                                        const TRVRawByteString&, const QString&, const QString&, int&, TColor,
                                        TRVSaveOptions saveOptions, bool useCSS, TRVHTMLBulletList&,
                                        const TRVHTMLListCSSList*) {
+  // The notes section names each note by its place as it is now; an earlier note that came or went since the
+  // last numbering moved this one.
+  if (TCustomRVData* data = rvData ? rvData : FParentRVData) GetIndexInList(data->GetSeqList(false));
   WriteTextToStream(stream, "<a href=\"#" + GetHTMLAnchorName().toUtf8() + "\">");
   TRVLabelItemInfo::SaveToHTML(stream, rvData, itemNo, saveOptions, useCSS);
   WriteTextToStream(stream, "</a>");
@@ -356,9 +359,14 @@ void TRVNoteReferenceItemInfo::OnDocWidthChange(int docWidth, TRVDrawLineInfo& d
 
 QString TRVNoteReferenceItemInfo::GetPrintedText(TCustomRVData* rvData, const TRVDrawLineInfo*) const {
   const TRVStyle* style = StyleOf(rvData);
+  // A reference in a table cell of the note's text is printed by the cell's document, inside the note's.
   if (style && style->FootnotePageReset)
-    if (const auto* printData = dynamic_cast<const IRVFootnotePrintData*>(rvData); printData && printData->GetFootnote())
-      return printData->GetFootnote()->GetDisplayString(nullptr, printData->GetIndexOnPage());
+    for (TCustomRVData* data = rvData; data; data = data->GetAbsoluteParentData())
+      if (const auto* printData = dynamic_cast<const IRVFootnotePrintData*>(data)) {
+        if (printData->GetFootnote())
+          return printData->GetFootnote()->GetDisplayString(nullptr, printData->GetIndexOnPage());
+        break;
+      }
   return FParentRVData ? NoteNumberFor(FParentRVData) : Text();
 }
 

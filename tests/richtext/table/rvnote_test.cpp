@@ -473,6 +473,37 @@ TEST_F(RVNotes, HTMLLinksMarksToTheNotesSection) {
   }
 }
 
+// A mark links to the anchor its note is written under after an earlier note came or went: both take the
+// note's place in the sequence as it is now.
+TEST_F(RVNotes, HTMLMarksFollowTheNotesAfterAnEarlierNoteComesOrGoes) {
+  const QRegularExpression hrefs(QStringLiteral("<a href=\"#([a-z]+[0-9]+)\">")),
+      names(QStringLiteral("<a (?:name|id)=\"([a-z]+[0-9]+)\"></a>"));
+  for (const bool inserted : {false, true})
+    for (const bool css : {false, true}) {
+      SCOPED_TRACE(std::string(inserted ? "a note inserted before" : "the first note deleted") + (css ? ", CSS" : ""));
+      d.Clear();
+      d.AddNL(QStringLiteral("Body"), 0, 0);
+      AddNote<TRVFootnoteItemInfo>(d, QStringLiteral("first"));
+      AddNote<TRVEndnoteItemInfo>(d, QStringLiteral("second"));
+      AddNote<TRVFootnoteItemInfo>(d, QStringLiteral("third"));
+      if (inserted) {
+        auto note = std::make_unique<TRVFootnoteItemInfo>(&d, 0, 1, false);
+        note->Document()->AddNL(QStringLiteral("zeroth"), 0, 0);
+        d.InsertItemAsIsR(1, TRVRawByteString(), std::move(note), false);
+      } else {
+        d.DeleteItems(1, 1);
+      }
+      const QString html = QString::fromUtf8(HTMLPage(d, css));
+      QStringList linked, anchored;
+      for (auto it = hrefs.globalMatch(html); it.hasNext();) linked << it.next().captured(1);
+      for (auto it = names.globalMatch(html); it.hasNext();) anchored << it.next().captured(1);
+      ASSERT_EQ(linked.size(), inserted ? 4 : 2) << html.toStdString();
+      linked.sort();
+      anchored.sort();
+      EXPECT_EQ(linked, anchored) << html.toStdString();
+    }
+}
+
 TEST_F(RVNotes, FindersWalkTheSequenceSkippingHiddenNotes) {
   auto* f1 = AddNote<TRVFootnoteItemInfo>(d, "1");
   auto* e1 = AddNote<TRVEndnoteItemInfo>(d, "e1", true);

@@ -13,6 +13,8 @@
 #include "richtext/edit/rvnoteundo.h"
 #include "richtext/layout/rvnote.h"
 #include "richtext/style/rvstyle.h"
+#include "richtext/table/rvtable.h"
+#include "richtext/table/rvtablestartup.h"
 #include "../viewer/rvreporthost.h"
 #include "testsupport.h"
 
@@ -384,6 +386,38 @@ TEST(NotePages, PaginationWithNotesOfAnySizeEnds) {
     EXPECT_GE(r.Helper.PagesCount(), r.Main().Pages->Count());
     for (int p = 1; p <= r.Helper.PagesCount(); ++p) r.DrawPage(p, 80, height);  // every page draws
   }
+}
+
+// A note reference prints the number its footnote prints on the page, also from a table cell of the note's
+// text: the second footnote of the document is the first of its page.
+TEST(NotePages, AReferenceInACellOfAFootnotePrintsThePagesNumber) {
+  RVTableInitialize();
+  TNoteReport r;
+  r.Line("one");
+  r.Note<TRVFootnoteItemInfo>(1);
+  r.Line("two");
+  r.Data().GetItem(r.Data().ItemCount() - 1)->SetPageBreakBefore(true);
+  TRVFootnoteItemInfo* second = r.Note<TRVFootnoteItemInfo>(0);
+  TRVNoteData& text = *second->Document();
+  text.AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(&text));
+  auto table = std::make_unique<TRVTableItemInfo>(1, 1, &text);
+  TRVTableCellData* cell = table->Cells(0, 0);
+  cell->Clear();
+  cell->AddItem(QString(), std::make_unique<TRVNoteReferenceItemInfo>(cell));
+  cell->AddNL(QStringLiteral(" in"), 0, -1);
+  text.AddItem(QString(), std::move(table));
+  ASSERT_TRUE(r.StyleSheet->FootnotePageReset);
+  ASSERT_EQ(second->Text(), "2");
+  ASSERT_EQ(r.Paginate(200, 150), 2);
+  QImage page(200, 150, QImage::Format_RGB888);
+  page.fill(Qt::white);
+  TCanvas canvas(&page);
+  r.Fake->TextCalls.clear();
+  r.Helper.DrawPage(2, canvas, true, 150);
+  QStringList texts;
+  for (const auto& call : r.Fake->TextCalls) texts << call.Text;
+  // The mark in the text, the reference in the note's text and the one in its cell.
+  EXPECT_EQ(texts.join(u'|').toStdString(), "two|1|1|1| in");
 }
 
 TEST(NotePages, PicturesOfNotePages) {
