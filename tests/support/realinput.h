@@ -36,34 +36,58 @@ inline void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::Mou
   Deliver(w, &e);
 }
 
-// The text X11 gives a key with these modifiers when the caller leaves it to the helper.
+// The text X11 gives a key with these modifiers when the caller leaves it to the helper (real-input.md has the
+// measured table): control codes for Backspace, Tab, Return, Escape and Delete whatever is held; with Ctrl the
+// control code of a letter, NUL for 2, Space, ` and @, "\x1b".."\x1f" for 3..7, "\x7f" for 8, "\x1b" "\x1c"
+// "\x1d" "\x1f" for [ \ ] /, and the character itself for other digits, signs and non-ASCII letters (Ctrl+ö
+// "ö"); with Alt the character itself; keypad keys without NumLock (Home, End, Delete, Insert, Clear) none.
 inline QString TextOf(int key, Qt::KeyboardModifiers mods) {
-  const Qt::KeyboardModifiers held = mods & ~Qt::KeypadModifier;
-  if ((held & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(key - Qt::Key_A + 1));
+  const bool keypad = mods & Qt::KeypadModifier;
+  const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
   switch (key) {
     case Qt::Key_Tab: return QStringLiteral("\t");
     case Qt::Key_Backtab: return QString();
     case Qt::Key_Return:
     case Qt::Key_Enter: return QStringLiteral("\r");
     case Qt::Key_Backspace: return QStringLiteral("\b");
-    case Qt::Key_Delete: return QStringLiteral("\x7f");
+    case Qt::Key_Delete: return keypad ? QString() : QStringLiteral("\x7f");
     case Qt::Key_Escape: return QStringLiteral("\x1b");
-    case Qt::Key_Space: return QStringLiteral(" ");
     default: break;
   }
-  if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
-    QChar c(key);
-    return (held & Qt::ShiftModifier) ? c.toUpper() : c.toLower();
+  if (ctrl) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(key - Qt::Key_A + 1));
+    switch (key) {
+      case Qt::Key_2:
+      case Qt::Key_Space:
+      case Qt::Key_QuoteLeft:
+      case Qt::Key_At: return QString(QChar(0));
+      case Qt::Key_3:
+      case Qt::Key_4:
+      case Qt::Key_5:
+      case Qt::Key_6:
+      case Qt::Key_7: return QString(QChar(0x1b + key - Qt::Key_3));
+      case Qt::Key_8: return QStringLiteral("\x7f");
+      case Qt::Key_BracketLeft: return QStringLiteral("\x1b");
+      case Qt::Key_Backslash: return QStringLiteral("\x1c");
+      case Qt::Key_BracketRight: return QStringLiteral("\x1d");
+      case Qt::Key_Slash: return QStringLiteral("\x1f");
+      default: break;
+    }
   }
-  return QString();  // navigation, function and modifier keys carry no text
+  if ((key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) || (key >= 0xa0 && key <= 0xff)) {
+    const QChar c(key);
+    return shift ? c.toUpper() : c.toLower();
+  }
+  return QString();  // navigation, function, keypad keys without NumLock and modifier keys carry no text
 }
 }  // namespace detail
 
 // One key press and release as X11 delivers it to w (the focus widget): the held modifiers' own presses, a
 // ShortcutOverride, the press, the release, the modifiers' releases.
-// Shift+Tab and Ctrl+Shift+Tab arrive as Key_Backtab with no text (their release as a plain Tab); Delete carries
-// "\x7f"; Ctrl with a letter carries the control character. Printable keys take the text the caller gives (X11
-// sends Shift+1 as Key_Exclam "!"), or the letter itself. Pass Qt::KeypadModifier for a keypad key.
+// Shift+Tab and Ctrl+Shift+Tab arrive as Key_Backtab with no text (their release as a plain Tab); other keys carry
+// the text TextOf gives them. Printable keys take the text the caller gives (X11 sends Shift+1 as Key_Exclam "!"),
+// or the character itself. Pass Qt::KeypadModifier for a keypad key: with NumLock off its keys are Key_Home,
+// Key_End, Key_Delete, Key_Insert and Key_Clear (keypad 5), and none carries text.
 inline void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, QString text = QString()) {
   if (!w) return;
   int pressKey = key;
