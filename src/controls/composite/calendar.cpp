@@ -18,6 +18,7 @@
 #include "controls/widgets/button.h"
 #include "platform/graphics/canvas.h"
 #include "platform/base/timer.h"
+#include "platform/base/keychar.h"
 
 namespace tavrino::rz {
 namespace {
@@ -346,6 +347,8 @@ void TRzCalendar::SetDate(TDateTime value) {
 
 void TRzCalendar::InternalSetDate(TDateTime value) {
   value = DateOf(value);
+  // A step past 9999-12-31 or before 0001-01-01 goes nowhere: no such date can be shown or read back.
+  if (value != 0 && !IsInDateRange(value)) return;
   if (!FForceUpdate) {
     if (value == FDate) return;
     if ((FMinDate != 0 && value < FMinDate) || (FMaxDate != 0 && value > FMaxDate)) return;
@@ -778,8 +781,8 @@ void TRzCalendar::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TRzCalendar::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
-  const QChar typed = event->text().isEmpty() ? QChar() : event->text()[0].toUpper();
-  if (isEnabled() && !typed.isNull() && !(mods & Qt::ControlModifier)) {
+  const QChar typed = KeyAcceleratorChar(event).toUpper();
+  if (isEnabled() && !typed.isNull()) {
     if (typed == AcceleratorOf(ClearCaption())) {
       Clear();
       return;

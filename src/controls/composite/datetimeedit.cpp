@@ -9,6 +9,7 @@
 #include "controls/composite/datetimeparse.h"
 #include "controls/widgets/popup.h"
 #include "platform/system/messagebox.h"
+#include "platform/base/keychar.h"
 
 namespace tavrino::rz {
 
@@ -172,25 +173,23 @@ void TRzDateTimeEdit::Clear() {
   WriteText();
 }
 
-void TRzDateTimeEdit::AdjustYear(int delta) {
-  if (FDateTime == 0) FDateTime = rz::Today();
-  FDateTime = IncYear(FDateTime, delta);
-  CheckChange();
-  WriteText();
-}
+void TRzDateTimeEdit::AdjustYear(int delta) { AdjustDate(IncYear(FDateTime == 0 ? rz::Today() : FDateTime, delta)); }
 
-void TRzDateTimeEdit::AdjustMonth(int delta) {
-  if (FDateTime == 0) FDateTime = rz::Today();
-  FDateTime = IncMonth(FDateTime, delta);
-  CheckChange();
-  WriteText();
-}
+void TRzDateTimeEdit::AdjustMonth(int delta) { AdjustDate(IncMonth(FDateTime == 0 ? rz::Today() : FDateTime, delta)); }
 
-void TRzDateTimeEdit::AdjustDay(int delta) {
-  if (FDateTime == 0) FDateTime = rz::Today();
-  FDateTime += delta;
+void TRzDateTimeEdit::AdjustDay(int delta) { AdjustDate((FDateTime == 0 ? rz::Today() : FDateTime) + delta); }
+
+void TRzDateTimeEdit::AdjustDate(TDateTime value) {
+  // A step past the last or before the first date there is (9999-12-31, 0001-01-01) is refused: the text would
+  // show a year the edit cannot read back.
+  if (!IsInDateRange(value)) {
+    InvalidKeyPressed();
+    return;
+  }
+  FDateTime = value;
+  const QPointer<TRzDateTimeEdit> alive(this);
   CheckChange();
-  WriteText();
+  if (alive) WriteText();
 }
 
 void TRzDateTimeEdit::AdjustHour(int delta) {
@@ -230,6 +229,9 @@ void TRzDateTimeEdit::ReformatDateTime() {
       DoInvalidTime(keepFocused, keepInvalidText, newValue);
     if (!alive) return;
     FDateTime = newValue;
+    // Unreadable text that leaves another value (none, unless the handler chose one) is a change like any other.
+    CheckChange();
+    if (!alive) return;
     if (keepFocused || keepInvalidText) {
       // Leaving is undone: the focus comes back without the text being written anew.
       FRefocusing = true;
@@ -283,9 +285,9 @@ void TRzDateTimeEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {
-  const QString typed = event->text();
+  const QString typed = KeyPrintableText(event);
   const QChar c = typed.size() == 1 ? typed[0] : QChar();
-  if (!c.isNull() && c.isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+  if (!c.isNull() && c.isPrint()) {
     static const QString kSteppers = QStringLiteral("+-=_");
     if (isReadOnly() && kSteppers.contains(c)) {
       event->accept();
@@ -304,7 +306,12 @@ void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  TRzCustomEdit::keyPressEvent(event);
+  {
+    // The edit types only what the key typed: not Alt+a's "a" in a time edit that refuses letters.
+    QKeyEvent asTyped = KeyEventAsTyped(*event);
+    TRzCustomEdit::keyPressEvent(&asTyped);
+    event->setAccepted(asTyped.isAccepted());
+  }
   if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return;
   const int key = event->key();
   if (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Up && key != Qt::Key_Down) return;

@@ -97,6 +97,8 @@ class TRzDateTimeEdit : public TRzCustomEdit {
   void WriteText();
   void TextChanged();
   void StepDay(int delta);
+  // Moves the value to a stepped date, or refuses one outside the years 1 to 9999 with the invalid-key beep.
+  void AdjustDate(TDateTime value);
   // The pop-up panel and control of a drop-down, with the edit's look handed on.
   void PrepareDropDown(TRzCustomPanel& control);
   // Keeps the edit in its drop-down state while the panel shows, however the panel closes.

@@ -15,6 +15,7 @@
 #include "controls/composite/datetimeutils.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/sysinfo.h"
+#include "platform/base/keychar.h"
 
 namespace tavrino::rz {
 namespace {
@@ -481,9 +482,8 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
   // underneath would insert it before the field's digits, refuse the over-long field and go on to the
   // next one, so "12:34" typed before the hour gave 00:34.
   QLineEdit* edit = lineEdit();
-  const QString typed = event->text();
-  const bool fieldChar = typed.size() == 1 && typed[0].isLetterOrNumber() &&
-                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  const QString typed = KeyPrintableText(event);
+  const bool fieldChar = typed.size() == 1 && typed[0].isLetterOrNumber();
   if (fieldChar && edit->hasSelectedText()) {
     // Typing over a selection of more than one field (all of it, or dragged over several) types over
     // the first field it touches, field by field from there; the edit would refuse a digit that
@@ -496,8 +496,7 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
     setSelectedSection(currentSection());
   // A field filled by its last digit has moved on by itself: the separator typed after it belongs to
   // the field just left, and must not skip the one the caret came to ("15 mar" is not June).
-  if (FMovedOn && typed.size() == 1 && typed[0].isPrint() && !typed[0].isLetterOrNumber() &&
-      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+  if (FMovedOn && typed.size() == 1 && typed[0].isPrint() && !typed[0].isLetterOrNumber()) {
     FMovedOn = false;
     event->accept();
     return;
@@ -505,14 +504,20 @@ void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {
   const QDateTimeEdit::Section before = currentSection();
   const bool steps = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp ||
                      event->key() == Qt::Key_PageDown;
-  if ((!typed.isEmpty() && !typed[0].isPrint()) || steps) FPendingDay = 0;
+  // A key that edits or steps forgets the day typed before it: a control character (Backspace, Ctrl+V), Delete.
+  const QChar control = KeyTypedChar(event);
+  if ((!control.isNull() && control.unicode() < 32) || event->key() == Qt::Key_Delete || steps) FPendingDay = 0;
   if (fieldChar && typed[0].isDigit() && before == QDateTimeEdit::DaySection) {
     TypeDayDigit(typed[0]);
     event->accept();
     return;
   }
   const QDate shownBefore = date();
-  QDateTimeEdit::keyPressEvent(event);
+  {
+    QKeyEvent asTyped = KeyEventAsTyped(*event);
+    QDateTimeEdit::keyPressEvent(&asTyped);
+    event->setAccepted(asTyped.isAccepted());
+  }
   FTypedTo = fieldChar && !edit->hasSelectedText() ? edit->cursorPosition() : -1;
   FMovedOn = fieldChar && currentSection() != before;
   // A month or year typed after a day takes that day, as far as it has it: a day cut by a month typed

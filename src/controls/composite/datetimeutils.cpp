@@ -246,6 +246,10 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
   return true;
 }
 
+bool IsInDateRange(TDateTime value) {
+  return value >= EncodeDate(1, 1, 1) && std::trunc(value) <= EncodeDate(9999, 12, 31);
+}
+
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime value = 0;
   return TryEncodeDate(year, month, day, value) ? value : 0;

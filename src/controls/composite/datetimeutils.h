@@ -48,6 +48,8 @@ TDateTime Today();
 void SetNowSource(std::function<TDateTime()> source);
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& value);
+// Whether the value's day lies in the years 1 to 9999, the dates the controls encode, read and show.
+bool IsInDateRange(TDateTime value);
 TDateTime EncodeDate(int year, int month, int day);  // 0 for an impossible date
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);

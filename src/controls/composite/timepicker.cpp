@@ -18,6 +18,7 @@
 #include "controls/composite/calendar.h"
 #include "platform/graphics/canvas.h"
 #include "platform/base/timer.h"
+#include "platform/base/keychar.h"
 
 namespace tavrino::rz {
 namespace {
@@ -531,8 +532,8 @@ void TRzTimePicker::leaveEvent(QEvent* event) {
 }
 
 void TRzTimePicker::keyPressEvent(QKeyEvent* event) {
-  const QChar typed = event->text().isEmpty() ? QChar() : event->text()[0].toUpper();
-  if (isEnabled() && !typed.isNull() && !(event->modifiers() & Qt::ControlModifier)) {
+  const QChar typed = KeyAcceleratorChar(event).toUpper();
+  if (isEnabled() && !typed.isNull()) {
     if (typed == AcceleratorOf(FCaptionAM)) return SelectAM();
     if (typed == AcceleratorOf(FCaptionPM)) return SelectPM();
     if (typed == AcceleratorOf(FCaptionSet)) return SetBtnClick();

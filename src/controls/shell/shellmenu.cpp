@@ -33,6 +33,7 @@
 #include "platform/shellns/filenames.h"
 #include "platform/shellns/shellenv.h"
 #include "platform/shellns/shellnamespace.h"
+#include "platform/base/keychar.h"
 
 namespace tavrino::rz {
 namespace {
@@ -326,10 +327,9 @@ class TSendToMenu : public QMenu {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    const QString text = event->text();
+    const QString text = KeyPrintableText(event);
     const QList<QAction*> entries = actions();
-    if (text.size() != 1 || !text[0].isPrint() || text[0].isSpace() || entries.isEmpty() ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    if (text.size() != 1 || !text[0].isPrint() || text[0].isSpace() || entries.isEmpty())
       return QMenu::keyPressEvent(event);
     QStringList names;
     for (QAction* a : entries) names << SendToCaption(SendToList().at(size_t(a->data().toInt() - 1)).Name);

@@ -24,6 +24,7 @@
 #include "controls/base/glyphs.h"
 #include "controls/base/liverollback.h"
 #include "controls/base/texthelpers.h"
+#include "platform/base/keychar.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/sysinfo.h"
 #include "platform/base/timer.h"
@@ -74,26 +75,6 @@ QStyle* ComboStyle() {
     style->setParent(qApp);
   }
   return style;
-}
-
-// The character a key press carries, as the system's character message has it: a control character for
-// Ctrl with a letter, Backspace, Tab, Enter and Escape; none for keys without one or with Alt.
-QChar CharOf(const QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  const int key = event->key();
-  if (mods & Qt::AltModifier) return {};
-  if (mods & Qt::ControlModifier) return key >= Qt::Key_A && key <= Qt::Key_Z ? QChar(key - Qt::Key_A + 1) : QChar();
-  switch (key) {
-    case Qt::Key_Backspace: return QChar(8);
-    case Qt::Key_Tab: return QChar(9);
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar(13);
-    case Qt::Key_Escape: return QChar(27);
-    default: break;
-  }
-  const QString text = event->text();
-  if (text.isEmpty() || text[0].unicode() < 32 || text[0].unicode() == 127) return {};
-  return text[0];
 }
 
 bool IsNavigationKey(int key) {
@@ -812,7 +793,7 @@ void TRzCustomComboBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_AltGr: QComboBox::keyPressEvent(event); return;
     default: break;
   }
-  const QChar ch = CharOf(event);
+  const QChar ch = KeyTypedChar(event);
   const TLiveRollback<bool> keySelecting(this, FKeySelecting, !FDroppedDown);
   if (isEditable())
     EditKeyPress(event, ch);
@@ -889,8 +870,7 @@ bool TRzCustomComboBox::TypedWithListOpen(const QKeyEvent& event) const {
   }
   // The edit takes every other key; a drop-down list only its searching letters.
   if (isEditable()) return true;
-  const QString text = event.text();
-  return !(event.modifiers() & Qt::ControlModifier) && !text.isEmpty() && text.front().unicode() >= 32;
+  return !KeyPrintableText(&event).isEmpty();
 }
 
 void TRzCustomComboBox::ListFollowsBox() {
@@ -900,6 +880,12 @@ void TRzCustomComboBox::ListFollowsBox() {
 
 void TRzCustomComboBox::PostTab() {
   QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+}
+
+void TRzCustomComboBox::BaseKeyPress(QKeyEvent* event) {
+  QKeyEvent asTyped = KeyEventAsTyped(*event);
+  QComboBox::keyPressEvent(&asTyped);
+  event->setAccepted(asTyped.isAccepted());
 }
 
 // The key press event, then Qt's own handling of what is left of the key.
@@ -914,7 +900,7 @@ void TRzCustomComboBox::PassKey(QKeyEvent* event, QChar ch) {
     }
   }
   if (key == ch && (ch.isNull() || ch.unicode() >= 32 || isEditable())) {
-    QComboBox::keyPressEvent(event);
+    BaseKeyPress(event);
     return;
   }
   // A changed key, or a control character that Qt must not take for a searching letter.
@@ -1014,7 +1000,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
       event->accept();
       return;
     }
-    QComboBox::keyPressEvent(event);
+    BaseKeyPress(event);
     return;
   }
   // The clipboard keys reach the edit's paste and cut, which AllowEdit gates with or without completion.
@@ -1081,7 +1067,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
     default: break;
   }
   if (ch.isNull()) {
-    QComboBox::keyPressEvent(event);
+    BaseKeyPress(event);
     if (paste && p.FAllowEdit) {
       p.FSearchString = Text();
       QChar none;
@@ -1134,7 +1120,7 @@ void TRzCustomComboBox::EditKeyPress(QKeyEvent* event, QChar ch) {
     PassKey(event, ch);
     return;
   }
-  PrintableKeyPress(event, event->text().isEmpty() ? QString(ch) : event->text());
+  PrintableKeyPress(event, KeyPrintableText(event));
 }
 
 void TRzCustomComboBox::BackspaceKeyPress(QKeyEvent* event, QChar ch) {
@@ -1150,12 +1136,16 @@ void TRzCustomComboBox::BackspaceKeyPress(QKeyEvent* event, QChar ch) {
   const int selStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
   // Inside the text only AllowEdit lets Backspace take anything, as it gates Delete there.
   bool refused = false;
+  // A mark inside the search text goes, and nothing more: completing what is left would bring back what was
+  // taken out when it still begins an item ("Apple" with "ple" marked stayed "Apple").
+  bool tookMark = false;
   if (selStart >= s.size()) {
     RemoveLastChar(s);
   } else if (edit->hasSelectedText() && p.FAllowEdit) {
     // The edit's own Backspace takes the mark out below, and nothing more: collapsing the mark first
     // would let it take the character before it too.
     s.remove(selStart, edit->selectedText().size());
+    tookMark = true;
   } else if (p.FAllowEdit && selStart > 0) {
     s.remove(selStart - 1, 1);
   } else {
@@ -1176,6 +1166,12 @@ void TRzCustomComboBox::BackspaceKeyPress(QKeyEvent* event, QChar ch) {
     if (!alive) return;
   }
   p.FSearchString = s;
+  if (tookMark) {
+    // The text the edit's Backspace leaves is not completed on its change either.
+    const TLiveRollback<bool> typing(this, p.FTyping, true);
+    PassKey(event, ch);
+    return;
+  }
   if (AutoCompleteText(s, key) || refused) {
     event->accept();
     return;

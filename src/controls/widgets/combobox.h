@@ -244,6 +244,8 @@ class TRzCustomComboBox : public QComboBox, public IParentColorClient {
   void PrintableKeyPress(QKeyEvent* event, const QString& text);
   void BackspaceKeyPress(QKeyEvent* event, QChar ch);
   void PassKey(QKeyEvent* event, QChar ch);
+  // Qt's own handling of the key as typed: no text for a key that typed nothing (Alt+a, Ctrl+Alt+q).
+  void BaseKeyPress(QKeyEvent* event);
   void SearchTimerFired();
   void UserSelected(int index);
   void PostTab();

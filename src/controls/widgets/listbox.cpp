@@ -19,6 +19,7 @@
 #include "controls/base/screenhelpers.h"
 #include "controls/base/texthelpers.h"
 #include "platform/system/sysinfo.h"
+#include "platform/base/keychar.h"
 #include "platform/base/timer.h"
 
 namespace tavrino::rz {
@@ -656,7 +657,8 @@ void TRzCustomListBox::CharPressed(const QString& typed) {
 
 void TRzCustomListBox::keyPressEvent(QKeyEvent* event) {
   if (ClearsSearch(event->key())) FSearchString.clear();
-  const QString text = event->text();
+  // What the key typed, not the text X11 puts on it: Delete's "\x7f" neither searches nor reaches OnKeyPress.
+  const QString text = KeyTypedText(event);
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && FTabOnEnter) {
     event->accept();

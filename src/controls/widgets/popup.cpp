@@ -273,6 +273,7 @@ bool TRzPopup::eventFilter(QObject* watched, QEvent* event) {
     // keys: sent on to the target, Down and Enter would move and pick the day under the menu.
     if (QWidget* active = QApplication::activePopupWidget(); active && active != this) return false;
     QKeyEvent* key = static_cast<QKeyEvent*>(event);
+    // keytext: forwarded whole to the pop-up, whose target decides what the key typed
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
     QCoreApplication::sendEvent(this, &copy);
     return true;
@@ -306,6 +307,7 @@ void TRzPopup::ForwardKey(QKeyEvent* event) {
   const auto done = qScopeGuard([&alive] {
     if (alive) alive->FForwarding = false;
   });
+  // keytext: forwarded whole to the target, which decides what the key typed
   QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                  event->count());
   QCoreApplication::sendEvent(to, &copy);

@@ -12,6 +12,7 @@
 #include "controls/base/controlfont.h"
 #include "controls/base/texthelpers.h"
 #include "controls/widgets/controlbutton.h"
+#include "platform/base/keychar.h"
 #include "platform/graphics/canvas.h"
 #include "platform/system/sysinfo.h"
 
@@ -326,7 +327,8 @@ void TRzSpinEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
       }
-      const QString typed = event->text();
+      // What the key typed, not its X11 text: Delete's "\x7f" and Ctrl+ö's "ö" type nothing.
+      const QString typed = KeyTypedText(event);
       // Enter goes on to the form (its default button), as the system passes it; Ctrl combinations are
       // the clipboard's and the edit's own keys, not typing.
       const bool shortcut = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
@@ -336,7 +338,10 @@ void TRzSpinEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
       }
-      TRzCustomEdit::keyPressEvent(event);
+      // The edit types only what the filter saw typed: not Alt+a's "a".
+      QKeyEvent asTyped = KeyEventAsTyped(*event);
+      TRzCustomEdit::keyPressEvent(&asTyped);
+      event->setAccepted(asTyped.isAccepted());
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <optional>
 
+#include "platform/base/keychar.h"
 #include "richtext/edit/rvedit.h"
 #include "richtext/edit/rveditrvdata.h"
 #include "richtext/style/rvstyle.h"
@@ -86,6 +87,18 @@ bool InertKey(int key) {
   }
 }
 
+// A key that types a character replaces the selection: a character key, Enter, Tab and Shift+Tab. Keypad 5
+// without NumLock (Key_Clear), dead keys and other special keys type nothing and leave it.
+bool TypingKey(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return true;
+    default: return key < Qt::Key_Escape;
+  }
+}
+
 }  // namespace
 
 void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
@@ -155,8 +168,9 @@ void TCustomDaruZadeEdit::KeyDown(int key, Qt::KeyboardModifiers shift) {
     if (CopyKey(shift, key)) return;  // the viewer copied
     if (CutKey(shift, key)) return PostCut();      // lifetime: the cut is only posted
     if (PasteKey(shift, key)) return PostPaste();  // lifetime: the paste is only posted
-    // The character that follows replaces the selection; Insert alone changes nothing.
-    if (!alt && !ctrl && key != Qt::Key_Insert && !data.FPartialSelectedItem && data.SelectionExists(false, false)) {
+    // The character that follows replaces the selection; Insert alone, and any key that types nothing, changes
+    // nothing.
+    if (!alt && !ctrl && TypingKey(key) && !data.FPartialSelectedItem && data.SelectionExists(false, false)) {
       selectionChanged = true;
       if (!BeforeChange(false)) return;
       data.DeleteSelection_();
@@ -272,13 +286,11 @@ void TCustomDaruZadeEdit::CutDef() {
 void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
   Guarded([&] {
     // A character that deletes the selection and takes its place is one edit: a handler raising takes both back.
-    // Shift+Tab comes as Backtab with no text: it types the tab that Tab types.
-    const QString typed =
-        event->key() == Qt::Key_Backtab && event->text().isEmpty() ? QStringLiteral("\t") : event->text();
+    // What the key typed, not the text X11 puts on it (Delete's "\x7f", Ctrl+3's "\x1b"); Shift+Tab, which comes
+    // as Backtab with no text, types the tab that Tab types.
+    const QString typed = KeyTypedText(event);
     std::optional<TRVEditRollback> rollback;
-    if (!typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127 &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && RVData->SelectionExists(false, false))
-      rollback.emplace(EditData());
+    if (!KeyPrintableText(event).isEmpty() && RVData->SelectionExists(false, false)) rollback.emplace(EditData());
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (EditorOptions & rvoDoNotWantReturns)) {
       // Left to the dialog: its default button takes Enter.
@@ -300,9 +312,8 @@ void TCustomDaruZadeEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !(EditorOptions & rvoDoNotWantReturns)) event->accept();
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
     if (typed.isEmpty()) return;
-    const char16_t first = typed.at(0).unicode();
     // Enter, Backspace and the other control characters did their work as keys.
-    if ((first < 32 && first != u'\t') || first == 127) return;
+    if (typed.at(0).unicode() < 32 && typed.at(0) != u'\t') return;
     TypeText(typed);
   });
 }

@@ -184,6 +184,30 @@ TEST_F(CalendarFixture, KeysMoveTheSelection) {
   EXPECT_EQ(calendar->ViewDate(), EncodeDate(2026, 3, 1));
 }
 
+// A key that would step past 31/12/9999 or before 01/01/0001 leaves the date: no such date can be shown or read
+// back (a step there once selected the year 10000).
+TEST_F(CalendarFixture, KeysStopAtTheFirstAndLastDates) {
+  int changes = 0;
+  calendar->OnChange = [&](QObject*) { ++changes; };
+  const struct {
+    TDateTime From;
+    Qt::Key Key;
+  } cases[] = {
+      {EncodeDate(9999, 12, 31), Qt::Key_Right},   {EncodeDate(9999, 12, 28), Qt::Key_Down},
+      {EncodeDate(9999, 12, 15), Qt::Key_PageDown}, {EncodeDate(1, 1, 1), Qt::Key_Left},
+      {EncodeDate(1, 1, 5), Qt::Key_Up},            {EncodeDate(1, 1, 15), Qt::Key_PageUp},
+  };
+  calendar->setFocus();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    calendar->SetDate(c.From);
+    changes = 0;
+    QTest::keyClick(calendar, c.Key);
+    EXPECT_EQ(calendar->Date(), c.From);
+    EXPECT_EQ(changes, 0);
+  }
+}
+
 TEST_F(CalendarFixture, AHeldArrowStepsFasterTheLongerItIsHeld) {
   int steps = 0;
   calendar->OnViewDateChange = [&](QObject*, TDateTime) { ++steps; };

@@ -189,6 +189,65 @@ TEST_F(DateEditFixture, KeysStepTheValue) {
   EXPECT_EQ(edit->text().right(1), QStringLiteral("/")) << "the date separator is typed";
 }
 
+// A step past 31/12/9999 or before 01/01/0001 is refused with the beep and leaves the value, the text and the
+// change event alone: PgUp at 30/12/9999 once showed 30/01/10000, which leaving the edit turned into 30/12/1899
+// with no change event.
+TEST_F(DateEditFixture, AStepPastTheLastOrBeforeTheFirstDateIsRefused) {
+  std::vector<TDateTime> changes;
+  edit->OnDateTimeChange = [&](QObject*, TDateTime value) { changes.push_back(value); };
+  const struct {
+    TDateTime From;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    const char* Shown;
+  } cases[] = {
+      {EncodeDate(9999, 12, 30), Qt::Key_PageUp, {}, "30/12/9999"},
+      {EncodeDate(9999, 6, 30), Qt::Key_PageUp, Qt::ShiftModifier, "30/06/9999"},
+      {EncodeDate(9999, 12, 31), Qt::Key_Up, {}, "31/12/9999"},
+      {EncodeDate(9999, 12, 31), Qt::Key_Plus, {}, "31/12/9999"},
+      {EncodeDate(1, 1, 31), Qt::Key_PageDown, {}, "31/01/0001"},
+      {EncodeDate(1, 1, 1), Qt::Key_Down, {}, "01/01/0001"},
+      {EncodeDate(1, 1, 1), Qt::Key_Minus, {}, "01/01/0001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    edit->SetDate(c.From);
+    edit->setFocus();
+    changes.clear();
+    beeps = 0;
+    QTest::keyClick(edit, c.Key, c.Mods);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+    EXPECT_EQ(beeps, 1);
+    other->setFocus();
+    test::FocusWindow::Deliver();
+    EXPECT_EQ(edit->Date(), c.From);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(Shown().empty());
+  }
+  // The step before the last one still goes.
+  edit->SetDate(EncodeDate(9999, 11, 30));
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_PageUp);
+  EXPECT_EQ(edit->text(), QStringLiteral("30/12/9999"));
+}
+
+// Text that leaves the edit unreadable gives the value the handler chooses (none by default) and says so by the
+// change event, as any other change of the value does.
+TEST_F(DateEditFixture, UnreadableTextLeftChangesTheValueWithTheChangeEvent) {
+  std::vector<TDateTime> changes;
+  edit->OnDateTimeChange = [&](QObject*, TDateTime value) { changes.push_back(value); };
+  edit->SetDate(EncodeDate(2026, 3, 10));
+  changes.clear();
+  edit->setFocus();
+  edit->setText(QStringLiteral("30/01/10000"));  // set, not typed: nothing reads it before leaving
+  other->setFocus();
+  test::FocusWindow::Deliver();
+  EXPECT_EQ(edit->Date(), 0);
+  EXPECT_EQ(edit->text(), QString());
+  EXPECT_EQ(changes, std::vector<TDateTime>{0});
+}
+
 TEST_F(DateEditFixture, TimeEditStepsAndRefusesLetters) {
   edit->SetTime(EncodeTime(10, 30, 0, 0));
   EXPECT_EQ(edit->EditType(), etTime);

@@ -341,6 +341,9 @@ TEST_F(ComboBoxTest, BackspaceOverAMarkTakesOutTheMarkAndNothingMore) {
       {"a mark in the middle", "192.168.1.100", false, true, 4, 3, "192..1.100"},
       {"a mark in the middle, after a click", "192.168.1.100", true, true, 4, 3, "192..1.100"},
       {"a mark at the start", "192.168.1.100", false, true, 0, 4, "168.1.100"},
+      // What is left begins an item: it is not completed back into what was taken out.
+      {"a mark at the end, leaving an item's beginning", "Apple", false, true, 2, 3, "Ap"},
+      {"a mark at the end after a click, leaving an item's beginning", "Apple", true, true, 2, 3, "Ap"},
       {"a caret inside", "Kiwi", false, true, 2, 0, "Kwi"},
       {"a mark without AllowEdit", "Kiwi", false, false, 1, 2, "Kiwi"},
       {"a caret inside without AllowEdit", "Kiwi", false, false, 2, 0, "Kiwi"},
@@ -420,7 +423,7 @@ TEST_F(ComboBoxTest, TheSearchFollowsWhatTheEditChangesByItself) {
       {"an accelerator, then Backspace",
        {[this] { QTest::mouseDClick(Combo->lineEdit(), Qt::LeftButton, {}, QPoint(5, 5)); }, key(Qt::Key_1),
         key(Qt::Key_C, Qt::AltModifier), key(Qt::Key_Backspace)},
-       "1"},
+       ""},  // an accelerator types nothing, so Backspace takes the 1
       {"a word deleted, then a letter",
        {key(Qt::Key_1), key(Qt::Key_2), key(Qt::Key_Space), key(Qt::Key_3), key(Qt::Key_4),
         key(Qt::Key_Backspace, Qt::ControlModifier), key(Qt::Key_5)},

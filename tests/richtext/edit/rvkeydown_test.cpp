@@ -198,6 +198,39 @@ TEST_F(RVKeyDown, ShiftTabTypesWhatTabTypesAlsoOverASelection) {
   }
 }
 
+// A key that types nothing leaves the selection and the document: keypad 5 with NumLock off (Key_Clear, no text),
+// once took the selection away and typed nothing; so did other special keys. A key that types replaces it.
+TEST_F(RVKeyDown, AKeyThatTypesNothingLeavesTheSelection) {
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    QString Left;
+  } cases[] = {
+      {"keypad 5, NumLock off", Qt::Key_Clear, Qt::KeypadModifier, QStringLiteral("abcd")},
+      {"Help", Qt::Key_Help, {}, QStringLiteral("abcd")},
+      {"Insert", Qt::Key_Insert, {}, QStringLiteral("abcd")},
+      {"keypad 0, NumLock off", Qt::Key_Insert, Qt::KeypadModifier, QStringLiteral("abcd")},
+      {"Ctrl+3", Qt::Key_3, Qt::ControlModifier, QStringLiteral("abcd")},
+      {"Ctrl+o umlaut", Qt::Key_Odiaeresis, Qt::ControlModifier, QStringLiteral("abcd")},
+      {"Alt+a", Qt::Key_A, Qt::AltModifier, QStringLiteral("abcd")},
+      {"keypad 5, NumLock on", Qt::Key_5, Qt::KeypadModifier, QStringLiteral("a5d")},
+      {"keypad Delete, NumLock off", Qt::Key_Delete, Qt::KeypadModifier, QStringLiteral("ad")},
+      {"x", Qt::Key_X, {}, QStringLiteral("axd")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ed.Clear();
+    ed.ClearUndo();
+    data.AddNL("abcd", 0, 0);
+    ed.Format();
+    ed.SetSelectionBounds(0, 2, 0, 4);
+    Key(c.Key, c.Mods);
+    EXPECT_EQ(data.GetItemTextW(0), c.Left);
+    EXPECT_EQ(ed.SelectionExists(), c.Left == QStringLiteral("abcd"));
+  }
+}
+
 // An editor that wants tabs or every key keeps Tab and Ctrl+Tab from the shortcuts of the controls around it
 // (a page control turns its page on Ctrl+Tab) and types the tab; one that wants neither leaves Ctrl+Tab to them.
 TEST_F(RVKeyDown, AnEditorThatWantsTabsKeepsCtrlTabFromTheShortcutsAroundIt) {
