@@ -90,6 +90,7 @@ class TGIFGraphicControlExtension : public TGIFExtension {
   const TGIFGCERec& Record() const { return FGCExtension; }
 
  private:
+  friend class TGIFSubImage;
   void SetIndex(uint8_t Value);
   void TransparencyChanged();
 

@@ -59,7 +59,9 @@ void TGIFSubImage::CountIndexUse(TColormapHistogram& Histogram) const {
 
 void TGIFSubImage::RemapIndexes(const TColormapReverse& Map) {
   for (uint8_t& index : FData) index = Map[index];
-  if (FTransparent && FGCE) FGCE->SetTransparentColorIndex(Map[FGCE->TransparentColorIndex()]);
+  // Stored as mapped: an index past the table, as files often hold, marks no pixel and must stay so rather
+  // than fall to entry 0, the most used colour once the table is sorted.
+  if (FTransparent && FGCE) FGCE->SetIndex(Map[FGCE->TransparentColorIndex()]);
 }
 
 bool TGIFSubImage::Empty() const { return FData.empty() || Width() == 0 || Height() == 0; }

@@ -286,4 +286,53 @@ TEST(EncodeForGiflib, DamagedFilesSaveAsValidFiles) {
   EXPECT_GE(checked, 1);
 }
 
+// Sorting a colour table by use moves the transparent index with its colour; an index past the table, as files
+// often hold it, or one the sort left past the shortened table, must go on marking no pixel (giflib reads what
+// a viewer would show see-through).
+TEST(EncodeForGiflib, SortedTablesKeepTheSeeThroughPixels) {
+  struct Case {
+    const char* Name;
+    bool Local;
+    int Transparent;
+  };
+  const Case cases[] = {
+      {"GlobalIndexPastTheTable", false, 9},
+      {"LocalIndexPastTheTable", true, 9},
+      {"UnusedIndexInTheTable", true, 1},
+      {"UsedIndex", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Four colours, the last the most used: sorting puts it at 0.
+    const std::vector<uint8_t> rgb = {10, 20, 30, 200, 0, 0, 0, 200, 0, 0, 0, 200};
+    peer::Gif in;
+    in.Width = 6;
+    in.Height = 2;
+    if (!c.Local) in.GlobalColors = rgb;
+    peer::Frame frame;
+    frame.Width = 6;
+    frame.Height = 2;
+    if (c.Local) frame.LocalColors = rgb;
+    frame.Pixels = {3, 3, 3, 3, 3, 2, 3, 3, 2, 2, 0, 3};
+    frame.TransparentIndex = c.Transparent;
+    in.Frames.push_back(frame);
+    auto seeThrough = [](const peer::Frame& f) {
+      std::vector<bool> clear;
+      for (uint8_t p : f.Pixels) clear.push_back(p == f.TransparentIndex);
+      return clear;
+    };
+
+    TGIFImage image;
+    Load(image, peer::Encode(in));
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      image.Optimize(TGIFOptimizeOptions{ooColorMap}, TColorReduction::rmNone, TDitherMode::dmNearest, 0);
+      const peer::Gif out = peer::Decode(Save(image));
+      ASSERT_TRUE(out.Error.isEmpty()) << out.Error.toStdString();
+      ASSERT_EQ(out.Frames.size(), 1u);
+      EXPECT_EQ(seeThrough(out.Frames[0]), seeThrough(frame));
+    }
+  }
+}
+
 }  // namespace
