@@ -245,9 +245,22 @@ void TRzDateTimePicker::UpdateFrame(bool viaMouse, bool value) {
 }
 
 void TRzDateTimePicker::SetColor(TColor value) {
+  FParentColor = false;
   FFrame.SetNormalColor(value);
   UpdateColors();
   update();
+}
+
+void TRzDateTimePicker::SetParentColor(bool value) {
+  FParentColor = value;
+  ParentColorChanged();
+}
+
+void TRzDateTimePicker::ParentColorChanged() {
+  if (!FParentColor || !parentWidget()) return;
+  FFrame.SetNormalColor(ParentWindowColor(this, Color()));
+  UpdateColors();
+  if (FFrame.FrameVisible()) update();
 }
 
 void TRzDateTimePicker::SetFocusColor(TColor value) {
@@ -467,6 +480,7 @@ void TRzDateTimePicker::changeEvent(QEvent* event) {
     UpdateColors();
     update();
   }
+  if (event->type() == QEvent::ParentChange) ParentColorChanged();
 }
 
 void TRzDateTimePicker::keyPressEvent(QKeyEvent* event) {

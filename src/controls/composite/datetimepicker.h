@@ -9,6 +9,7 @@
 #include "controls/base/events.h"
 #include "controls/base/framecontroller.h"
 #include "controls/base/framedstate.h"
+#include "controls/base/parentcolor.h"
 #include "platform/base/colors.h"
 #include "platform/base/datetime.h"
 #include "platform/graphics/gdi.h"
@@ -60,9 +61,10 @@ class TRzMonthCalendar : public QCalendarWidget {
 // own with hot tracking, a flat drop-down button, and a drop-down of DropColumns by DropRows months with
 // the calendar colours, first day of the week, week numbers and today outlined. A value written by the
 // program fires no OnChange; one changed by the user does.
-class TRzDateTimePicker : public QDateTimeEdit {
+class TRzDateTimePicker : public QDateTimeEdit, public IParentColorClient {
   Q_OBJECT
   Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
   Q_PROPERTY(int FocusColor READ FocusColor WRITE SetFocusColor)
   Q_PROPERTY(int DisabledColor READ DisabledColor WRITE SetDisabledColor)
   Q_PROPERTY(int FlatButtonColor READ FlatButtonColor WRITE SetFlatButtonColor)
@@ -126,6 +128,10 @@ class TRzDateTimePicker : public QDateTimeEdit {
   virtual void SetFrameVisible(bool value) { FFrame.SetFrameVisible(value); }
   TFramingPreference FramingPreference() const { return FFrame.FramingPreference(); }
   virtual void SetFramingPreference(TFramingPreference value) { FFrame.SetFramingPreference(value); }
+  // The parent's colour as the normal one, followed while it changes; a colour set from outside ends it.
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  void ParentColorChanged() override;
   TRzFrameController* FrameController() const { return FFrame.FrameController(); }
   virtual void SetFrameController(TRzFrameController* value);
   bool UseThemes() const;
@@ -197,6 +203,7 @@ class TRzDateTimePicker : public QDateTimeEdit {
   TDateTimeKind FKind = dtkDate;
   TDTDateMode FDateMode = dmComboBox;
   bool FFlatButtons = false;
+  bool FParentColor = false;
   TColor FFlatButtonColor = clBtnFace;
   TRzFramedState FFrame{this, [this] { update(); }};
   bool FShowToday = false, FShowTodayCircle = false, FShowWeekNumbers = false;

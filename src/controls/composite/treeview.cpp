@@ -265,6 +265,8 @@ void TRzCustomTreeView::SetColor(TColor value) {
   if (!FFrame.UpdatingColor() && !FAdoptingParentColor) FParentColor = false;
   if (FFrame.TakeColor(value)) ApplyColor();
   if (FFrame.FrameVisible() && !UseThemes()) RedrawFrame();
+  // A colour set from outside is the normal one: a disabled or focused tree keeps showing its state's.
+  if (!FFrame.UpdatingColor()) RefreshColors();
 }
 
 void TRzCustomTreeView::SetParentColor(bool value) {

@@ -437,6 +437,8 @@ void TRzCustomComboBox::SetColor(TColor value) {
   if (!d->FFrame.TakeColor(value)) return;
   ApplyPalette();
   update();
+  // A colour set from outside is the normal one: a disabled or focused box keeps showing its state's.
+  if (!d->FFrame.UpdatingColor()) UpdateColors();
 }
 
 bool TRzCustomComboBox::ParentColor() const { return d->ParentColor; }

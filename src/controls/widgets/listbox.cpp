@@ -430,6 +430,8 @@ void TRzCustomListBox::SetColor(TColor value) {
   setPalette(pal);
   viewport()->update();
   if (FFrame.FrameVisible() && !UseThemes()) RepaintFrame();
+  // A colour set from outside is the normal one: a disabled or focused list keeps showing its state's.
+  if (!FFrame.UpdatingColor()) UpdateColors();
 }
 
 void TRzCustomListBox::SetParentColor(bool value) {

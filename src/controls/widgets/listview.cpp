@@ -297,6 +297,8 @@ void TRzCustomListView::SetColor(TColor value) {
   if (!FFrame.UpdatingColor() && !FAdoptingParentColor) FParentColor = false;
   if (FFrame.TakeColor(value)) ApplyColor();
   if (FFrame.FrameVisible() && !UseThemes()) RedrawFrame();
+  // A colour set from outside is the normal one: a disabled or focused list keeps showing its state's.
+  if (!FFrame.UpdatingColor()) RefreshColors();
 }
 
 void TRzCustomListView::SetDisabledColor(TColor value) {
