@@ -79,7 +79,11 @@ void TRzCustomShellTree::SetSelectedFolder(TRzShellLocator* value) {
     if (TRzCustomShellList* list = ShellList()) list->AssignFolder(&FSelectedFolder);
     return;
   }
+  // The locator tells only of a change; a folder asked for again (the base folder the user folded, chosen in
+  // the combo) is still walked to, selected and opened.
+  const bool again = value && FSelectedFolder.IsEqual(value);
   FSelectedFolder.Assign(value);
+  if (again) SelectedFolderChanged();
 }
 
 TRzCustomShellList* TRzCustomShellTree::ShellList() const {
@@ -109,7 +113,10 @@ QString TRzCustomShellTree::SelectedPathName() {
 }
 
 void TRzCustomShellTree::SetSelectedPathName(const QString& value) {
-  if (FIgnoreChanges <= 0) FSelectedFolder.SetPathName(value);
+  if (FIgnoreChanges > 0) return;
+  TRzShellLocator wanted;
+  wanted.SetPathName(value);
+  SetSelectedFolder(&wanted);
 }
 
 void TRzCustomShellTree::SetOptions(TRzShellTreeOptions value) {
@@ -210,15 +217,22 @@ void TRzCustomShellTree::FillNode(IShellFolder_NRC* parentIShf, TTreeNode* node)
   }
   PItemIDList item;
   HRESULT next;
+  bool denied = false;
   while ((next = items->Next(1, &item, nullptr)) == S_OK) {
     const HRESULT hr = AddNode(parentIShf, parentAbs, item, node);
     // An entry removed between the listing and its look-up is simply no longer there.
     if (hr == shellns::HResultFromWin32(shellns::ERROR_FILE_NOT_FOUND) ||
         hr == shellns::HResultFromWin32(shellns::ERROR_PATH_NOT_FOUND))
       continue;
+    // A folder the user may list but not enter: its entries cannot be looked up, and like a folder that
+    // cannot be listed it shows nothing of them and says nothing.
+    if (hr == shellns::HResultFromWin32(shellns::ERROR_ACCESS_DENIED)) {
+      denied = true;
+      continue;
+    }
     if (FAILED(hr)) RaiseSysError(uint32_t(hr));
   }
-  if (node->Count() == 0) node->SetHasChildren(false);
+  if (node->Count() == 0) node->SetHasChildren(denied);
   if (next != S_FALSE) {
     if (next == E_FAIL) return;
     RaiseSysError(uint32_t(next));

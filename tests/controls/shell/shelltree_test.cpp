@@ -149,6 +149,44 @@ TEST_F(ShellTree, FoldersOnlyFillLazilyWithButtonsWhereSubfoldersAre) {
   Tree.OnFillStart = Tree.OnFillComplete = {};
 }
 
+// A folder the user may list but not enter (r--): its names can be read, none of its entries looked up. It
+// shows nothing and keeps its button, as a folder that cannot be listed does, without a box at each expansion.
+TEST_F(ShellTree, AFolderListedButNotEnteredKeepsItsButtonAndSaysNothing) {
+  FillDisk(Sto(stoAutoFill));
+  TTreeNode* locked = Child(Top(), "locked");
+  ASSERT_TRUE(locked->HasChildren());
+  ::chmod((Shell.Root + "/disk/locked").constData(), 0444);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    {
+      test::TUnprivileged unprivileged;
+      locked->Expand(false);
+      locked->Collapse(false);
+      Tree.RefreshNodes();
+    }
+    EXPECT_TRUE(locked->HasChildren());
+    EXPECT_EQ(locked->Count(), 0);
+    EXPECT_TRUE(test::Messages().empty());
+    EXPECT_EQ(Beeps, 0);
+  }
+}
+
+// Selecting the base folder again shows it expanded, also after the user collapsed it.
+TEST_F(ShellTree, SelectingTheBaseFolderAgainExpandsIt) {
+  FillDisk(Sto(stoAutoFill));
+  ASSERT_TRUE(Top()->Expanded());
+  Tree.SetSelected(Child(Top(), "full"));
+  Top()->Collapse(false);
+  Tree.SetSelectedPathName(Path("/disk"));
+  EXPECT_TRUE(Top()->Selected());
+  EXPECT_TRUE(Top()->Expanded());
+  // Already selected there: asked for again, it opens again.
+  Top()->Collapse(false);
+  Tree.SetSelectedPathName(Path("/disk"));
+  EXPECT_TRUE(Top()->Selected());
+  EXPECT_TRUE(Top()->Expanded());
+}
+
 TEST_F(ShellTree, LinksShowTheirOverlayAndHiddenFoldersLookDimmed) {
   ASSERT_EQ(::symlink((Shell.Root + "/disk/full").constData(), (Shell.Root + "/disk/shortcut").constData()), 0);
   FillDisk(Sto(stoAutoFill) | Sto(stoShowHidden));
