@@ -189,8 +189,12 @@ bool TCustomDaruZadeEdit::InsertCheckpoint(const TRVTag& tag, const QString& nam
   if (itemNo < 0 || !BeforeChange(false)) return false;
   const bool inside = data.GetItemStyle(itemNo) >= 0 && offs > data.GetOffsBeforeItem(itemNo) &&
                       offs < data.GetOffsAfterItem(itemNo);
+  // Protected text is not cut, as at the caret: the checkpoint goes to the whole item and the caret stays.
+  const bool uncut = inside && data.IsProtected(itemNo, rvprModifyProtect);
   int target = itemNo;
-  if (inside) {
+  if (uncut) {
+    data.Beep();
+  } else if (inside) {
     target = itemNo + 1;
   } else if (offs >= data.GetOffsAfterItem(itemNo)) {
     // The checkpoint belongs to the next item; at the document's end there is none, and nothing is changed.
@@ -206,12 +210,12 @@ bool TCustomDaruZadeEdit::InsertCheckpoint(const TRVTag& tag, const QString& nam
   data.SetUndoGroupMode(true);
   {
     const auto groupOff = RVFinally([&] { data.SetUndoGroupMode(false); });
-    if (inside) SplitCaretTextItem(data, itemNo, offs);
+    if (inside && !uncut) SplitCaretTextItem(data, itemNo, offs);
     SetCheckpointInfoEd(target, tag, name, raiseEvent);
   }
   rollback.Dismiss();
   data.LaterSetBackLiveSpellingTo(itemNo, 0, false);
-  const int targetOffs = data.GetOffsBeforeItem(target);
+  const int targetOffs = uncut ? offs : data.GetOffsBeforeItem(target);
   data.SetSelectionBounds(target, targetOffs, target, targetOffs);
   Change();
   viewport()->update();

@@ -347,6 +347,31 @@ TEST_F(RVUndoApi, InsertCheckpointAtAnItemStartAndEndTakesThatItemAndTheNext) {
   EXPECT_EQ(data.GetItem(0)->Checkpoint, nullptr);
 }
 
+// Protected text is not cut for a checkpoint, as it is not cut at the caret: the checkpoint goes to the
+// protected item whole, with a beep, and typing at the caret still cannot get into the word.
+TEST_F(RVUndoApi, InsertCheckpointInProtectedTextTakesTheWholeItem) {
+  ed.Text(1)->Protection.Include(rvprModifyProtect);
+  data.AddNL("ab ", 0, 0);
+  data.AddNL("prot", 1, -1);
+  data.AddNL(" cd", 0, -1);
+  At(1, 3);
+  const QByteArray before = ed.SaveRVF();
+  ASSERT_TRUE(ed.InsertCheckpoint(int32_t{0}, "cp", false));
+  EXPECT_EQ(Beeps, 1);
+  ASSERT_EQ(data.ItemCount(), 3) << ed.Dump().toStdString();
+  EXPECT_EQ(data.GetItemTextW(1), "prot");
+  ASSERT_NE(data.GetItem(1)->Checkpoint, nullptr);
+  EXPECT_EQ(data.GetItem(1)->Checkpoint->Name, "cp");
+  EXPECT_EQ(ed.CurItemNo(), 1);
+  EXPECT_EQ(ed.OffsetInCurItem(), 3);
+  EXPECT_EQ(data.UndoList->Count(), 1);
+  const QByteArray after = ed.SaveRVF();
+  QTest::keyClicks(&ed, "z");
+  EXPECT_EQ(data.GetItemTextW(1), "prot");
+  EXPECT_EQ(ed.SaveRVF(), after);
+  ExpectUndoRedo(ed, before, after);
+}
+
 TEST_F(RVUndoApi, InsertCheckpointAtTheDocumentsEndBeepsAndChangesNothing) {
   data.AddNL("ab", 0, 0);
   data.AddNL("cd", 0, -1);
