@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
+#include <clocale>
 #include <csignal>
 
 namespace tavrino::test {
 namespace paths {
 extern const char* const kSourceDir;
 extern const char* const kTestOutput;
+extern const char* const kLocaleDir;
 extern const char* const kHelperPrograms[][2];
 extern const int kHelperProgramCount;
 }  // namespace paths
@@ -51,6 +53,23 @@ QString OutputPath(const QString& name) {
   const QString dir = QString::fromUtf8(paths::kTestOutput);
   QDir().mkpath(dir);
   return dir + u'/' + name;
+}
+
+CommaNumericLocale::CommaNumericLocale()
+    : FOldLocale(std::setlocale(LC_NUMERIC, nullptr)), FOldLocPath(qgetenv("LOCPATH")), FHadLocPath(qEnvironmentVariableIsSet("LOCPATH")) {
+  qputenv("LOCPATH", paths::kLocaleDir);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    ADD_FAILURE() << "the comma locale of the build (" << paths::kLocaleDir << ") does not load";
+  else if (std::localeconv()->decimal_point != std::string(","))
+    ADD_FAILURE() << "the locale's decimal point is " << std::localeconv()->decimal_point;
+}
+
+CommaNumericLocale::~CommaNumericLocale() {
+  std::setlocale(LC_NUMERIC, FOldLocale.constData());
+  if (FHadLocPath)
+    qputenv("LOCPATH", FOldLocPath);
+  else
+    qunsetenv("LOCPATH");
 }
 
 FileSizeLimit::FileSizeLimit(long long Bytes) : FOldHandler(std::signal(SIGXFSZ, SIG_IGN)) {

@@ -53,6 +53,21 @@ class FileSizeLimit {
   void (*FOldHandler)(int);
 };
 
+// While it lives, numbers in the C library's functions (printf, strtod) follow a locale that writes a decimal
+// comma, as under de_DE or ru_RU, which Qt takes from the environment at start-up: the build's own copy of
+// de_DE.UTF-8 (made with localedef, so no system locale is needed). The test fails when it cannot load.
+class CommaNumericLocale {
+ public:
+  CommaNumericLocale();
+  ~CommaNumericLocale();
+  CommaNumericLocale(const CommaNumericLocale&) = delete;
+  CommaNumericLocale& operator=(const CommaNumericLocale&) = delete;
+
+ private:
+  QByteArray FOldLocale, FOldLocPath;
+  bool FHadLocPath;
+};
+
 // The family of a colour font (an emoji font, as desktops install) made known to this process, for text
 // whose fallback font draws in its own colours; empty when there is none here: the font file named by the
 // environment variable TAVRINO_COLOUR_FONT, else the system's Noto Color Emoji (fonts-noto-color-emoji).

@@ -4,13 +4,23 @@
 // given instead, to look at what a fuzzing run found.
 #include <QFile>
 #include <QFileInfo>
+#include <clocale>
 #include <cstdio>
+#include <string>
 
 #include "fuzztarget.h"
 
 using namespace tavrino::fuzz;
 
 int main(int argc, char** argv) {
+  // The locale of the environment, as the application takes it (Qt does at start-up): numbers that files and
+  // streams keep must not follow it. TAVRINO_COMMA_LOCALE says the run is meant to be under decimal commas.
+  std::setlocale(LC_ALL, "");
+  if (qEnvironmentVariableIsSet("TAVRINO_COMMA_LOCALE") && std::localeconv()->decimal_point != std::string(",")) {
+    std::fprintf(stderr, "the comma locale did not load (LOCPATH %s, LC_ALL %s)\n", qgetenv("LOCPATH").constData(),
+                 qgetenv("LC_ALL").constData());
+    return 1;
+  }
   InitFuzzing();
   // Files after a target's name: a second name that is no target is a file, so a mistyped one is said.
   const auto isTarget = [](const char* name) { return FindFuzzTarget(QString::fromLocal8Bit(name)) != nullptr; };

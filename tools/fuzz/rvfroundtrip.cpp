@@ -15,6 +15,7 @@
 #include "richtext/document/rvstartup.h"
 #include "richtext/document/rvtextitem.h"
 #include "richtext/layout/rvnote.h"
+#include "richtext/style/rvdocparams.h"
 #include "richtext/table/rvtable.h"
 #include "rvtestdata.h"
 
@@ -153,6 +154,8 @@ std::vector<QByteArray> MakeRVFSeeds(bool binary) {
     d.Data.AddItem(QString(), std::make_unique<TRVEndnoteItemInfo>(&d.Data, 0, 1, false));
     TRVDocParameters* params = d.Data.GetDocParameters(true);
     params->Orientation = poLandscape;
+    params->PageWidth = 8.5;
+    params->TopMargin = 0.75;
     params->Author = QString::fromUtf8("作者");
     d.Background.Style = bsTiled;
     d.Background.Image = std::make_unique<TBitmap>(picture);
@@ -184,6 +187,14 @@ std::vector<QByteArray> MakeRVFSeeds(bool binary) {
       style.TextStyles().Items(3)->StyleTemplateId = link->GetId();
     }
     seeds.push_back(d.Save());
+    // The page setup reads back as it was set, whatever locale the program runs in.
+    if (!pass.Append && (pass.RVFOptions & rvfoSaveDocProperties) && (pass.RVFOptions & rvfoLoadDocProperties)) {
+      TDocument back(pass, binary);
+      back.Load(seeds.back(), false);
+      const TRVDocParameters* read = back.Data.GetDocParameters(false);
+      if (!read || read->PageWidth != params->PageWidth || read->TopMargin != params->TopMargin)
+        FuzzFailure("the page setup of a made document does not read back", seeds.back());
+    }
     if (pass.Options) {
       style.ConvertToDifferentUnits(rvstuTwips);
       seeds.push_back(d.Save());

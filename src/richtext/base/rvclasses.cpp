@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -195,9 +195,10 @@ TRVAnsiString FloatToStrA(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";
+  // d.dddddddddddddde[+-]XX, 15 significant digits, with a point whatever the locale the program runs in.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", value);  // d.dddddddddddddde[+-]XX, 15 significant digits
-  QByteArray text(buf);
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+  QByteArray text(buf, end - buf);
   bool negative = text.startsWith('-');
   if (negative) text.remove(0, 1);
   int ePos = text.indexOf('e');

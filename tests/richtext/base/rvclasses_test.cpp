@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "richtext/base/rvstrings.h"
 #include "testsupport.h"
 
@@ -188,7 +190,16 @@ TEST(NumberText, FormatsForTheTextFormats) {
   } floats[] = {{0, "0"},           {1.5, "1.5"},         {-0.25, "-0.25"},     {100, "100"},
                 {1e20, "1E20"},     {1.5e-7, "1.5E-7"},   {0.00001, "0.00001"}, {123456789012345, "123456789012345"},
                 {1e15, "1E15"},     {1.0 / 3, "0.333333333333333"}};
-  for (const Case& c : floats) EXPECT_EQ(FloatToStrA(c.value), QByteArray(c.text)) << c.text;
+  // The same under a locale of decimal commas, which the application takes from its environment.
+  for (const bool comma : {false, true}) {
+    SCOPED_TRACE(comma ? "comma locale" : "C locale");
+    std::optional<tavrino::test::CommaNumericLocale> locale;
+    if (comma) locale.emplace();
+    for (const Case& c : floats) {
+      EXPECT_EQ(FloatToStrA(c.value), QByteArray(c.text)) << c.text;
+      EXPECT_EQ(FloatToStrA(StrToFloatA(c.text)), QByteArray(c.text)) << c.text;
+    }
+  }
 }
 
 TEST(NumberText, ParsesOrFailsLikeTheRunTimeLibrary) {

@@ -3,6 +3,7 @@
 #include "../document/rvtestdata.h"
 #include "rvftestio.h"
 #include "richtext/style/rvdocparams.h"
+#include "testsupport.h"
 
 using namespace tavrino::rv;
 using namespace tavrino::rv::test;
@@ -40,6 +41,33 @@ TEST(RVFDocParameters, TravelWithTheDocumentInTextAndBinaryMode) {
     ASSERT_TRUE(LoadRVFBytes(ignoring, saved));
     EXPECT_EQ(ignoring.DocParameters, nullptr);
   }
+}
+
+// Lengths are written with a point under a locale of decimal commas as well, so the page setup loads again
+// (a value that does not parse would leave its default).
+TEST(RVFDocParameters, LengthsTravelUnderACommaLocale) {
+  const tavrino::test::CommaNumericLocale locale;
+  auto style = MakeStyle();
+  TTestRVData d(style.get());
+  d.RVFOptions = rvfoSaveDocProperties | rvfoLoadDocProperties;
+  d.AddNL(QStringLiteral("text"), 0, 0);
+  TRVDocParameters* p = d.GetDocParameters(true);
+  p->Units = rvuCentimeters;
+  p->PageWidth = 21;
+  p->PageHeight = 29.7;
+  p->LeftMargin = 2.5;
+  p->TopMargin = 0.75;
+  const QByteArray saved = SaveRVFBytes(d, clNone);
+  EXPECT_TRUE(saved.contains("Units=1\r\nPageHeight=29.7\r\nPageWidth=21\r\nLeftMargin=2.5\r\nTopMargin=0.75\r\n"))
+      << saved.toStdString();
+  TTestRVData back(style.get());
+  back.RVFOptions = d.RVFOptions;
+  ASSERT_TRUE(LoadRVFBytes(back, saved));
+  ASSERT_NE(back.DocParameters, nullptr);
+  EXPECT_DOUBLE_EQ(back.DocParameters->PageWidth, 21);
+  EXPECT_DOUBLE_EQ(back.DocParameters->PageHeight, 29.7);
+  EXPECT_DOUBLE_EQ(back.DocParameters->LeftMargin, 2.5);
+  EXPECT_DOUBLE_EQ(back.DocParameters->TopMargin, 0.75);
 }
 
 TEST(RVFDocParameters, DefaultsWriteNoLinesAndBadValuesAreSkipped) {
