@@ -132,12 +132,23 @@ void DrawOrPrintGraphic(TCanvas& canvas, int x, int y, int width, int height, co
     gi.PrintBitmap(canvas, r, *bitmap);
 }
 
+namespace {
+
+// The clear parts of a see-through picture leave what the canvas holds there, as on the screen: dropping the
+// alpha would print them black.
+QImage PrintedImage(const TBitmap& bitmap) {
+  return bitmap.Image.convertToFormat(bitmap.Image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                     : QImage::Format_RGB32);
+}
+
+}  // namespace
+
 void PrintBitmapPalette(TCanvas& canvas, int x, int y, int width, int height, const TBitmap& bitmap) {
-  canvas.DrawImage(QRect(x, y, width, height), bitmap.Image.convertToFormat(QImage::Format_RGB32));
+  canvas.DrawImage(QRect(x, y, width, height), PrintedImage(bitmap));
 }
 
 void PrintBitmapHalftone(TCanvas& canvas, int x, int y, int width, int height, const TBitmap& bitmap) {
-  canvas.DrawImage(QRect(x, y, width, height), bitmap.Image.convertToFormat(QImage::Format_RGB32), true);
+  canvas.DrawImage(QRect(x, y, width, height), PrintedImage(bitmap), true);
 }
 
 namespace {

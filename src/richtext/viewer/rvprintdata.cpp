@@ -66,6 +66,12 @@ void TCustomPrintableRVData::DrawPageBackground(TCanvas& canvas, int pgNo, bool 
     const int w = DeviceToScreenX(GetWidth(), &sad), h = DeviceToScreenY(GetHeight(), &sad);
     if (w <= 0 || h <= 0) return;
     FBackgroundBmp = std::make_unique<TBitmap>(w, h);
+    // Without a colour the clear parts of a see-through picture show what the canvas holds, as on the screen
+    // (an LED area's own colour under a transparent document).
+    if (DocumentColor() == clNone) {
+      FBackgroundBmp->Image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+      FBackgroundBmp->Image.fill(Qt::transparent);
+    }
     const TBackgroundStyle oldStyle = background->Style;
     // A page does not scroll: a scrolled tiling is an ordinary one.
     if (background->Style == bsTiledAndScrolled) background->Style = bsTiled;
@@ -112,6 +118,8 @@ TColor TCustomPrintableRVData::ParaBackColor(int itemNo) {
 void TCustomPrintableRVData::FillBackToBitmap(int x, int y, TBitmap& bmp, bool allowBitmaps, bool parentAllowBitmaps) {
   const TColor paraColor = FDrawItem ? ParaBackColor(FDrawItem->ItemNo) : TColor(clNone);
   if (allowBitmaps && parentAllowBitmaps && paraColor == clNone && FBackgroundBmp) {
+    // A see-through page background lies on white, as on paper.
+    if (FBackgroundBmp->Image.hasAlphaChannel()) bmp.Image.fill(Qt::white);
     QPainter painter(&bmp.Image);
     painter.drawImage(QPoint(0, 0), FBackgroundBmp->Image, QRect(x, y, bmp.Width(), bmp.Height()));
   } else {

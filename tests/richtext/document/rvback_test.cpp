@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "../base/rvpicturedata.h"
 #include "richtext/base/rvcanvas.h"
 #include "richtext/base/rvgraphichandler.h"
@@ -171,6 +173,47 @@ TEST_F(BackgroundTest, ColourFillsWhereThePictureLeavesGaps) {
   back.Style = bsTiled;
   Draw(back, QRect(0, 0, 40, 40), 0, 0, 0x00FF00);
   EXPECT_TRUE(gi.Fills.empty());
+}
+
+// Drawn as printing draws it (pages, reports and the LED areas), a see-through picture shows what the screen
+// shows in its clear parts: the colour, or without one what the canvas holds there, never black.
+TEST_F(BackgroundTest, PrintSimulationShowsWhatTheScreenShows) {
+  QImage seeThrough(10, 10, QImage::Format_ARGB32);
+  seeThrough.fill(qRgba(0, 0, 0, 0));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 5; ++x) seeThrough.setPixel(x, y, qRgba(200, 0, 0, 255));
+  for (const bool png : {false, true})
+    for (const TBackgroundStyle style : {bsStretched, bsTiled, bsCentered})
+      for (const TColor color : {TColor(0x00FF00), TColor(clNone)}) {
+        SCOPED_TRACE(QStringLiteral("%1, style %2, colour %3").arg(png ? "PNG" : "bitmap").arg(int(style)).arg(color).toStdString());
+        TRVBackground back(false);
+        if (png) {
+          auto picture = std::make_unique<TPngImage>();
+          picture->Assign(TBitmap(seeThrough));
+          back.Image = std::move(picture);
+        } else {
+          back.Image = std::make_unique<TBitmap>(seeThrough);
+        }
+        back.Style = style;
+        QImage screen, printed;
+        for (const bool printing : {false, true}) {
+          QImage& out = printing ? printed : screen;
+          out = Filled(40, 30, qRgb(0, 0, 255));
+          TCanvas canvas(&out);
+          back.Draw(canvas, QRect(0, 0, 40, 30), 0, 0, 0, 0, 40, 30, color, false, printing, gi, nullptr, nullptr,
+                    false);
+        }
+        ASSERT_EQ(printed, screen);
+        if (png && style == bsTiled && color == clNone) {
+          QImage both = Filled(84, 30, qRgb(128, 128, 128));
+          QPainter painter(&both);
+          painter.drawImage(0, 0, screen);
+          painter.drawImage(44, 0, printed);
+          painter.end();
+          ASSERT_TRUE(both.scaled(84 * 8, 30 * 8)
+                          .save(tavrino::test::OutputPath(QStringLiteral("background_seethrough_printed.png"))));
+        }
+      }
 }
 
 TEST_F(BackgroundTest, ClippingDrawsOnlyInsideThePart) {

@@ -499,6 +499,57 @@ TEST(ReportHelper, ABackgroundPictureIsTiledOnEveryPageFromItsTopLeft) {
 
 namespace {
 
+// A see-through picture: the clear parts show the document's colour on a page as on the screen, and the area's
+// own colour on the page of a transparent document (as the LED areas draw theirs), never black.
+TEST(ReportHelper, ASeeThroughBackgroundPictureShowsOnThePageWhatTheScreenShows) {
+  // A 4 x 4 tile: red left half, clear right half.
+  QImage tile(4, 4, QImage::Format_ARGB32);
+  tile.fill(qRgba(0, 0, 0, 0));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) tile.setPixel(x, y, qRgba(255, 0, 0, 255));
+  TPngImage picture;
+  picture.Assign(TBitmap(tile));
+  const QRgb red = qRgb(255, 0, 0), navy = ToQColor(clNavy).rgb(), magenta = QColor(Qt::magenta).rgb();
+  QList<QImage> shown;  // the screen, its page, the page of the transparent document
+  for (const bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "transparent document" : "navy document");
+    TReport r;
+    r.Helper.DaruZade().Color = clNavy;
+    auto image = std::make_unique<TPngImage>();
+    image->Assign(picture);
+    r.Helper.DaruZade().Background->Image = std::move(image);
+    r.Helper.DaruZade().Background->Style = bsTiled;
+    r.Helper.SetTransparentBackground(transparent);
+    r.AddLines(1);
+    ASSERT_EQ(r.Paginate(48, 23), 1);
+    const QImage page = r.DrawPage(1, 48, 23);
+    test::TViewer v;
+    v.Color = clNavy;
+    v.SetBackgroundBitmap(&picture);
+    v.SetBackgroundStyle(bsTiled);
+    v.Data().AddNL(QStringLiteral("line"), 0, 0);
+    v.Format();
+    const QImage screen = v.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (!transparent) shown << screen.copy(0, 0, 48, 23);
+    shown << page.convertToFormat(QImage::Format_RGB32);
+    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 22), QPoint(44, 3)}) {
+      EXPECT_EQ(page.pixel(p), red) << p.x() << "," << p.y();
+      EXPECT_EQ(screen.pixel(p), red) << p.x() << "," << p.y();
+    }
+    for (const QPoint& p : {QPoint(2, 0), QPoint(3, 22), QPoint(46, 1)}) {
+      EXPECT_EQ(page.pixel(p), transparent ? magenta : navy) << p.x() << "," << p.y();
+      EXPECT_EQ(screen.pixel(p), navy) << p.x() << "," << p.y();
+    }
+  }
+  // Eight times as large, for a person to look at.
+  QImage sheet(3 * 52 * 8, 23 * 8, QImage::Format_RGB32);
+  sheet.fill(Qt::gray);
+  QPainter painter(&sheet);
+  for (int i = 0; i < shown.size(); ++i) painter.drawImage(i * 52 * 8, 0, shown[i].scaled(48 * 8, 23 * 8));
+  painter.end();
+  EXPECT_TRUE(sheet.save(tavrino::test::OutputPath(QStringLiteral("report_seethrough_background.png"))));
+}
+
 TEST(ReportHelper, TextBackgroundsCoverTheirRunsOrTheWholeLine) {
   for (const TRVTextBackgroundKind kind : {rvtbkItems, rvtbkLines}) {
     TReport r;
