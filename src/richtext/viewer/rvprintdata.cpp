@@ -370,7 +370,11 @@ void TCustomPrintableRVData::DrawPage(int pgNo, TCanvas& canvas, bool preview, b
   GetPrintableItemsRange(minItemNo, maxItemNo);
   if (maxItemNo < 0) maxItemNo = ItemCount() - 1;
   const std::function<bool(int)> inRange = [&](int itemNo) { return itemNo >= minItemNo && itemNo <= maxItemNo; };
-  if (startNo < 0 || endNo < 0 || inRange((*DrawItems)[startNo]->ItemNo)) DrawPageBackground(canvas, pgNo, preview);
+  // A page that holds any printed item has its background, also one whose printed part starts below an item
+  // left out (the first piece of a picture split over pages, under a line of text).
+  if (startNo < 0 || endNo < 0 ||
+      ((*DrawItems)[startNo]->ItemNo <= maxItemNo && (*DrawItems)[endNo]->ItemNo >= minItemNo))
+    DrawPageBackground(canvas, pgNo, preview);
   if (!PageExists(pgNo) || startNo < 0) {
     DrawNotes(canvas, pgNo, preview);
     return;

@@ -262,11 +262,14 @@ TEST(PageSplit, APrintedRangeStartingAtASplitPictureStartsOnItsFirstPiecesPage) 
     const Slice s = PictureSlice(page, x);
     EXPECT_EQ(s.first, RowColour(pieces[size_t(p - 1)].first)) << "the page draws its piece";
     EXPECT_EQ(s.last, RowColour(pieces[size_t(p - 1)].second));
+    EXPECT_EQ(page.pixel(0, 0), qRgb(0, 0, 0)) << "a printed page has the document's colour behind its piece";
     for (int y = 0; y < page.height(); ++y)
       for (int xx = 0; xx < page.width(); ++xx)
         ASSERT_NE(page.pixel(xx, y), QColor(Qt::yellow).rgb()) << "no text outside the range";
   }
-  EXPECT_EQ(PictureSlice(r.Draw(4, 150), x).top, -1) << "page 4 is not printed";
+  const QImage fourth = r.Draw(4, 150);
+  EXPECT_EQ(PictureSlice(fourth, x).top, -1) << "page 4 is not printed";
+  EXPECT_EQ(fourth.pixel(0, 0), QColor(Qt::magenta).rgb());
 }
 
 }  // namespace
