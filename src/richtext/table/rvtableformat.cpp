@@ -464,6 +464,9 @@ void TRVTableItemInfo::FormatTable(int docWidth, TRVTableItemFormattingInfo& fmt
           denom -= want[c];
         }
       } else {
+        // Percent columns that are all as wide as asked take none of the spare either, as one at or above its
+        // percentage does while another still asks: a column of 10 % stays at 10 % (or at what its content
+        // needs) and the free columns fill the table; only a table of percent columns alone widens them.
         for (int c = 0; c < cols; ++c)
           if (want[c] > 0) tags[c] = 4;
       }

@@ -60,6 +60,30 @@ TEST(TableFormat, APercentWidthIsTakenOfTheDocumentUnlessTheContentNeedsMore) {
   EXPECT_EQ(t->Fmt->FWidth, 400);
 }
 
+// A percent column is as wide as asked, or as its content needs when that is more: the spare widens the free
+// columns, whether the percent columns are all wide enough already or one of them still asks for more.
+TEST(TableFormat, APercentColumnWiderThanAskedLeavesTheSpareToTheFreeColumns) {
+  for (const bool anotherAsks : {false, true}) {
+    SCOPED_TRACE(anotherAsks ? "another percent column asks for more" : "every percent column is wide enough");
+    TTableViewer v;
+    TRVTableItemInfo* t = v.AddTable(1, 3);
+    // 5 % of the width is less than the 64 px of eight characters.
+    t->Cells(0, 0)->SetBestWidth(-5);
+    SetCellText(t->Cells(0, 0), QStringLiteral("abcdefgh"));
+    t->Cells(0, 1)->SetBestWidth(anotherAsks ? -30 : 0);
+    SetCellText(t->Cells(0, 1), QStringLiteral("ab"));
+    SetCellText(t->Cells(0, 2), QStringLiteral("ab"));
+    v.Format();
+    const int doc = DocWidth(v);
+    EXPECT_EQ(ColumnsWidth(*t), doc);
+    EXPECT_EQ(t->Fmt->ColWidths[0], 64) << "no share of the spare";
+    if (anotherAsks)
+      EXPECT_GT(t->Fmt->ColWidths[1], 16) << "the asking column took its percentage";
+    else
+      EXPECT_LE(std::abs(t->Fmt->ColWidths[1] - t->Fmt->ColWidths[2]), 1) << "the free columns share the spare";
+  }
+}
+
 TEST(TableFormat, ATableOfFixedColumnsIsAsWideAsItsColumnsWhateverTheDocument) {
   for (int width : {300, 900}) {
     TTableViewer v(width, 300);
