@@ -21,7 +21,7 @@ const QString kTimeFormat = QStringLiteral("H:mm:ss");
 
 }  // namespace
 
-TfmAutoPowerOff::TfmAutoPowerOff(QWidget* parent) : QDialog(parent) {
+TfmAutoPowerOff::TfmAutoPowerOff(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("fmAutoPowerOff"));
   setWindowTitle(QStringLiteral("定时开关机"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -98,11 +98,14 @@ void TfmAutoPowerOff::RzDateTimePicker5Change() {
 
 void TfmAutoPowerOff::RzButton5Click() {
   const auto busy = StartWaitCtrl(RzButton5, LangText(QStringLiteral("包返回信息/处理中")));
-  TLEDScreenMgr& led = TDM::Instance()->LED();
-  if (RzRadioButton1->Checked())
-    led.TimingScreen(RzDateTimePicker4->time(), RzDateTimePicker5->time());
-  else
-    led.CancelTimingScreen();
+  {
+    const TCommand command(*this);
+    TLEDScreenMgr& led = TDM::Instance()->LED();
+    if (RzRadioButton1->Checked())
+      led.TimingScreen(RzDateTimePicker4->time(), RzDateTimePicker5->time());
+    else
+      led.CancelTimingScreen();
+  }
   // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
   accept();
@@ -110,7 +113,11 @@ void TfmAutoPowerOff::RzButton5Click() {
 
 void TfmAutoPowerOff::RzButton6Click() {
   const auto busy = StartWaitCtrl(RzButton6, LangText(QStringLiteral("包返回信息/处理中")));
-  const QStringList fields = TDM::Instance()->LED().ReadTimingScreenSet().split(u'|');
+  QStringList fields;
+  {
+    const TCommand command(*this);
+    fields = TDM::Instance()->LED().ReadTimingScreenSet().split(u'|');
+  }
   switch (fields.value(0).toInt()) {
     case ssTimingOn:
       RzRadioButton1->SetChecked(true);

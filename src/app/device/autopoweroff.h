@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "app/device/devicedialog.h"
 
 #include "platform/base/freenode.h"
 
@@ -18,7 +18,7 @@ class TEventNotify;
 
 // Edits a screen's daily power-on and power-off times (or none) in its document, sends them to the
 // card or cancels them there, and shows what the card holds.
-class TfmAutoPowerOff : public QDialog {
+class TfmAutoPowerOff : public TDeviceDialog {
   Q_OBJECT
  public:
   explicit TfmAutoPowerOff(QWidget* parent = nullptr);

@@ -25,7 +25,7 @@ constexpr int kMostDots = 6;
 }  // namespace
 
 TfmDevice::TfmDevice(std::shared_ptr<TDeviceSearch> Search, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : TDeviceDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       FSearchOwner(std::move(Search)),
       FSearch(*FSearchOwner),
       tmrSearch(std::make_unique<TTimer>()),
@@ -197,7 +197,11 @@ void TfmDevice::tmrSearchTimer() {
   Label2->setText(LangText(QStringLiteral("串口设置界面/正在检")));
   FTimerTag = FTimerTag >= kMostDots ? 0 : FTimerTag + 1;
   if (!isVisible() || FSearch.IsSearching() || !FArmed) return;
+  // The link may be another window's a while yet: the search waits for a later tick.
+  if (TDM* dm = TDM::Instance(); dm && dm->LED().Busy()) return;
   FArmed = false;
+  // The link is the search's until it has finished.
+  const TCommand command(*this);
   FSearch.Search();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-#include <QDialog>
 #include <memory>
+
+#include "app/device/devicedialog.h"
 
 #include "protocol/connection/ledscreenmgr.h"
 
@@ -26,7 +27,7 @@ class TTimer;
 // The small modal window in which the program looks for controller cards on the current connection
 // type. FindConnect arms it; the search runs from its timer once the window is on screen, and leaves
 // the connection manager pointed at the first card found.
-class TfmDevice : public QDialog {
+class TfmDevice : public TDeviceDialog {
   Q_OBJECT
  public:
   // The search is shared with the main window.
@@ -48,7 +49,7 @@ class TfmDevice : public QDialog {
   void SetConnectType(TLEDConnectType Type);
   TLEDConnectType CheckedConnectType() const;
   TTimer& SearchTimer() { return *tmrSearch; }
-  // Closing the window is Cancel: a running search keeps it open.
+  // Closing the window is Cancel: a running search stops and keeps it open.
   void reject() override { btnCancelClick(); }
 
   QLabel *Label1, *Label2;

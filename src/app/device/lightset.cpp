@@ -46,7 +46,7 @@ QTime StoredTime(const IFreeNode& Node, const QString& Name) {
 
 }  // namespace
 
-TfmLightSet::TfmLightSet(QWidget* parent) : QDialog(parent) {
+TfmLightSet::TfmLightSet(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("fmLightSet"));
   setWindowTitle(QStringLiteral("亮度设置"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -235,7 +235,10 @@ void TfmLightSet::InitData() {
 void TfmLightSet::RzButton4Click() {
   const auto busy = StartWaitCtrl(RzButton4, LangText(QStringLiteral("包返回信息/处理中")));
   TLightScreenStream light;
-  TDM::Instance()->LED().GetLight(&light);
+  {
+    const TCommand command(*this);
+    TDM::Instance()->LED().GetLight(&light);
+  }
   switch (light.LightStyle) {
     case lsFixLight:
       Choose(RadioButton1);
@@ -266,15 +269,18 @@ void TfmLightSet::RzButton4Click() {
 void TfmLightSet::RzButton3Click() {
   const auto busy = StartWaitCtrl(RzButton3, LangText(QStringLiteral("包返回信息/处理中")));
   if (!FN) return;
-  TLEDScreenMgr& led = TDM::Instance()->LED();
-  switch (ScreenBrightnessMode(FN)) {
-    case TBrightnessMode::bmFixed: led.SetLight(NodeInt(FN, dockey::FixLight)); break;
-    case TBrightnessMode::bmAutoFit: led.SetLightAutoFit(); break;
-    case TBrightnessMode::bmByTime: {
-      const auto p = LightSchedule(FN);
-      led.SetLightByTime(p[0].Start, p[0].Level, p[1].Start, p[1].Level, p[2].Start, p[2].Level, p[3].Start,
-                         p[3].Level);
-      break;
+  {
+    const TCommand command(*this);
+    TLEDScreenMgr& led = TDM::Instance()->LED();
+    switch (ScreenBrightnessMode(FN)) {
+      case TBrightnessMode::bmFixed: led.SetLight(NodeInt(FN, dockey::FixLight)); break;
+      case TBrightnessMode::bmAutoFit: led.SetLightAutoFit(); break;
+      case TBrightnessMode::bmByTime: {
+        const auto p = LightSchedule(FN);
+        led.SetLightByTime(p[0].Start, p[0].Level, p[1].Start, p[1].Level, p[2].Start, p[2].Level, p[3].Start,
+                           p[3].Level);
+        break;
+      }
     }
   }
   // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "app/device/devicedialog.h"
 #include <array>
 
 #include "platform/base/freenode.h"
@@ -24,7 +24,7 @@ class TEventNotify;
 // Edits the brightness of a screen's card: a fixed level, automatic by the card's light sensor, or
 // four periods of the day with a level each. Every change goes straight into the screen's document;
 // the set command sends what the document holds, the read command shows what the card holds.
-class TfmLightSet : public QDialog {
+class TfmLightSet : public TDeviceDialog {
   Q_OBJECT
  public:
   explicit TfmLightSet(QWidget* parent = nullptr);

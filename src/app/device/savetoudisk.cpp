@@ -44,7 +44,7 @@ QString MountText(const QByteArray& Path) { return QFile::decodeName(Path); }
 
 }  // namespace
 
-TfmSaveToUDisk::TfmSaveToUDisk(QWidget* parent) : QDialog(parent) {
+TfmSaveToUDisk::TfmSaveToUDisk(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("fmSaveToUDisk"));
   setWindowTitle(QStringLiteral("保存到U盘"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -211,7 +211,12 @@ void TfmSaveToUDisk::RzButton1Click() {
     if (dm) dm->ShowAlert(LangText(QStringLiteral("保存到U盘界面/目标不存在"), {target}));
     return;
   }
-  const QString file = SaveToUDisk(*Sender, ScreenXML, target, options);
+  QString file;
+  {
+    // Every frame built goes to the file until the export ends: the link is the export's meanwhile.
+    const TCommand command(*this);
+    file = SaveToUDisk(*Sender, ScreenXML, target, options);
+  }
   if (file.isEmpty()) {
     if (dm) dm->ShowAlert(LangText(QStringLiteral("保存到U盘界面/目标不存在"), {target}));
     return;
@@ -242,8 +247,9 @@ void TfmSaveToUDisk::FormClose() {
 }
 
 void TfmSaveToUDisk::done(int r) {
-  FormClose();
-  QDialog::done(r);
+  // Closed only once the export has ended: the boxes are written then.
+  if (!Busy()) FormClose();
+  TDeviceDialog::done(r);
 }
 
 }  // namespace tavrino

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/device/devicedialog.h"
+
 #include "platform/base/freenode.h"
 
 class QLabel;
@@ -28,7 +30,7 @@ struct TWifiSettings;
 // The user picks a removable volume (or a folder), ticks the programs of the screen and the settings
 // to include, and Save writes them into "QVLED.UD" there. One instance lives for the whole run; its
 // boxes are kept in [Setting] at every close.
-class TfmSaveToUDisk : public QDialog {
+class TfmSaveToUDisk : public TDeviceDialog {
   Q_OBJECT
  public:
   explicit TfmSaveToUDisk(QWidget* parent = nullptr);

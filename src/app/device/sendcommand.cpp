@@ -22,7 +22,7 @@ constexpr int kImageRoot = 16, kImageCard = 0;
 
 }  // namespace
 
-TfmSendCommand::TfmSendCommand(QWidget* parent) : QDialog(parent) {
+TfmSendCommand::TfmSendCommand(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("fmSendCommand"));
   setWindowTitle(QStringLiteral("群发指令"));
   setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
@@ -69,8 +69,8 @@ void TfmSendCommand::LoadLanguage() {
 }
 
 void TfmSendCommand::showEvent(QShowEvent* event) {
-  // lifetime: the main window keeps this modal dialog for the whole run
-  if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
+  // lifetime: the main window keeps this dialog for the whole run; a command keeps it open and unbuilt
+  if (Opening(event)) RunGuarded([this] { FormShow(); });
   QDialog::showEvent(event);
 }
 
@@ -160,13 +160,14 @@ void TfmSendCommand::SendCommend(int ACmd) {
   if (!HasTickedDevice()) return;
   const bool needsScreen = ACmd == cmdScreenParam || ACmd == cmdStateSet || ACmd == cmdLightSet;
   if (needsScreen && !ScreenXML) return;
-  const QString success = LangText(QStringLiteral("包返回信息/命令执行成功"));
   QString log;
   bool failed = false;
-  setEnabled(false);
-  TfmProgressShow& busy = BusyWindow();
-  busy.ShowOver(parentWidget() ? parentWidget()->window() : this);
   {
+    // The link is the command's until every ticked card is served and the link points back.
+    const TDeviceDialog::TCommand command(*this);
+    setEnabled(false);
+    TfmProgressShow& busy = BusyWindow();
+    busy.ShowOver(parentWidget() ? parentWidget()->window() : this);
     // The cards are reached one after another; afterwards the link points at the card it pointed at
     // before, the one the device menu shows, not at the last card served.
     TLEDScreenMgr& led = dm->LED();
@@ -176,14 +177,18 @@ void TfmSendCommand::SendCommend(int ACmd) {
       TLEDScreenMgr& LED;
       const QString COMName, Host;
       ~TRestore() {
-        if (LED.ConnectType() == ctByCOMM) {
-          LED.SetCOMName(COMName);
-        } else if (LED.ClientSocket().Host() != Host) {
-          try {
-            LED.SetActive(false);
-          } catch (...) {
+        try {
+          if (LED.ConnectType() == ctByCOMM) {
+            LED.SetCOMName(COMName);
+          } else if (LED.ClientSocket().Host() != Host) {
+            try {
+              LED.SetActive(false);
+            } catch (const std::exception&) {
+            }
+            LED.ClientSocket().SetHost(Host);
           }
-          LED.ClientSocket().SetHost(Host);
+        } catch (const std::exception&) {
+          // Nothing waits any more: the link lets itself be re-aimed. Nothing may leave a destructor.
         }
         Busy.hide();
         Form->setEnabled(true);
@@ -197,7 +202,7 @@ void TfmSendCommand::SendCommend(int ACmd) {
       try {
         SelectCard(i);
         RunCommand(ACmd);
-        log += success;
+        log += LangText(QStringLiteral("包返回信息/命令执行成功"));
       } catch (const std::exception& e) {
         failed = true;
         log += QString::fromUtf8(e.what());
@@ -208,7 +213,8 @@ void TfmSendCommand::SendCommend(int ACmd) {
   if (failed)
     ShowMessage(TMsgKind::mkInfo, QString(), log);
   else
-    dm->ShowInfo(success);
+    // In the language of the moment: it may have been switched while the cards were served.
+    dm->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
 }
 
 }  // namespace tavrino

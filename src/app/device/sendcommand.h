@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/device/devicedialog.h"
 #include "platform/base/freenode.h"
 
 namespace tavrino {
@@ -21,7 +22,8 @@ class TfmProgressShow;
 // The known cards in a check tree under one root, all ticked at every showing, and five commands built
 // from the screen's document: each goes to the ticked cards one after another, with the busy window up,
 // and ends in one success message or, when a card failed, the line of every card.
-class TfmSendCommand : public QDialog {
+// While a command runs the window stays open: its Part keeps it for the next command.
+class TfmSendCommand : public TDeviceDialog {
   Q_OBJECT
  public:
   enum TCommand { cmdScreenParam = 0, cmdTiming = 1, cmdClearScreen = 2, cmdStateSet = 3, cmdLightSet = 4 };

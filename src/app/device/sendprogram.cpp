@@ -118,7 +118,7 @@ void TGifPlayer::hideEvent(QHideEvent* event) {
   QLabel::hideEvent(event);
 }
 
-TfmSendProgram::TfmSendProgram(QWidget* parent) : QDialog(parent) {
+TfmSendProgram::TfmSendProgram(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("fmSendProgram"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setFixedSize(kTreesWidth + 16, 336);
@@ -167,12 +167,14 @@ void TfmSendProgram::FormClose() {
 }
 
 void TfmSendProgram::done(int r) {
-  FormClose();
-  QDialog::done(r);
+  // Closed only once the send has ended: the setting is written then.
+  if (!Busy()) FormClose();
+  TDeviceDialog::done(r);
 }
 
 void TfmSendProgram::showEvent(QShowEvent* event) {
-  FormShow();
+  // A restore during a send builds no card tree anew: the send goes through its nodes.
+  if (Opening(event)) FormShow();
   QDialog::showEvent(event);
   // The frame's size is known once the window is up.
   PlaceAtTopRight();
@@ -296,7 +298,7 @@ bool TfmSendProgram::AnyDeviceTicked() const {
 }
 
 std::vector<TProgramFrames> TfmSendProgram::PrepareTickedPrograms() {
-  // lifetime: the main window keeps this modal dialog for the whole run
+  // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
   if (SaveAll) SaveAll();
   TProgramSender& sender = Sender();
   // The nodes are listed first: the waits of a send let the user act on the dialog.
@@ -313,7 +315,7 @@ std::vector<TProgramFrames> TfmSendProgram::PrepareTickedPrograms() {
 
 bool TfmSendProgram::SendTickedPrograms() {
   TLEDScreenMgr& led = TDM::Instance()->LED();
-  // lifetime: the main window keeps this modal dialog for the whole run
+  // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
   std::vector<TProgramFrames> ready = PrepareTickedPrograms();
   // Several cards may each hold other parameters: only a single card is compared.
   if (cbCheckScreenParam->Checked() && rzctDevices->isHidden() && ScreenXML &&
@@ -335,6 +337,57 @@ bool TfmSendProgram::SendTickedPrograms() {
   return !FCancelled;
 }
 
+bool TfmSendProgram::SendToTickedCards(QString& Summary) {
+  TLEDScreenMgr& led = TDM::Instance()->LED();
+  // A program the card would refuse stops the send before any card gets a frame, not at each card.
+  // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
+  PrepareTickedPrograms();
+  bool failed = false;
+  std::vector<rz::TTreeNode*> cards;
+  for (rz::TTreeNode* node : rzctDevices->Items().Flat())
+    if (node->Level() == 1 && node->StateIndex() == rz::csChecked) cards.push_back(node);
+  const TLEDConnectType type = led.ConnectType();
+  const QString comName = led.COMName(), host = led.ClientSocket().Host();
+  const bool compress = led.Compress();
+  const auto restore = [&] {
+    led.SetCompress(compress);
+    if (type == ctByCOMM) led.SetCOMName(comName);
+    if (type == ctByWifi) led.SetActive(false);
+    if (type != ctByCOMM) led.ClientSocket().SetHost(host);
+  };
+  try {
+    for (rz::TTreeNode* card : cards) {
+      if (type == ctByServer) break;
+      Summary += card->Text() + u':';
+      const QString target = CardTarget(card);
+      if (type == ctByCOMM) {
+        led.SetCOMName(target);
+      } else {
+        // A connection still open to the previous card would take this card's frames there.
+        led.SetActive(false);
+        led.ClientSocket().SetHost(target);
+      }
+      // Each card gets its pictures coded as it said it takes them, not as the card shown takes them.
+      led.SetCompress(VersionAcceptsCodedContent(CardVersion(card)));
+      try {
+        // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
+        if (SendTickedPrograms()) Summary += LangText(QStringLiteral("发送节目界面/发送成功"));
+      } catch (const Exception& e) {
+        failed = true;
+        Summary += e.Message();
+      }
+      Summary += QStringLiteral("\r\n");
+      // A cancelled send ends here: no later card gets anything.
+      if (FCancelled) break;
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return !failed;
+}
+
 void TfmSendProgram::RzButton1Click() {
   RzButton1->setEnabled(false);
   ProgressBar1->show();
@@ -354,80 +407,35 @@ void TfmSendProgram::RzButton1Click() {
     dm->ShowAlert(LangText(QStringLiteral("发送节目界面/至少选择一个")));
     return;
   }
-  TLEDScreenMgr& led = dm->LED();
-  if (rzctDevices->isHidden()) {
-    // lifetime: the main window keeps this modal dialog for the whole run
-    if (!SendTickedPrograms()) return;
-  } else {
-    if (!AnyDeviceTicked()) {
-      dm->ShowAlert(LangText(QStringLiteral("添加设备备注界面/请选择一个设备")));
-      return;
-    }
-    // A program the card would refuse stops the send before any card gets a frame, not at each card.
-    // lifetime: the main window keeps this modal dialog for the whole run
-    PrepareTickedPrograms();
-    bool failed = false;
-    QString summary;
-    std::vector<rz::TTreeNode*> cards;
-    for (rz::TTreeNode* node : rzctDevices->Items().Flat())
-      if (node->Level() == 1 && node->StateIndex() == rz::csChecked) cards.push_back(node);
-    const TLEDConnectType type = led.ConnectType();
-    const QString comName = led.COMName(), host = led.ClientSocket().Host();
-    const bool compress = led.Compress();
-    const auto restore = [&] {
-      led.SetCompress(compress);
-      if (type == ctByCOMM) led.SetCOMName(comName);
-      if (type == ctByWifi) led.SetActive(false);
-      if (type != ctByCOMM) led.ClientSocket().SetHost(host);
-    };
-    try {
-      for (rz::TTreeNode* card : cards) {
-        if (type == ctByServer) break;
-        summary += card->Text() + u':';
-        const QString target = CardTarget(card);
-        if (type == ctByCOMM) {
-          led.SetCOMName(target);
-        } else {
-          // A connection still open to the previous card would take this card's frames there.
-          led.SetActive(false);
-          led.ClientSocket().SetHost(target);
-        }
-        // Each card gets its pictures coded as it said it takes them, not as the card shown takes them.
-        led.SetCompress(VersionAcceptsCodedContent(CardVersion(card)));
-        try {
-          // lifetime: the main window keeps this modal dialog for the whole run
-          if (SendTickedPrograms()) summary += LangText(QStringLiteral("发送节目界面/发送成功"));
-        } catch (const Exception& e) {
-          failed = true;
-          summary += e.Message();
-        }
-        summary += QStringLiteral("\r\n");
-        // A cancelled send ends here: no later card gets anything.
-        if (FCancelled) break;
-      }
-    } catch (...) {
-      restore();
-      throw;
-    }
-    restore();
-    if (FCancelled) {
-      led.SetActive(false);
-      return;
-    }
-    if (failed) {
-      Image1->Stop();
-      RzButton1->setEnabled(true);
-      ProgressBar1->hide();
-      // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
-      ShowMessage(TMsgKind::mkInfo, QCoreApplication::applicationName(), summary);
-      led.SetActive(false);
-      return;
-    }
+  const bool oneCard = rzctDevices->isHidden();
+  if (!oneCard && !AnyDeviceTicked()) {
+    dm->ShowAlert(LangText(QStringLiteral("添加设备备注界面/请选择一个设备")));
+    return;
   }
-  if (FCancelled) return;
+  TLEDScreenMgr& led = dm->LED();
+  QString summary;
+  bool sent = false;
+  {
+    // The link is this send's until the last card is served; a close asked for meanwhile closes the
+    // window once it has stopped.
+    const TCommand command(*this);
+    // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
+    sent = oneCard ? SendTickedPrograms() : SendToTickedCards(summary);
+  }
+  if (FCancelled) {
+    if (!oneCard) led.SetActive(false);
+    return;
+  }
+  if (oneCard && !sent) return;
   Image1->Stop();
   RzButton1->setEnabled(true);
   ProgressBar1->hide();
+  if (!sent) {
+    // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
+    ShowMessage(TMsgKind::mkInfo, QCoreApplication::applicationName(), summary);
+    led.SetActive(false);
+    return;
+  }
   // lifetime: the main window keeps this modal dialog for the whole run
   dm->ShowInfo(LangText(QStringLiteral("发送节目界面/发送成功")));
   done(QDialog::Accepted);

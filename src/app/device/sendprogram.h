@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/device/devicedialog.h"
 #include "platform/base/freenode.h"
 #include "protocol/send/sendprogram.h"
 
@@ -70,7 +71,7 @@ class TGifPlayer : public QLabel {
   bool FPlaying = false;
 };
 
-class TfmSendProgram : public QDialog {
+class TfmSendProgram : public TDeviceDialog {
   Q_OBJECT
  public:
   static constexpr int kTreesWidth = 360, kDevicesWidth = 150;
@@ -95,7 +96,8 @@ class TfmSendProgram : public QDialog {
 
   void RzButton1Click();
   void RzButton2Click();
-  // The close box and Escape cancel as the cancel button does, a running send included.
+  // The close box and Escape cancel as the cancel button does; a running send stops, says so, and the
+  // window closes once it has.
   void reject() override { RzButton2Click(); }
   bool AnyProgramTicked() const;
   bool AnyDeviceTicked() const;
@@ -127,9 +129,12 @@ class TfmSendProgram : public QDialog {
 
  protected:
   void done(int r) override;
+  bool CloseWhileBusy() override { return true; }
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Sends the ticked programs to every ticked card; true when every card took them.
+  bool SendToTickedCards(QString& Summary);
   void BuildProgramTree();
   void BuildDeviceTree();
   // Where a card node's frames go: its port or its address.

@@ -19,7 +19,7 @@ constexpr int kMaxListPrograms = 14;
 
 }  // namespace
 
-TfrmSwitchPage::TfrmSwitchPage(QWidget* parent) : QDialog(parent) {
+TfrmSwitchPage::TfrmSwitchPage(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("frmSwitchPage"));
   setWindowTitle(QStringLiteral("指令翻页"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -41,7 +41,10 @@ void TfrmSwitchPage::btnSetPageClick() {
   const auto busy = StartWaitCtrl(btnSetPage, LangText(QStringLiteral("包返回信息/处理中")));
   // A typed number outside the list counts as its nearest end, as the edit shows once left.
   const int n = int(RzSpinEdit1->CheckValue(double(RzSpinEdit1->GetIntValue())));
-  TDM::Instance()->LED().SetSwitchPage(n + kFirstProgramNumber - 1);
+  {
+    const TCommand command(*this);
+    TDM::Instance()->LED().SetSwitchPage(n + kFirstProgramNumber - 1);
+  }
   TDM::Instance()->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
 }
 

@@ -3,6 +3,8 @@
 // release notes.
 #include <QDialog>
 
+#include "app/device/devicedialog.h"
+
 class QLabel;
 
 namespace tavrino {
@@ -15,7 +17,7 @@ class TRzSpinEdit;
 }  // namespace rz
 
 // Its texts are fixed: they do not follow the language.
-class TfrmSwitchPage : public QDialog {
+class TfrmSwitchPage : public TDeviceDialog {
   Q_OBJECT
  public:
   explicit TfrmSwitchPage(QWidget* parent = nullptr);

@@ -28,7 +28,7 @@ constexpr int kNumberedPorts = 9;
 
 }  // namespace
 
-TfmUpdateForm::TfmUpdateForm(QWidget* parent) : QDialog(parent) {
+TfmUpdateForm::TfmUpdateForm(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("fmUpdateForm"));
   setWindowTitle(QStringLiteral("升级控制卡"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -233,18 +233,26 @@ void TfmUpdateForm::SetInputEnabled(bool Value) {
 }
 
 void TfmUpdateForm::RestoreControls() {
-  FUpdating = false;
   SetInputEnabled(true);
   Panel1->show();
   ProgressBar1->hide();
 }
 
 void TfmUpdateForm::btnUpdateClick() {
+  // A running upgrade keeps the window open: the card would be left half upgraded.
+  // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
+  if (!Upgrade()) return;
+  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
+  TDM::Instance()->ShowInfo(LangText(QStringLiteral("升级界面/升级成功")));
+  accept();
+}
+
+bool TfmUpdateForm::Upgrade() {
+  const TCommand command(*this);
   SetInputEnabled(false);
   ProgressBar1->show();
   Panel1->hide();
   ProgressBar1->setRange(0, 0);
-  FUpdating = true;
   TLEDScreenMgr& led = TDM::Instance()->LED();
   // The channel ticked here is the upgrade's alone: afterwards commands go over the connection in use
   // before, which the device menu and the status bar show.
@@ -273,21 +281,13 @@ void TfmUpdateForm::btnUpdateClick() {
     led.SetConnectType(ctByCOMM);
   } else if (rzrbNetPort->Checked())
     led.SetConnectType(ctByUDP);
-  if (!led.UpdateBin(Edit1->text(), [this](int Position, int MaxValue) { ShowUpdateProgress(Position, MaxValue); }))
-    return;
-  // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
-  TDM::Instance()->ShowInfo(LangText(QStringLiteral("升级界面/升级成功")));
-  accept();
+  return led.UpdateBin(Edit1->text(), [this](int Position, int MaxValue) { ShowUpdateProgress(Position, MaxValue); });
 }
 
 void TfmUpdateForm::ShowUpdateProgress(int Position, int MaxValue) {
   if (ProgressBar1->maximum() == 0) ProgressBar1->setMaximum(MaxValue);
   ProgressBar1->setValue(Position);
   QCoreApplication::processEvents();
-}
-
-void TfmUpdateForm::reject() {
-  if (!FUpdating) QDialog::reject();
 }
 
 }  // namespace tavrino

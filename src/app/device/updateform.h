@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "app/device/devicedialog.h"
+
 class QLabel;
 class QProgressBar;
 
@@ -26,7 +28,7 @@ class TEventNotify;
 // Upgrades the connected card's firmware from a ".qvt" file over the serial port or UDP, with the
 // transfer's progress on a bar. The port, rate and card address chosen here stay the connection
 // manager's afterwards; the channel ticked is the upgrade's only.
-class TfmUpdateForm : public QDialog {
+class TfmUpdateForm : public TDeviceDialog {
   Q_OBJECT
  public:
   explicit TfmUpdateForm(QWidget* parent = nullptr);
@@ -47,8 +49,6 @@ class TfmUpdateForm : public QDialog {
   void btnUpdateClick();
   void RzButton1Click() { reject(); }
   void ShowUpdateProgress(int Position, int MaxValue);
-  // A running upgrade keeps the dialog open.
-  void reject() override;
 
   // The serial ports the computer has; tests give their own.
   std::function<QStringList()> ListPorts;
@@ -75,8 +75,9 @@ class TfmUpdateForm : public QDialog {
   void ShowPage(rz::TRzTabSheet* Page);
   void SetInputEnabled(bool Value);
   void RestoreControls();
+  // The transfer; true once every piece went.
+  bool Upgrade();
 
-  bool FUpdating = false;
   QString FChooserFolder;  // where the file chooser opens
   TEventNotify* Event;
 };

@@ -27,7 +27,7 @@ IniFile& Ini() { return TDM::Instance()->Ini(); }
 
 }  // namespace
 
-TfmSetWifi::TfmSetWifi(QWidget* parent) : QDialog(parent), EventNotify1(new TEventNotify(this)) {
+TfmSetWifi::TfmSetWifi(QWidget* parent) : TDeviceDialog(parent), EventNotify1(new TEventNotify(this)) {
   setObjectName(QStringLiteral("fmSetWifi"));
   setWindowTitle(QStringLiteral("通讯设置"));
   setFixedSize(390, 300);
@@ -125,7 +125,7 @@ void TfmSetWifi::LoadLanguage() {
 
 void TfmSetWifi::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
+  if (Opening(event)) RunGuarded([this] { FormShow(); });
 }
 
 void TfmSetWifi::FillPortList() {
@@ -292,10 +292,12 @@ void TfmSetWifi::RzBtSetIpClick() {
   if (!CardAddressValid(edtNetIp)) return;
   const QString ip = edtNetIp->Text();
   TDM* dm = TDM::Instance();
-  if (dm->LED().SetPortIP(ip)) {
+  {
+    const TCommand command(*this);
+    if (!dm->LED().SetPortIP(ip)) return;
     dm->LED().ClientSocket().SetHost(ip);
-    dm->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
   }
+  dm->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
 }
 
 void TfmSetWifi::RzBtSetWifiClick() {
@@ -307,7 +309,10 @@ void TfmSetWifi::RzBtSetWifiClick() {
   wifi.PW = edtpw->Text();
   wifi.IP = edtIP->Text();
   wifi.Port = edtPort->Text().trimmed().toInt();
-  SendWifiCommand(TDM::Instance()->LED(), wifi);
+  {
+    const TCommand command(*this);
+    SendWifiCommand(TDM::Instance()->LED(), wifi);
+  }
   WriteIni();
 }
 

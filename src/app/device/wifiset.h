@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "app/device/devicedialog.h"
+
 class QLabel;
 
 namespace tavrino {
@@ -22,7 +24,7 @@ class TEventNotify;
 // How the program reaches the card (serial port, network port or WiFi) and with which parameters,
 // kept in [Setting] for the next start-up connection; also sets the card's IP address over a direct
 // network link. One instance lives for the whole run; the USB-disk export reads its WiFi controls.
-class TfmSetWifi : public QDialog {
+class TfmSetWifi : public TDeviceDialog {
   Q_OBJECT
  public:
   explicit TfmSetWifi(QWidget* parent = nullptr);

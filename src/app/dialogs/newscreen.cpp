@@ -206,7 +206,7 @@ QString ScanTypePicture(int ScanType) {
 
 // ---- the form ----
 
-TfmNewScreen::TfmNewScreen(QWidget* parent) : QDialog(parent) {
+TfmNewScreen::TfmNewScreen(QWidget* parent) : TDeviceDialog(parent) {
   setObjectName(QStringLiteral("fmNewScreen"));
   setWindowTitle(QStringLiteral("显示屏参数"));
   setFixedSize(640, 500);
@@ -837,7 +837,10 @@ void TfmNewScreen::SpeedButtonReadScreenParam1Click(QWidget* Sender) {
   auto busy = StartWaitCtrl(Sender, LangText(QStringLiteral("显示屏编辑界面/读取中")));
   TScreenParamStream card;
   TLEDScreenMgr& led = TDM::Instance()->LED();
-  led.GetScreenParam(&card);
+  {
+    const TCommand command(*this);
+    led.GetScreenParam(&card);
+  }
   // Stopped (the program closing): nothing was read, and nothing is said to have been.
   if (led.Aborted()) return;
   // A card never written answers zeros: a reply the fields cannot hold would become a screen no dialog
@@ -882,11 +885,14 @@ void TfmNewScreen::SpeedButtonWriteScreenParam1Click(QWidget* Sender) {
       // lifetime: the main window keeps this modal dialog for the whole run
       Refused(edtOEKind->ItemIndex() < 0, LangText(QStringLiteral("显示屏编辑界面/请选择OE极性"))))
     return;
-  // lifetime: the main window keeps this modal dialog for the whole run
-  TDM::Instance()->LED().SetScreenParam(
-      ScreenWidth(), ScreenHeight(), TScreenColorStyle(GetDeviceColor()), TPoleKind(edtDataKind->ItemIndex()),
-      TPoleKind(edtOEKind->ItemIndex()), TScanType(GetTScanType(cbbScan)), uint8_t(std::max(0, RzCbLanguage->ItemIndex())),
-      std::max(0, cbbRGBType->ItemIndex()), SpinInt(RzSpinDeviceId));
+  {
+    const TCommand command(*this);
+    // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
+    TDM::Instance()->LED().SetScreenParam(
+        ScreenWidth(), ScreenHeight(), TScreenColorStyle(GetDeviceColor()), TPoleKind(edtDataKind->ItemIndex()),
+        TPoleKind(edtOEKind->ItemIndex()), TScanType(GetTScanType(cbbScan)),
+        uint8_t(std::max(0, RzCbLanguage->ItemIndex())), std::max(0, cbbRGBType->ItemIndex()), SpinInt(RzSpinDeviceId));
+  }
   // lifetime: a dialog the main window keeps for the whole run; modal, nothing frees it while the box shows
   TDMServices::Instance()->ShowInfo(LangText(QStringLiteral("显示屏编辑界面/屏参设置成功")));
   if (!FIsNew && OnApplyToScreen) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/device/devicedialog.h"
 #include "ledscreen/document/screendoc.h"
 #include "platform/base/freenode.h"
 
@@ -58,7 +59,7 @@ QString ParamFileFilter();
 // end in ".qv" exactly; a file that is no XML document fails with the language's words for it.
 IFreeNode ChooseScreenParamFile();
 
-class TfmNewScreen : public QDialog {
+class TfmNewScreen : public TDeviceDialog {
   Q_OBJECT
  public:
   explicit TfmNewScreen(QWidget* parent = nullptr);

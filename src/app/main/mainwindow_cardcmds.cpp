@@ -5,6 +5,7 @@
 
 #include "app/base/guarded.h"
 #include "app/device/autopoweroff.h"
+#include "app/device/devicedialog.h"
 #include "app/device/editdevice.h"
 #include "app/device/lightset.h"
 #include "app/device/progressshow.h"
@@ -67,9 +68,14 @@ void TfmMain::RunCardCommand(const std::function<void(TLEDScreenMgr& LED)>& Comm
   TDM* dm = TDM::Instance();
   if (!dm) return;
   {
+    // The link is the command's until its card answered: another command, a search or another card
+    // chosen meanwhile is told "通讯忙".
+    const TLinkHold hold(dm->LED());
     const auto busy = StartWaitCtrl(TreeView1);
     Command(dm->LED());
   }
+  // Stopped by the close: the card's answer never came, so nothing is said of it.
+  if (dm->LED().Aborted()) return;
   dm->ShowInfo(LangText(QStringLiteral("包返回信息/命令执行成功")));
 }
 
@@ -88,10 +94,11 @@ void TfmMain::rztbClearClick() {
 }
 
 void TfmMain::RzButton3Click() {
+  CheckLinkFree();
   const auto busy = StartWaitCtrl(RzButton3, LangText(QStringLiteral("包返回信息/执行中")));
   const IFreeNode screen = ScreenDocument();
   if (!screen) return;
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmLightSet& dialog = LightSetDialog();
   dialog.FN = screen;
   dialog.InitData();
@@ -106,7 +113,8 @@ void TfmMain::RzButton3Click() {
 
 void TfmMain::RzBitBtn2Click() {
   if (!TreeView1->Selected()) return;
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  CheckLinkFree();
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmLightSet& dialog = LightSetDialog();
   const IFreeNode screen = ScreenDocument();
   dialog.FN = screen;
@@ -117,7 +125,8 @@ void TfmMain::RzBitBtn2Click() {
 
 void TfmMain::RzBitBtn3Click() {
   if (!TreeView1->Selected()) return;
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  CheckLinkFree();
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmAutoPowerOff& dialog = AutoPowerOffDialog();
   const IFreeNode screen = ScreenDocument();
   dialog.FN = screen;
@@ -130,7 +139,11 @@ void TfmMain::N27Click() {
   TScreenData* screen = ScreenDataOf(TreeView1->Selected());
   TDM* dm = TDM::Instance();
   if (!screen || !dm) return;
-  SendScreenParamCommand(dm->LED(), screen->XML());
+  {
+    const TLinkHold hold(dm->LED());
+    SendScreenParamCommand(dm->LED(), screen->XML());
+  }
+  if (dm->LED().Aborted()) return;
   dm->ShowInfo(LangText(QStringLiteral("显示屏编辑界面/屏参设置成功")));
 }
 
@@ -139,6 +152,8 @@ void TfmMain::N25Click() {
   TDM* dm = TDM::Instance();
   // The popup offers it on program nodes only.
   if (!node || node->Level() != 1 || !dm) return;
+  // The link is this send's until its end frame went.
+  const TLinkHold hold(dm->LED());
   setEnabled(false);
   TfmProgressShow& progress = ProgressShow();
   progress.ShowOver(this);
@@ -200,7 +215,8 @@ void TfmMain::miEditDeviceClick() {
 }
 
 void TfmMain::miN32Click() {
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  CheckLinkFree();
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfrmSwitchPage& dialog = SwitchPageDialog();
   // Every opening starts at the first program, as the first one did: the program is chosen anew each time.
   dialog.RzSpinEdit1->SetIntValue(1);

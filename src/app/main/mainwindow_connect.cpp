@@ -9,6 +9,7 @@
 
 #include "app/base/guarded.h"
 #include "app/device/device.h"
+#include "app/device/devicedialog.h"
 #include "app/device/wifiset.h"
 #include "app/main/mainwindow.h"
 #include "app/main/treenodedata.h"
@@ -84,13 +85,21 @@ void TfmMain::ConnectFromIni() {
     return;
   }
   ShowDeviceStatusText(QStringLiteral("系统参数/正在获取设备信息"));
-  const bool connected = ConnectCard(dm->LED().COMName());
+  bool connected = false;
+  {
+    // The link is the start-up connection's until the card answered: a command given meanwhile is
+    // told "通讯忙".
+    const TLinkHold hold(dm->LED());
+    connected = ConnectCard(dm->LED().COMName());
+  }
   IsComBusy = false;
   if (connected) {
     ConnectOK = true;  // the version arrives through bus message 3
     return;
   }
   ShowDeviceStatusText(QStringLiteral("系统参数/未找到串口设备"));
+  // Closed meanwhile: no search opens behind the closed window.
+  if (dm->IsCancelCheckCOM) return;
   if (dm->Ini().ReadBool(kSetting, QStringLiteral("AutoSearch"), false)) btnFindCardClick();
 }
 
@@ -157,11 +166,13 @@ TfmDevice& TfmMain::DeviceDialog() {
 void TfmMain::DoSetConnect(bool) {
   TDM* dm = TDM::Instance();
   if (!dm) return;
+  // A search empties the device list and re-aims the link: not under another window's command.
+  CheckLinkFree();
   TLEDScreenMgr& led = dm->LED();
   // The link in use may be of another kind than the one searched, and the dialog's making sets the kind
   // saved.
   const TLEDConnectType inUse = led.ConnectType();
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmDevice& dialog = DeviceDialog();
   if (led.ConnectType() == ctByCOMM && !led.COMName().isEmpty()) dialog.SetOldComm(SerialPortNumber(led.COMName()));
   dialog.Label1->setText(dm->Text(QStringLiteral("串口设置界面/正在查找")));
@@ -236,6 +247,8 @@ void TfmMain::UpdateDeviceMenu(bool KeepChoice) {
 void TfmMain::OnDeviceChange(QAction* Sender) {
   TDM* dm = TDM::Instance();
   if (!dm || !Sender) return;
+  // The command running holds its card until it ends.
+  CheckLinkFree();
   TLEDScreenMgr& led = dm->LED();
   TDeviceList& list = led.FDeviceList;
   const QString caption = Sender->data().toString();
@@ -299,6 +312,8 @@ void TfmMain::RunDeviceDialog(QDialog& Dialog, const std::function<void()>& Prep
   if (FDevicesFinding) return;
   TDM* dm = TDM::Instance();
   if (!dm) return;
+  // The dialog closes the link when it closes: it opens only while no command holds it.
+  CheckLinkFree();
   TLEDScreenMgr& led = dm->LED();
   const QString host = led.ClientSocket().Host();
   if (Prepare) Prepare();
@@ -315,6 +330,8 @@ TfmSetWifi& TfmMain::SetWifiDialog() {
 }
 
 void TfmMain::mniWifiClick() {
+  // Saving closes the link and aims it anew.
+  CheckLinkFree();
   // lifetime: the main window lives for the whole run
   if (SetWifiDialog().exec() != QDialog::Accepted) return;
   // What was saved is the connection from now on, not only from the next start. Nothing has been

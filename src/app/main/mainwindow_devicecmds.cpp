@@ -3,6 +3,7 @@
 
 #include "app/base/guarded.h"
 #include "app/device/autopoweroff.h"
+#include "app/device/devicedialog.h"
 #include "app/device/lightset.h"
 #include "app/device/updateform.h"
 #include "app/dialogs/smalldialogs.h"
@@ -36,9 +37,9 @@ TfmUpdateForm& TfmMain::UpdateFormDialog() {
 void TfmMain::N28Click() {
   const IFreeNode screen = ScreenDocument();
   if (!screen) return;
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmLightSet& dialog = LightSetDialog();
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   RunDeviceDialog(dialog, [&] {
     dialog.FN = screen;
     dialog.InitData();
@@ -50,9 +51,9 @@ void TfmMain::N28Click() {
 void TfmMain::N29Click() {
   const IFreeNode screen = ScreenDocument();
   if (!screen) return;
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmAutoPowerOff& dialog = AutoPowerOffDialog();
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   RunDeviceDialog(dialog, [&] {
     dialog.FN = screen;
     dialog.InitData();
@@ -61,6 +62,7 @@ void TfmMain::N29Click() {
 }
 
 void TfmMain::N5Click() {
+  CheckLinkFree();
   // A prompt of its own: the screen parameters' prompt keeps its password and its once-per-run answer.
   if (!fmUpdatePass) {
     fmUpdatePass = new TfmCheckPass(this);

@@ -255,7 +255,12 @@ void TfmMain::RzButton4Click() {
   const auto busy = StartWaitCtrl(RzButton4, LangText(QStringLiteral("包返回信息/处理中")));
   TDM* dm = TDM::Instance();
   TLightScreenStream light;
-  dm->LED().GetLight(&light);
+  {
+    const TLinkHold hold(dm->LED());
+    dm->LED().GetLight(&light);
+  }
+  // Stopped by the close: nothing was read.
+  if (dm->LED().Aborted()) return;
   switch (light.LightStyle) {
     case lsFixLight:
       Choose(RadioButton1);

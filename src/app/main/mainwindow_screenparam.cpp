@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/guarded.h"
+#include "app/device/devicedialog.h"
 #include "app/dialogs/newscreen.h"
 #include "app/main/mainwindow.h"
 #include "app/main/screendesign.h"
@@ -28,7 +29,7 @@ int IntOf(const IFreeNode& Node, const QString& Name, int Default) {
 
 void TfmMain::InitScreenParams() {
   EditNewScreen = [this](TScreenProps& Props) {
-    // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+    // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
     TfmNewScreen& dialog = NewScreenDialog();
     dialog.NewScreen(Props.DeviceName, Props.DeviceNO);
     dialog.setWindowTitle(LangText(QStringLiteral("菜单/新建显示屏")));
@@ -50,10 +51,12 @@ TfmNewScreen& TfmMain::NewScreenDialog() {
 }
 
 void TfmMain::N3Click() {
+  // The dialog reads and writes the card.
+  CheckLinkFree();
   if (!CheckScreenParamPass()) return;
   TScreenData* data = ScreenDataOf(TreeView1->Selected());
   if (!data) return;
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmNewScreen& dialog = NewScreenDialog();
   dialog.LoadScreen(data->XML());
   dialog.setWindowTitle(LangText(QStringLiteral("菜单/屏参设置")));

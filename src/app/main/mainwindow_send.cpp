@@ -75,6 +75,8 @@ void TfmMain::btnSendProgramClick() {
   const TScreenData* screen = ScreenDataOf(TreeView1->Selected() ? TreeView1->Selected() : TreeView1->Items().GetFirstNode());
   TDM* dm = TDM::Instance();
   if (!screen || !dm) return;
+  // The link is this send's until its last frame went.
+  const TLinkHold hold(dm->LED());
   TProgramSender& sender = Sender();
   sender.FbIs485Net = FbIs485Net;
   setEnabled(false);

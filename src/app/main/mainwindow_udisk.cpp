@@ -2,6 +2,7 @@
 #include <QAction>
 
 #include "app/base/guarded.h"
+#include "app/device/devicedialog.h"
 #include "app/device/savetoudisk.h"
 #include "app/device/sendcommand.h"
 #include "app/main/mainwindow.h"
@@ -30,6 +31,8 @@ TfmSendCommand& TfmMain::SendCommandDialog() {
 
 void TfmMain::rztbUSBClick() {
   if (FDevicesFinding) return;
+  // An export sends its frames into a file through the link: none while the link is another's.
+  CheckLinkFree();
   const IFreeNode screen = ScreenDocument();
   if (!screen) return;
   TfmSaveToUDisk& dialog = SaveToUDiskDialog();
@@ -49,7 +52,7 @@ void TfmMain::rztbUSBClick() {
 void TfmMain::miSendAllCommandClick() {
   // Opens without a screen too: the clock and clear-screen commands need none.
   const IFreeNode screen = ScreenDocument();
-  // lifetime: the main window lives for the whole run, and its boxes and dialogs are modal
+  // lifetime: the main window lives for the whole run; a device dialog is modal and stays up until its command ends
   TfmSendCommand& dialog = SendCommandDialog();
   RunDeviceDialog(dialog, [&] {
     dialog.ScreenXML = screen;

@@ -24,9 +24,17 @@ class TClientSocket {
   TClientSocket& operator=(const TClientSocket&) = delete;
 
   const QString& Host() const { return FHost; }
-  void SetHost(const QString& host) { FHost = host; }
+  void SetHost(const QString& host) {
+    if (host != FHost && BeforeAim) BeforeAim();
+    FHost = host;
+  }
   int Port() const { return FPort; }
-  void SetPort(int port) { FPort = port; }
+  void SetPort(int port) {
+    if (port != FPort && BeforeAim) BeforeAim();
+    FPort = port;
+  }
+  // Asked before the host or the port changes; it may refuse the change by raising.
+  std::function<void()> BeforeAim;
 
   // True while connected. Activating starts connecting; OnConnect or OnError follows.
   bool Active() const;

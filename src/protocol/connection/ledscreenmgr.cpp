@@ -69,6 +69,10 @@ TLEDScreenMgr::TLEDScreenMgr()
   };
   FClientSocket->OnRead = [this](TClientSocket* s, const QByteArray& d) { SocketRead(s, d); };
 
+  // Nothing re-aims the link while it waits for the card there.
+  FClientSocket->BeforeAim = [this] { CheckNotWaiting(); };
+  FUDPServer->BeforeAim = [this] { CheckNotWaiting(); };
+
   FUDPServer->SetBufferSize(8192);
   FUDPServer->OnUDPRead = [this](TUDPServer* s, const QByteArray& d, const QHostAddress& ip, quint16 port) {
     UDPRead(s, d, ip, port);
@@ -86,20 +90,23 @@ TLEDScreenMgr::~TLEDScreenMgr() {
 }
 
 void TLEDScreenMgr::SetCOMName(const QString& v) {
-  if (FActive) SetActive(false);
+  if (FActive || v != FComName) CheckNotWaiting();
+  if (FActive) ChangeActive(false);
   FComName = v;
   FComm->SetCommName(v);
 }
 
 void TLEDScreenMgr::SetBoundRate(int v) {
-  if (FActive) SetActive(false);
+  if (FActive || v != FBoundRate) CheckNotWaiting();
+  if (FActive) ChangeActive(false);
   FBoundRate = v;
   FComm->SetBaudRate(uint32_t(std::max(v, 0)));
 }
 
 void TLEDScreenMgr::SetConnectType(TLEDConnectType v) {
   if (v == FConnectType) return;
-  if (FActive) SetActive(false);
+  CheckNotWaiting();
+  if (FActive) ChangeActive(false);
   // Closing leaves a server link connected; no other kind may find it so and send on it.
   if (FConnectType == ctByServer) FClientSocket->SetActive(false);
   FConnectType = v;
@@ -122,8 +129,53 @@ void TLEDScreenMgr::Pump(const std::function<bool()>& done, uint32_t limitMs) {
 
 // ---------------------------------------------------------------------------------------------------------------------
 
+void TLEDScreenMgr::CheckFree() const {
+  if (Busy()) Fail(LangText(QStringLiteral("提示框/通讯忙")));
+}
+
+void TLEDScreenMgr::CheckNotWaiting() const {
+  if (FIsSending || FChannelWaits > 0) Fail(LangText(QStringLiteral("提示框/通讯忙")));
+}
+
+void TLEDScreenMgr::Abort() {
+  FAbort = true;
+  if (FHolds > 0) FStopped = true;
+}
+
+void TLEDScreenMgr::ClearDevicesList() {
+  if (!FDeviceList.IsEmpty()) CheckNotWaiting();
+  FDeviceList.Clear();
+}
+
+void TLEDScreenMgr::ClearDeviceMacList() {
+  if (!FDeviceMacList.IsEmpty()) CheckNotWaiting();
+  FDeviceMacList.Clear();
+}
+
+TLinkHold::TLinkHold(TLEDScreenMgr& Manager) : FManager(Manager) {
+  FManager.CheckFree();
+  ++FManager.FHolds;
+}
+
+TLinkHold::~TLinkHold() {
+  // The stop was the operation's; the next one starts afresh.
+  if (--FManager.FHolds == 0) FManager.FStopped = false;
+}
+
 void TLEDScreenMgr::SetActive(bool Value) {
   if (Value == FActive) return;
+  CheckNotWaiting();
+  ChangeActive(Value);
+}
+
+void TLEDScreenMgr::ChangeActive(bool Value) {
+  if (Value == FActive) return;
+  // Opening and closing a connection let events run: the link counts as waiting meanwhile.
+  struct Waiting {
+    int& N;
+    explicit Waiting(int& n) : N(n) { ++N; }
+    ~Waiting() { --N; }
+  } waiting(FChannelWaits);
   if (Value) {
     if (!ToStream) {
       try {
@@ -227,7 +279,7 @@ void TLEDScreenMgr::SendStream(TPackStream* S) {
     if (!exporting) FWaitObject = nullptr;
     BufferStream.clear();
     try {
-      SetActive(false);
+      ChangeActive(false);
     } catch (...) {
     }
     if (dynamic_cast<const Exception*>(&e)) throw;
@@ -251,7 +303,7 @@ bool TLEDScreenMgr::WriteFrame(const QByteArray& escaped) {
     case ctByServer:
       if (!FClientSocket->Active()) {
         FActive = false;
-        SetActive(true);
+        ChangeActive(true);
       }
       if (!FClientSocket->Active()) Fail(LangText(QStringLiteral("提示框/连接设备失败")));
       return FClientSocket->SendStream(escaped);
@@ -259,7 +311,7 @@ bool TLEDScreenMgr::WriteFrame(const QByteArray& escaped) {
       // After an export the channel counts as open although nothing was opened.
       if (!FUDPServer->Active()) {
         FActive = false;
-        SetActive(true);
+        ChangeActive(true);
       }
       if (!FUDPServer->Active()) Fail(LangText(QStringLiteral("提示框/连接设备失败")));
       if (FClientSocket->Host().isEmpty()) Fail(QStringLiteral("无效IP"));
@@ -270,6 +322,11 @@ bool TLEDScreenMgr::WriteFrame(const QByteArray& escaped) {
 
 void TLEDScreenMgr::DoSendStream(TPackStream* S) {
   FAbort = false;
+  // The operation this frame belongs to was stopped: it goes no further. An export is no card's wait.
+  if (FStopped && !ToStream) {
+    FAbort = true;
+    return;
+  }
   // An export may run while a send waits: it leaves that send's account alone.
   if (!ToStream) FHeard = THeard::None;
   if (!ToStream && !dynamic_cast<TDeviceVersionStream*>(S) && FDeviceList.IsEmpty())
@@ -278,7 +335,7 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
   if (!ToStream) FHeard = THeard::Silent;
   if (!FActive) {
     try {
-      SetActive(true);
+      ChangeActive(true);
     } catch (const std::exception&) {
       Fail(LangText(QStringLiteral("提示框/连接设备失败")));
     }
@@ -299,9 +356,9 @@ void TLEDScreenMgr::DoSendStream(TPackStream* S) {
   const int allowance = ReplyAllowance(escaped.size(), int(FComm->BaudRate()), S->WaiteTimeEx());
 
   if (!WriteFrame(escaped)) {
-    SetActive(false);
+    ChangeActive(false);
     try {
-      SetActive(true);
+      ChangeActive(true);
     } catch (const std::exception&) {
       Fail(LangText(QStringLiteral("提示框/连接设备失败")));
     }

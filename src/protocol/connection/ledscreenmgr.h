@@ -56,6 +56,12 @@ class TDeviceList {
 // The one channel to the controller card: it opens the serial port or the network connection of the
 // current kind, sends one frame at a time and waits for the card's reply while the user interface
 // keeps running. With ToStream set it writes the frames there instead (export to a disk file).
+//
+// The link belongs to one operation at a time, from its start to its end: a command, a read, a send of
+// programs to one card or several, an upgrade, a search, an export (TLinkHold). Events run while it
+// waits, so every window stays live; but while the link is busy no other operation starts, and while
+// the manager waits (for a reply, or for its connection to open or close) nothing opens, closes or
+// re-aims it: each raises "提示框/通讯忙".
 class TLEDScreenMgr {
  public:
   TLEDScreenMgr();
@@ -66,12 +72,19 @@ class TLEDScreenMgr {
   // Sends the frame and, in wait mode, waits for its reply and checks it. Every failure raises an
   // exception with the text for the user.
   void SendStream(TPackStream* S);
-  void Abort() { FAbort = true; }
-  // The last send was aborted while it waited.
+  // Ends the reply wait in progress; while an operation holds the link, it also keeps the operation's
+  // later frames from the card, so that the operation ends stopped.
+  void Abort();
+  // The last send was aborted while it waited, or not sent because its operation was stopped.
   bool Aborted() const { return FAbort; }
   bool Active() const { return FActive; }
   void SetActive(bool Value);
   bool IsSending() const { return FIsSending; }
+  // An operation holds the link, or the manager waits for the card or for its connection.
+  bool Busy() const { return FHolds > 0 || FIsSending || FChannelWaits > 0; }
+  // Raises "提示框/通讯忙" while the link is busy: what would start an operation or re-aim the link asks
+  // this first.
+  void CheckFree() const;
 
   bool WaitMode() const { return FWaitMode; }
   void SetWaitMode(bool v) { FWaitMode = v; }
@@ -102,8 +115,8 @@ class TLEDScreenMgr {
   QIODevice* ToStream = nullptr;
   TDeviceList FDeviceList;
   TDeviceList FDeviceMacList;
-  void ClearDevicesList() { FDeviceList.Clear(); }
-  void ClearDeviceMacList() { FDeviceMacList.Clear(); }
+  void ClearDevicesList();
+  void ClearDeviceMacList();
 
   // Card commands.
   void OpenScreen();
@@ -146,6 +159,10 @@ class TLEDScreenMgr {
   static void Pump(const std::function<bool()>& done, uint32_t limitMs);
 
  private:
+  friend class TLinkHold;
+  // Raises "提示框/通讯忙" while the manager waits: nothing re-aims the link under a wait.
+  void CheckNotWaiting() const;
+  void ChangeActive(bool Value);
   void DoSendStream(TPackStream* S);
   bool WriteFrame(const QByteArray& escaped);
   QByteArray PrepareFrame(TPackStream* S);
@@ -182,6 +199,24 @@ class TLEDScreenMgr {
   // What the frame being sent heard from the card, for OnCardHeard.
   enum class THeard { None, Answered, Silent };
   THeard FHeard = THeard::None;
+  // Operations holding the link; the one holding it was stopped by Abort.
+  int FHolds = 0;
+  bool FStopped = false;
+  // The connection is being opened or closed, events running meanwhile.
+  int FChannelWaits = 0;
+};
+
+// One operation's claim on the link, from its start to its end. Taken while the link is busy it raises
+// "提示框/通讯忙" and claims nothing.
+class TLinkHold {
+ public:
+  explicit TLinkHold(TLEDScreenMgr& Manager);
+  ~TLinkHold();
+  TLinkHold(const TLinkHold&) = delete;
+  TLinkHold& operator=(const TLinkHold&) = delete;
+
+ private:
+  TLEDScreenMgr& FManager;
 };
 
 }  // namespace tavrino

@@ -37,6 +37,7 @@ void TUDPServer::SetActive(bool value) {
 }
 
 void TUDPServer::SetBinding(const QHostAddress& address, quint16 port) {
+  if ((address != FBinding || port != FBindingPort) && BeforeAim) BeforeAim();
   FBinding = address;
   FBindingPort = port;
 }

@@ -29,6 +29,8 @@ class TUDPServer {
   // The local binding used by the next activation.
   const QHostAddress& Binding() const { return FBinding; }
   void SetBinding(const QHostAddress& address, quint16 port = 0);
+  // Asked before the binding changes; it may refuse the change by raising.
+  std::function<void()> BeforeAim;
   quint16 BindingPort() const { return FBindingPort; }
   quint16 LocalPort() const;
 
