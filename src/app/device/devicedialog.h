@@ -31,6 +31,8 @@ class TDeviceDialog : public QDialog {
 
   // A command of this window holds the link.
   bool Busy() const { return FCommands > 0; }
+  // While a command runs: refused, or kept for its end (CloseWhileBusy).
+  void done(int r) override;
 
   // Taken by a command of the window for its length. Raises "通讯忙", taking nothing, while the link is
   // another's.
@@ -52,7 +54,6 @@ class TDeviceDialog : public QDialog {
   virtual bool CloseWhileBusy() { return false; }
   // The show opens the window, and no command runs: the window may fill itself from its sources.
   bool Opening(const QShowEvent* Event) const;
-  void done(int r) override;
 
  private:
   void CommandEnded();

@@ -69,7 +69,7 @@ void TfmSendCommand::LoadLanguage() {
 }
 
 void TfmSendCommand::showEvent(QShowEvent* event) {
-  // lifetime: the main window keeps this dialog for the whole run; a command keeps it open and unbuilt
+  // lifetime: the main window keeps this dialog for the whole run; its command keeps it open and unbuilt
   if (Opening(event)) RunGuarded([this] { FormShow(); });
   QDialog::showEvent(event);
 }

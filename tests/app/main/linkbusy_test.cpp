@@ -648,6 +648,59 @@ TEST_P(LinkBusy, TheCommandKeepsItsCardAndItsWindow) {
   }
 }
 
+// The start-up connection with the saved settings holds the link like any command: a command given while
+// the card is asked for its version is told "通讯忙", and closing the window meanwhile stops the connection
+// without starting the automatic search behind the closed window.
+class StartUpConnection : public DeviceWindowFixture {};
+
+TEST_F(StartUpConnection, HoldsTheLinkAndTheCloseStartsNoSearch) {
+  TCardSim card;
+  ASSERT_TRUE(card.OpenPty());
+  FastClock pace(0.05);
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("ConnectType"), QStringLiteral("0"));
+  Ini().WriteString(QStringLiteral("Setting"), QStringLiteral("Comm"), card.PtyPath());
+  Ini().WriteBool(QStringLiteral("Setting"), QStringLiteral("AutoSearch"), true);
+  LED().Comm().SetReadIntervalTimeout(1);
+  int searches = 0;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TfmDevice*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    ++searches;
+    d->done(QDialog::Rejected);
+  });
+  watch.start();
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed while the card is asked" : "a command while the card is asked");
+    card.ClearReceived();
+    card.Behaviour.Mode = TReplyMode::Held;
+    Messages().clear();
+    window->ConnectOK = false;
+    card.OnFrame = [&](const cardsim::TReceivedFrame&) {
+      QTimer::singleShot(0, [&] {
+        if (close)
+          window->close();
+        else
+          window->RzButton5->Click();
+        card.Behaviour = {};
+        card.ReleaseHeld();
+      });
+    };
+    window->ConnectFromIni();
+    card.OnFrame = {};
+    // Only the version request reached the card.
+    EXPECT_EQ(card.Received().size(), 1);
+    QStringList errors;
+    for (const RecordedMessage& m : Messages())
+      if (m.Kind == TMsgKind::mkError) errors << m.Text;
+    EXPECT_EQ(errors, close ? QStringList() : QStringList{Text("提示框/通讯忙")});
+    EXPECT_EQ(window->ConnectOK, !close);
+  }
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(searches, 0);
+}
+
 std::string RowName(const ::testing::TestParamInfo<int>& Info) { return LinkBusy::Commands()[size_t(Info.param)].Id; }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowEveryRoute, LinkBusy, ::testing::Range(0, kCommandCount), RowName);

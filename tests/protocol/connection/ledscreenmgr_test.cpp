@@ -307,6 +307,109 @@ TEST_P(MgrChannel, AbortEndsTheWaitWithoutAnError) {
   EXPECT_EQ(param.ColorStyle, csDouble);
 }
 
+// While the card is awaited, events run; none of them re-aims the link under the wait or starts another
+// operation: each is told "通讯忙" and changes nothing, and the command gets its own card's answer.
+// Asking for what already is changes nothing and is no re-aim (a port named anew closes the link, as
+// always: that is one).
+TEST_P(MgrChannel, WhileTheCardIsAwaitedNothingReAimsTheLinkOrStartsAnOperation) {
+  FastClock pace(0.05);
+  sim.Behaviour.Mode = TReplyMode::Held;
+  const auto link = [this] {
+    QStringList keys;
+    for (int i = 0; i < mgr.FDeviceList.Count(); ++i) keys << mgr.FDeviceList.Key(i);
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(int(mgr.ConnectType()))
+        .arg(mgr.COMName())
+        .arg(mgr.BoundRate())
+        .arg(mgr.ClientSocket().Host())
+        .arg(mgr.ClientSocket().Port())
+        .arg(mgr.UDPServer().Binding().toString())
+        .arg(keys.join(u','))
+        .arg(mgr.Active());
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Do;
+  } reaims[] = {
+      {"close", [&] { mgr.SetActive(false); }},
+      {"another port", [&] { mgr.SetCOMName(QStringLiteral("/dev/tavrino-other")); }},
+      {"another rate", [&] { mgr.SetBoundRate(mgr.BoundRate() == 9600 ? 19200 : 9600); }},
+      {"another kind", [&] { mgr.SetConnectType(GetParam() == ctByUDP ? ctByTCP : ctByUDP); }},
+      {"another host", [&] { mgr.ClientSocket().SetHost(QStringLiteral("127.0.0.9")); }},
+      {"another card port", [&] { mgr.ClientSocket().SetPort(mgr.ClientSocket().Port() + 1); }},
+      {"another binding", [&] { mgr.UDPServer().SetBinding(QHostAddress(QStringLiteral("127.0.0.9"))); }},
+      {"no device", [&] { mgr.ClearDevicesList(); }},
+      {"another operation", [&] { const TLinkHold hold(mgr); }},
+  };
+  QStringList refused, unchanged;
+  QString before, after;
+  // Once the frame has reached the card, its reply is awaited.
+  sim.OnFrame = [&](const cardsim::TReceivedFrame&) { QTimer::singleShot(0, [&] {
+    before = link();
+    for (const auto& r : reaims) refused << QString::fromUtf8(r.Name) + u'=' + ErrorOf(r.Do);
+    unchanged << ErrorOf([&] { mgr.SetActive(true); }) << ErrorOf([&] { mgr.ClientSocket().SetPort(mgr.ClientSocket().Port()); })
+              << ErrorOf([&] { mgr.SetConnectType(mgr.ConnectType()); })
+              << ErrorOf([&] { mgr.ClientSocket().SetHost(mgr.ClientSocket().Host()); });
+    after = link();
+    sim.Behaviour = {};
+    sim.ReleaseHeld();
+  }); };
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+  sim.OnFrame = {};
+  const QString busy = LangText(QStringLiteral("提示框/通讯忙"));
+  QStringList expected;
+  for (const auto& r : reaims) expected << QString::fromUtf8(r.Name) + u'=' + busy;
+  EXPECT_EQ(refused, expected);
+  EXPECT_EQ(unchanged, QStringList(4, QString()));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(sim.Received().size(), 1);
+  // Between operations the link is aimed as before.
+  EXPECT_FALSE(mgr.Busy());
+  EXPECT_EQ(ErrorOf([&] { mgr.SetActive(false); }), QString());
+  EXPECT_EQ(ErrorOf([&] { mgr.ClientSocket().SetHost(QStringLiteral("127.0.0.1")); }), QString());
+}
+
+// An operation holds the link from its start to its end, its pauses between frames included: another
+// one is refused until it ends. Abort stops the operation: the wait in progress ends, and its later
+// frames do not go (an export of its still does); the next operation starts afresh.
+TEST_P(MgrChannel, AnOperationHoldsTheLinkAndAbortStopsItsLaterFrames) {
+  FastClock pace(0.05);
+  {
+    const TLinkHold hold(mgr);
+    EXPECT_TRUE(mgr.Busy());
+    EXPECT_EQ(ErrorOf([&] { const TLinkHold second(mgr); }), LangText(QStringLiteral("提示框/通讯忙")));
+    EXPECT_EQ(ErrorOf([&] { mgr.ClearScreen(); }), QString());
+    sim.Behaviour.Mode = TReplyMode::Never;
+    sim.OnFrame = [&](const cardsim::TReceivedFrame&) { mgr.Abort(); };
+    EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+    EXPECT_TRUE(mgr.Aborted());
+    sim.OnFrame = {};
+    sim.Behaviour = {};
+    EXPECT_EQ(ErrorOf([&] { mgr.CloseScreen(); }), QString());
+    EXPECT_TRUE(mgr.Aborted());
+    EXPECT_EQ(sim.Received().size(), 2);
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    mgr.ToStream = &file;
+    mgr.ClearScreen();
+    mgr.ToStream = nullptr;
+    EXPECT_FALSE(file.data().isEmpty());
+  }
+  EXPECT_FALSE(mgr.Busy());
+  EXPECT_EQ(ErrorOf([&] { mgr.CloseScreen(); }), QString());
+  EXPECT_FALSE(mgr.Aborted());
+  EXPECT_EQ(sim.Received().size(), 3);
+  // Without an operation, Abort ends the wait only.
+  sim.Behaviour.Mode = TReplyMode::Never;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame&) { mgr.Abort(); };
+  EXPECT_EQ(ErrorOf([&] { mgr.OpenScreen(); }), QString());
+  sim.OnFrame = {};
+  sim.Behaviour = {};
+  EXPECT_EQ(ErrorOf([&] { mgr.CloseScreen(); }), QString());
+  EXPECT_FALSE(mgr.Aborted());
+  EXPECT_EQ(sim.Received().size(), 5);
+}
+
 TEST_P(MgrChannel, WithoutWaitModeTheReplyIsNotLookedAt) {
   FastClock fast(20);
   sim.Behaviour.Mode = TReplyMode::CardError;
