@@ -369,7 +369,9 @@ void TRzDateTimePicker::DropDown() {
       FFirstDayOfWeek == dowLocaleDefault ? FormatSettings().FirstDayOfWeek : static_cast<int>(FFirstDayOfWeek);
   const QDate current = date();
   FCalendars.clear();
-  connect(popup, &QObject::destroyed, this, [this] {
+  // A drop-down closed goes later: one opened again meanwhile keeps its months.
+  connect(popup, &QObject::destroyed, this, [this, popup] {
+    if (FDropDown && FDropDown != popup) return;
     FCalendars.clear();
     update();
   });

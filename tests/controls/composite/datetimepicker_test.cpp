@@ -191,6 +191,28 @@ TEST_F(PickerFixture, DropDownShowsMonthsSideBySide) {
   EXPECT_EQ(changes, 2);
 }
 
+// A drop-down closed goes only when the events run: one opened again before then keeps its months, which page
+// together and take a calendar colour at once, when the closed one goes.
+TEST_F(PickerFixture, ADropDownOpenedAgainAtOnceKeepsItsMonths) {
+  picker->SetDate(EncodeDate(2026, 3, 18));
+  picker->SetDropColumns(2);
+  picker->DropDown();
+  ASSERT_TRUE(picker->DroppedDown());
+  picker->CloseUp();
+  picker->DropDown();
+  ASSERT_TRUE(picker->DroppedDown());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto& calendars = picker->DropDownCalendars();
+  ASSERT_EQ(calendars.size(), 2u);
+  calendars[1]->showNextMonth();
+  EXPECT_EQ(calendars[0]->monthShown(), 4) << "the months move together";
+  picker->CalColors().SetColor(TRzMonthCalColors::MonthBackColor, clYellow);
+  EXPECT_EQ(calendars[0]->palette().color(QPalette::Base), ToQColor(clYellow));
+  picker->CloseUp();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(picker->DropDownCalendars().empty());
+}
+
 }  // namespace
 
 namespace {
