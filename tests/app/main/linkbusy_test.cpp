@@ -38,6 +38,8 @@
 #include "ledscreen/document/screendoc.h"
 #include "protocol/send/sendprogram.h"
 #include "realinput.h"
+#include "virtualx11.h"
+#include "xtestinput.h"
 
 namespace tavrino::test {
 namespace {
@@ -83,6 +85,20 @@ const char* RouteName(TRoute R) {
 }
 
 class LinkBusy;
+
+// Counts the shows of the window system (a restore) a window gets.
+struct TSpontaneousShows : QObject {
+  explicit TSpontaneousShows(QWidget* W) : Window(W) { W->installEventFilter(this); }
+  ~TSpontaneousShows() override {
+    if (Window) Window->removeEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == QEvent::Show && E->spontaneous()) ++Count;
+    return false;
+  }
+  QPointer<QWidget> Window;
+  int Count = 0;
+};
 
 // What a close request does to the window while its command waits.
 enum class TClose {
@@ -181,6 +197,7 @@ class LinkBusy : public DeviceWindowFixture, public ::testing::WithParamInterfac
     busyErrorsAfterRoute.clear();
     foundCards = 0;
     framesAtRoute = 0;
+    restoreShows = 0;
     Messages().clear();
   }
 
@@ -244,12 +261,27 @@ class LinkBusy : public DeviceWindowFixture, public ::testing::WithParamInterfac
         // The window manager takes the key and asks the window to close, as its close box does.
         WindowClose(w);
         break;
-      case TRoute::rtEscape: x11::Key(FocusOf(w), Qt::Key_Escape); break;
-      case TRoute::rtMinimizeRestore:
+      case TRoute::rtEscape:
+        if (realKeys) {
+          // The user's keyboard, on the window the user looks at.
+          w->activateWindow();
+          EXPECT_TRUE(xtest::WaitUntil([w] { return QApplication::activeWindow() == w; }));
+          EXPECT_TRUE(xtest::MoveToAwaited(w, w->rect().center()));
+          xtest::Key(xtest::XK_Escape);
+          EXPECT_TRUE(xtest::Settle());
+        } else {
+          x11::Key(FocusOf(w), Qt::Key_Escape);
+        }
+        break;
+      case TRoute::rtMinimizeRestore: {
+        // The restore reaches the window as a show of the window system's.
+        TSpontaneousShows shows(w);
         w->setWindowState(w->windowState() | Qt::WindowMinimized);
         QCoreApplication::processEvents();
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        restoreShows = shows.Count;
         break;
+      }
       case TRoute::rtReopen: command->Reopen(*this); break;
       case TRoute::rtSelectOtherCard: window->miSelectDevice->actions().value(1)->trigger(); break;
       case TRoute::rtFind: window->btnFindCard->Click(); break;
@@ -476,6 +508,8 @@ class LinkBusy : public DeviceWindowFixture, public ::testing::WithParamInterfac
   QStringList busyErrorsAfterRoute;
   int foundCards = 0;
   int framesAtRoute = 0;
+  int restoreShows = 0;
+  bool realKeys = false;  // Escape from the keyboard of a virtual display
 };
 
 // Starts a command of the main window on the selected tree node.
@@ -643,8 +677,39 @@ TEST_P(LinkBusy, TheCommandKeepsItsCardAndItsWindow) {
     std::cout << "[ linkbusy ] " << command->Name << " | " << RouteName(route) << " | " << observed << std::endl;
     EXPECT_TRUE(routeTaken);
     EXPECT_TRUE(linkKept) << linkChange.toStdString();
+    if (route == TRoute::rtMinimizeRestore) {
+      EXPECT_GT(restoreShows, 0);
+    }
     EXPECT_EQ(observed, Expected());
     if (route == TRoute::rtLanguage) Language(QStringLiteral("中文"))->trigger();
+  }
+}
+
+// The multi-card send on a virtual display, Escape from its keyboard: the restore builds no card tree anew
+// under the send, and Escape cancels it.
+class LinkBusyOnDisplay : public LinkBusy {};
+
+TEST_F(LinkBusyOnDisplay, TheMultiCardSendTakesARestoreAndEscape) {
+  if (!OnX11()) {
+    RunOnVirtualX11(QStringLiteral("LinkBusyOnDisplay.TheMultiCardSendTakesARestoreAndEscape"));
+    return;
+  }
+  ASSERT_TRUE(xtest::Available());
+  realKeys = true;
+  command = &Commands()[0];
+  ASSERT_EQ(QLatin1String(command->Id), QLatin1String("SendToCards"));
+  for (const TRoute r : {TRoute::rtMinimizeRestore, TRoute::rtEscape}) {
+    route = r;
+    SCOPED_TRACE(RouteName(r));
+    Reset();
+    Run();
+    std::cout << "[ linkbusy ] on a virtual display: " << command->Name << " | " << RouteName(route) << " | "
+              << Observed() << std::endl;
+    EXPECT_TRUE(routeTaken);
+    if (route == TRoute::rtMinimizeRestore) {
+      EXPECT_GT(restoreShows, 0);
+    }
+    EXPECT_EQ(Observed(), Expected());
   }
 }
 
