@@ -269,7 +269,8 @@ TEST_F(ApplicationChild, ClosingWhenTheSettingsCannotBeWrittenSaysSoOnceAndEndsN
   EXPECT_EQ(app.exitCode(), 0);
   ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
   EXPECT_TRUE(messages[0].startsWith(QStringLiteral("设置无法保存"))) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("large"), Qt::CaseInsensitive)) << messages[0].toStdString();
+  // The system's reason in the interface's language too.
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("文件过大"))) << messages[0].toStdString();
   EXPECT_FALSE(QFile::exists(lock));
   EXPECT_EQ(test::FileContent(ini), settings);
   EXPECT_EQ(ScreenName(screen), ScreenName(data + QStringLiteral("/saved.led")));

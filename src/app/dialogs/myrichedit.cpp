@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "app/base/captionfit.h"
 #include "app/base/colornames.h"
@@ -157,6 +158,9 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : rz::TRzPanel(parent) {
   };
   rve->OnCurParaStyleChanged = [this](rv::TCustomDaruZadeEdit*) { FollowParaStyle(); };
   rve->OnJump = [this](rv::TCustomDaruZade*, int id) { LinkClick(id); };
+  rve->OnContextPopup = [this](rv::TCustomDaruZade*, QPoint MousePos, bool& Handled) {
+    Handled = MousePos == QPoint(-1, -1) && PopupAtCaret();
+  };
   rve->installEventFilter(this);
   ApplyPanelFont();
   updatePos();
@@ -315,6 +319,18 @@ void TMyRichEdit::CreateRightMenu() {
   mitUmRowsAndCols = item(UnMerge1, QStringLiteral("取消合并行和列(&B)"), 10);
   connect(RightMenu, &QMenu::aboutToShow, this, [this] { RightMenuPopup(); });
   rve->PopupMenu = RightMenu;
+}
+
+bool TMyRichEdit::PopupAtCaret() {
+  if (!rve->PopupMenu) return false;
+  // The caret of an open cell is in the cell's editor; one scrolled out of sight puts the menu at the edge.
+  rv::TCustomDaruZadeEdit* editor = rve->GetTopLevelEditor();
+  const QRect caret = editor->CaretClientRect();
+  const QPoint below = rve->viewport()->mapFromGlobal(editor->viewport()->mapToGlobal(QPoint(caret.left(), caret.bottom() + 1)));
+  const QSize area = rve->viewport()->size();
+  rve->PopupMenu->popup(rve->viewport()->mapToGlobal(QPoint(std::clamp(below.x(), 0, std::max(0, area.width() - 1)),
+                                                            std::clamp(below.y(), 0, std::max(0, area.height() - 1)))));
+  return true;
 }
 
 void TMyRichEdit::FillLists() {
@@ -608,14 +624,14 @@ void TMyRichEdit::SaveToStream(QIODevice& AStream, bool Compressed) { FHost->Sav
 void TMyRichEdit::LoadFromFile(const QString& AFileName, bool Compressed) {
   ClearDocument();
   QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) throw ELEDScreenError(file.errorString() + QStringLiteral(": ") + AFileName);
+  if (!file.open(QIODevice::ReadOnly)) throw ELEDScreenError(FileReadErrorText(AFileName, file.errorString()));
   LoadFromStream(&file, Compressed);
 }
 
 void TMyRichEdit::SaveToFile(const QString& AFileName, bool Compressed) {
   TSafeFileWriter file(AFileName);
   SaveToStream(file, Compressed);
-  if (!file.Commit()) throw ELEDScreenError(file.ErrorText() + QStringLiteral(": ") + AFileName);
+  if (!file.Commit()) throw ELEDScreenError(FileWriteErrorText(AFileName, file.ErrorText()));
 }
 
 void TMyRichEdit::Add(const QString& AText, const TMyFont* AFont, int AL) {
@@ -767,6 +783,7 @@ TF_SetTable& TMyRichEdit::SetTableDialog() {
 
 void TMyRichEdit::btnTableClick() {
   TF_SetTable& dialog = SetTableDialog();
+  dialog.ShowDefaults();
   dialog.edtBoderColor->ClearItems();
   for (int i = 0; i < cboForeColor->count(); ++i)
     dialog.edtBoderColor->AddColor(cboForeColor->itemText(i), cboForeColor->Colors(i));

@@ -172,6 +172,8 @@ class TMyRichEdit : public rz::TRzPanel {
  private:
   void CreateToolBar();
   void CreateRightMenu();
+  // The Menu key's menu opens below the caret, as a menu from the keyboard does in a text editor.
+  bool PopupAtCaret();
   // Asks the split count; 1 to 100, else 0 after a beep.
   int AskSplitCount(bool Vertically);
   void FillLists();

@@ -98,6 +98,12 @@ void TF_SetTable::LoadLanguage(const QString& ARow, const QString& ACol, const Q
   setWindowTitle(ATitle);
 }
 
+void TF_SetTable::ShowDefaults() {
+  edtRow->SetIntValue(3);
+  edtCol->SetIntValue(3);
+  edtBorderWidth->SetIntValue(1);
+}
+
 void TF_SetTable::Button1Click() {
   if (edtBoderColor->ItemIndex() < 0) {
     rz::Beep();

@@ -29,6 +29,9 @@ class TF_SetTable : public QDialog {
   explicit TF_SetTable(QWidget* parent = nullptr);
   void LoadLanguage(const QString& ARow, const QString& ACol, const QString& ABold, const QString& AColor,
                     const QString& AOK, const QString& ACancel, const QString& ATitle);
+  // The size and border a dialog made afresh offers: every insertion starts from them, whatever the last
+  // one typed or cancelled.
+  void ShowDefaults();
   // OK without a chosen colour beeps and stays open.
   void Button1Click();
   void Button2Click() { done(Rejected); }

@@ -38,7 +38,7 @@ struct TParamLines {
     QByteArray bytes;
     if (file.exists()) {
       if (!file.open(QIODevice::ReadOnly))
-        throw EPlatformError(QStringLiteral("Cannot read the file %1: %2").arg(file.fileName(), file.errorString()));
+        throw EPlatformError(FileReadErrorText(file.fileName(), file.errorString()));
       bytes = file.readAll();
     }
     if (bytes.isEmpty()) return;

@@ -41,6 +41,7 @@
 #include "platform/base/colors.h"
 #include "platform/base/errors.h"
 #include "platform/base/freenodebytes.h"
+#include "platform/base/safefile.h"
 #include "platform/base/timer.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/filechooser.h"
@@ -309,7 +310,7 @@ TOpenedPicture OpenPicture(const TPictureOpening& Job, const TBackgroundWork::TR
   TDocPicture stored;
   if (reader.format().compare("gif", Qt::CaseInsensitive) == 0) {
     QFile file(Job.Name);
-    if (!file.open(QIODevice::ReadOnly)) throw Exception(QDir::toNativeSeparators(Job.Name) + QStringLiteral(": ") + file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) throw Exception(FileReadErrorText(QDir::toNativeSeparators(Job.Name), file.errorString()));
     stored = PictureFromGifBytes(file.readAll());
   } else {
     loaded = KeptPicture(loaded, Job.Screen.isEmpty() ? QSize() : Job.Screen.expandedTo(Job.PreviewSize));

@@ -11,6 +11,7 @@
 #include "ledscreen/screen/ledscreen.h"
 #include "ledscreen/base/ledscreenerror.h"
 #include "ledscreen/base/mmtimer.h"
+#include "platform/base/errors.h"
 #include "platform/system/dmservices.h"
 
 namespace tavrino {
@@ -69,7 +70,7 @@ void TLEDBackGround::LoadPictureFromFile(const QString& AFileName) {
   {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly)) {
-      reason = file.errorString();
+      reason = SystemReasonText(file.errorString());
     } else if (file.peek(3) == "GIF") {
       gif = true;
       try {

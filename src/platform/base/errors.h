@@ -30,4 +30,10 @@ using TInternalErrorHook = void (*)(const char* what);
 extern TInternalErrorHook InternalErrorHook;
 void ReportIfInternalError(const std::exception& e);
 
+// The system's reason for a failed file or device call, as Qt or the C library word it (in the system's
+// locale), in the interface's language: the reason goes through Qt's translation in the context "QIODevice",
+// where the language document holds the C locale's words translated; a reason it has no words for keeps the
+// system's own.
+QString SystemReasonText(const QString& Reason);
+
 }  // namespace tavrino

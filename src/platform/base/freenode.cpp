@@ -180,7 +180,7 @@ QString FoldAscii(QString s) {
 QByteArray ReadAll(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EXmlError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+    throw EXmlError(FileReadErrorText(fileName, file.errorString()));
   return file.readAll();
 }
 
@@ -240,7 +240,7 @@ void AskForLargePages(QByteArray& bytes) {
 bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress& progress = {}) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EXmlError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+    throw EXmlError(FileReadErrorText(fileName, file.errorString()));
   const QByteArray head = file.read(4096);
   RequireXmlStart(head, fileName);
   constexpr qint64 kStep = qint64(4) << 20;
@@ -265,7 +265,7 @@ bool ReadXmlFile(const QString& fileName, QByteArray& bytes, const TReadProgress
   }
   bytes.resize(done);
   if (file.error() != QFileDevice::NoError)
-    throw EXmlError(QStringLiteral("Cannot read file %1: %2").arg(fileName, file.errorString()));
+    throw EXmlError(FileReadErrorText(fileName, file.errorString()));
   return true;
 }
 

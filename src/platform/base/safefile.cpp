@@ -1,5 +1,6 @@
 #include "platform/base/safefile.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 namespace tavrino {
@@ -28,7 +29,11 @@ bool WriteFileSafely(const QString& fileName, const QByteArray& bytes, QString* 
 }
 
 QString FileWriteErrorText(const QString& fileName, const QString& reason) {
-  return QStringLiteral("Cannot write the file %1: %2").arg(fileName, reason);
+  return QCoreApplication::translate("FileError", "Cannot write the file %1: %2").arg(fileName, SystemReasonText(reason));
+}
+
+QString FileReadErrorText(const QString& fileName, const QString& reason) {
+  return QCoreApplication::translate("FileError", "Cannot read the file %1: %2").arg(fileName, SystemReasonText(reason));
 }
 
 void WriteFileOrThrow(const QString& fileName, const QByteArray& bytes) {

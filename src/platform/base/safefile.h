@@ -19,8 +19,10 @@ class EFileWriteError : public EPlatformError {
 bool WriteFileSafely(const QString& fileName, const QByteArray& bytes, QString* reason = nullptr);
 // The same, failing with EFileWriteError "Cannot write the file <name>: <reason>".
 void WriteFileOrThrow(const QString& fileName, const QByteArray& bytes);
-// The message of a failed write, naming the file and the reason.
+// The message of a failed write, naming the file and the system's reason, in the interface's language.
 QString FileWriteErrorText(const QString& fileName, const QString& reason);
+// The message of a file that cannot be opened or read, likewise.
+QString FileReadErrorText(const QString& fileName, const QString& reason);
 
 // A device for writers that stream into a file: what they write gathers in memory and reaches the file
 // at Commit, whole or not at all. Opened for writing on construction.

@@ -52,7 +52,7 @@ void IniFile::Refresh() const {
   if (info.lastModified() == FLoadedStamp && info.size() == FLoadedSize) return;
   QFile file(FFileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EPlatformError(QStringLiteral("Cannot read the file %1: %2").arg(FFileName, file.errorString()));
+    throw EPlatformError(FileReadErrorText(FFileName, file.errorString()));
   const_cast<IniFile*>(this)->SetText(DecodeText(file.readAll()));
   FLoadedStamp = info.lastModified();
   FLoadedSize = info.size();

@@ -172,7 +172,7 @@ void TPackStream::Parse() {
 
 void TPackStream::LoadFromFile(const QString& AFileName) {
   QFile f(AFileName);
-  if (!f.open(QIODevice::ReadOnly)) throw EProtocolError(AFileName + QStringLiteral(": ") + f.errorString());
+  if (!f.open(QIODevice::ReadOnly)) throw EProtocolError(FileReadErrorText(AFileName, f.errorString()));
   Mem.Data = f.readAll();
   Parse();
 }

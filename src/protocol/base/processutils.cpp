@@ -107,7 +107,7 @@ void ListFilesRecursive(const QString& Folder, int RootLength, QStringList& List
 bool CopyFileStream(const QString& Source, const QString& Dest) {
   QFile in(Source);
   if (!in.open(QIODevice::ReadOnly))
-    throw EProtocolError(QStringLiteral("Cannot open file \"%1\". %2").arg(Source, in.errorString()));
+    throw EProtocolError(FileReadErrorText(Source, in.errorString()));
   const QByteArray bytes = in.readAll();
   if (in.error() != QFileDevice::NoError) return false;
   // The old file stays whole until the new one is complete.

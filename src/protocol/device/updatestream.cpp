@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/base/crc32.h"
+#include "platform/base/safefile.h"
 #include "platform/system/dmservices.h"
 #include "platform/system/trace.h"
 #include "protocol/base/protocolerror.h"
@@ -31,9 +32,9 @@ void TUpdateStream::LoadBinFromFile(const QString& AFileName) {
   const auto style = CardStyleFromFileName(AFileName);
   if (!style) throw EProtocolError(LangText(QStringLiteral("提示框/错误的升级文件名称")));
   QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) throw EProtocolError(file.errorString() + u' ' + AFileName);
+  if (!file.open(QIODevice::ReadOnly)) throw EProtocolError(FileReadErrorText(AFileName, file.errorString()));
   const QByteArray bin = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw EProtocolError(file.errorString() + u' ' + AFileName);
+  if (file.error() != QFileDevice::NoError) throw EProtocolError(FileReadErrorText(AFileName, file.errorString()));
   SetBin(bin, *style);
 }
 

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
@@ -719,6 +720,33 @@ TEST_F(MyRichEditTest, FileErrorsSpeakTheLoadedLanguage) {
                             QStringLiteral("/sheet.xls"));
 }
 
+// The system's reason for a failed write shows in the interface's language, as the words around it do; a reason
+// the language file has no words for keeps the system's own.
+TEST_F(MyRichEditTest, AFailedWriteGivesTheSystemsReasonInTheChosenLanguage) {
+  const QString file = TempRoot() + QStringLiteral("/no such folder/saved.rvf");
+  static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  const struct {
+    const char *Language, *Start;
+  } cases[] = {{"Chinese", "无法写入文件 %1："}, {"English", "Cannot write the file %1: "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language);
+    TDMServices dm(TempRoot() + QStringLiteral("/language.ini"));
+    dm.LoadLanguage(QStringLiteral("Language\\%1.xml").arg(QLatin1String(c.Language)));
+    test::Messages().clear();
+    NextFiles() = {file};
+    Press(Panel.btnSave);
+    ASSERT_EQ(Texts().size(), 1);
+    const QString start = QString::fromUtf8(c.Start).arg(file);
+    ASSERT_TRUE(Texts()[0].startsWith(start)) << Texts()[0].toStdString();
+    const QString reason = Texts()[0].mid(start.size());
+    if (QLatin1String(c.Language) == QLatin1String("English"))
+      EXPECT_EQ(reason, QStringLiteral("No such file or directory"));
+    else
+      EXPECT_FALSE(reason.isEmpty() || reason.contains(latin)) << reason.toStdString();
+    EXPECT_EQ(SystemReasonText(QStringLiteral("Exec format error")), QStringLiteral("Exec format error"));
+  }
+}
+
 TEST_F(MyRichEditTest, TheTableDialogInsertsATableOfTheTypedSizeBorderAndColour) {
   Panel.cboForeColor->ClearItems();
   Panel.cboForeColor->AddColor(QStringLiteral("红"), clRed);
@@ -863,6 +891,60 @@ TEST_F(MyRichEditTableMenu, WithTheCaretInACellTheCommandsTakeThatCell) {
     EXPECT_EQ(Size(Table()), QLatin1String(c.size)) << c.name;
   }
   EXPECT_EQ(Beeps, 0);
+}
+
+// The Menu key (a context-menu event from the keyboard, then its key press) opens the menu below the caret, in the
+// text and in a cell being edited, not at the editor's corner.
+TEST_F(MyRichEditTableMenu, TheMenuKeyOpensTheMenuBelowTheCaret) {
+  const auto below = [](rv::TCustomDaruZadeEdit* editor) {
+    const QRect caret = editor->CaretClientRect();
+    return editor->viewport()->mapToGlobal(QPoint(caret.left(), caret.bottom() + 1));
+  };
+  Panel.resize(600, 300);
+  Type("ABC");
+  QTest::keyClick(Panel.rve, Qt::Key_Return);
+  Type("DEFGHIJ");
+  ASSERT_GT(Panel.rve->CaretClientRect().left(), 20);
+  x11::MenuKey(Panel.rve);
+  EXPECT_TRUE(Panel.RightMenu->isVisible());
+  EXPECT_EQ(Panel.RightMenu->pos(), below(Panel.rve));
+  Panel.RightMenu->hide();
+
+  rv::TRVTableItemInfo* t = NewTable();
+  ASSERT_NE(t, nullptr);
+  t->EditCell(1, 2);
+  rv::TCustomDaruZadeEdit* cell = Panel.rve->GetTopLevelEditor();
+  ASSERT_NE(cell, Panel.rve);
+  cell->setFocus();
+  QTest::keyClicks(cell, QStringLiteral("XYZ"));
+  x11::MenuKey(cell);
+  EXPECT_TRUE(Panel.RightMenu->isVisible());
+  EXPECT_EQ(Panel.RightMenu->pos(), below(cell));
+  EXPECT_TRUE(Panel.TableMenuItem(1)->isEnabled());
+  Panel.RightMenu->hide();
+}
+
+// Every insertion starts from the size and border a fresh dialog offers: what was typed last, accepted or
+// cancelled, is not offered again.
+TEST_F(MyRichEditTest, TheTableDialogOffersItsDefaultsEachTime) {
+  for (const int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+    Panel.DialogRunner = [answer](QDialog& d) {
+      auto& t = static_cast<TF_SetTable&>(d);
+      t.edtRow->SetIntValue(7);
+      t.edtCol->SetIntValue(5);
+      t.edtBorderWidth->SetIntValue(4);
+      return answer;
+    };
+    Panel.btnTableClick();
+    QStringList offered;
+    Panel.DialogRunner = [&offered](QDialog& d) {
+      auto& t = static_cast<TF_SetTable&>(d);
+      offered << t.edtRow->Text() << t.edtCol->Text() << t.edtBorderWidth->Text();
+      return int(QDialog::Rejected);
+    };
+    Panel.btnTableClick();
+    EXPECT_EQ(offered, QStringList({QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("1")})) << answer;
+  }
 }
 
 // The link button with text selected in a cell being edited: the dialog shows that text, and the link goes

@@ -669,7 +669,7 @@ TEST_F(Startup, AScreenSaveThatFailsNamesTheReasonAndKeepsTheOldFile) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkError);
   EXPECT_TRUE(Messages()[0].Text.contains(file)) << Messages()[0].Text.toStdString();
-  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
+  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("文件过大"))) << Messages()[0].Text.toStdString();
 }
 
 // A settings file that cannot be written (here larger than what the disk still takes) does not keep the save
@@ -702,7 +702,7 @@ TEST_F(Startup, ASaveWritesTheScreenWhenTheSettingsCannotBeWritten) {
   EXPECT_TRUE(Messages()[0].Text.startsWith(dm->Text(QStringLiteral("提示框/设置无法保存")).section(u'%', 0, 0)))
       << Messages()[0].Text.toStdString();
   EXPECT_TRUE(Messages()[0].Text.contains(IniName)) << Messages()[0].Text.toStdString();
-  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
+  EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("文件过大"))) << Messages()[0].Text.toStdString();
 }
 
 // After a save that failed the screen's changes live only in the window: closing the screen asks before
@@ -739,7 +739,7 @@ TEST_F(Startup, ClosingAScreenWhoseSaveFailsAsksBeforeItsChangesAreLost) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].Kind, TMsgKind::mkQuestion);
     EXPECT_TRUE(Messages()[0].Text.contains(file)) << Messages()[0].Text.toStdString();
-    EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("large"), Qt::CaseInsensitive)) << Messages()[0].Text.toStdString();
+    EXPECT_TRUE(Messages()[0].Text.contains(QStringLiteral("文件过大"))) << Messages()[0].Text.toStdString();
     EXPECT_EQ(Screens().size(), answer ? 1u : 2u);
     EXPECT_EQ(ReadBytes(file), before);
   }
