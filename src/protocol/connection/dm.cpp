@@ -61,7 +61,13 @@ bool TDM::ConnectOK(const QString& ACOM, int MinWaitMs) {
   } catch (const std::exception&) {
   }
   switch (led.ConnectType()) {
-    case ctByCOMM: led.SetCOMName(ACOM); break;
+    case ctByCOMM:
+      try {
+        led.SetCOMName(ACOM);
+      } catch (const std::exception&) {
+        return false;  // another command waits on the link: it is not re-aimed under it
+      }
+      break;
     case ctByTCP:
     case ctByWifi:
     case ctByUDP:

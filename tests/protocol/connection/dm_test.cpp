@@ -110,6 +110,27 @@ TEST_F(DataModule, ConnectFailuresAreFalseWithoutAMessage) {
   EXPECT_FALSE(dm->ConnectOK(QString()));
   EXPECT_TRUE(sim.Received().isEmpty());
   EXPECT_TRUE(test::Messages().empty());
+
+  // While another command waits on the serial line, the link is not aimed at the port asked for: false,
+  // nothing raised, and the command gets its card's answer.
+  dm->IsCancelCheckCOM = false;
+  test::ConnectToSim(LED(), sim, ctByCOMM);
+  LED().FDeviceList.Add(QStringLiteral("card"));
+  sim.Behaviour.Mode = TReplyMode::Held;
+  bool aimed = true;
+  QString port;
+  sim.OnFrame = [&](const cardsim::TReceivedFrame&) {
+    QTimer::singleShot(0, [&] {
+      aimed = dm->ConnectOK(QStringLiteral("/dev/tavrino-other"));
+      port = LED().COMName();
+      sim.Behaviour = {};
+      sim.ReleaseHeld();
+    });
+  };
+  EXPECT_EQ(test::ErrorOf([&] { LED().OpenScreen(); }), QString());
+  sim.OnFrame = {};
+  EXPECT_FALSE(aimed);
+  EXPECT_EQ(port, sim.PtyPath());
 }
 
 // A connection that fails has read no version: it leaves none, not the version of the card reached before.
