@@ -198,6 +198,11 @@ static bool FinishFragment(TRVEditRVData& data, int insertPoint, int nonFirst, i
   int lastInserted = insertPoint + nonFirst;
   if (lastInserted >= data.ItemCount()) return result;
   int offs = data.GetItem(lastInserted)->StyleNo >= 0 ? data.ItemLength(lastInserted) + 1 : 1;
+  // The fragment's items that go on in the paragraph of its first item (line breaks, runs) take that
+  // paragraph's style, as a read into a document aligns the paragraph it began in: they came with the style
+  // of the paragraph they were copied from, and a paragraph of two styles reads back as one.
+  for (int i = insertPoint + 1; i <= lastInserted && !data.GetItem(i)->ParaStart(false); ++i)
+    data.GetItem(i)->ParaNo = data.GetItem(i - 1)->ParaNo;
   bool full = readerFull;
   if (nonFirst > 0) {
     bool fr = false;
