@@ -141,7 +141,9 @@ std::unique_ptr<TCustomDaruZadeEdit> TRVTableItemInfo::CreateTemporalEditor() {
   TCustomDaruZadeEdit* main = data ? data->Editor() : nullptr;
   if (!main) return nullptr;
   auto temp = std::make_unique<TRVTableTemporalEditor>(main);
-  temp->Options = main->Options;
+  // Nobody sees this editor: hidden text is laid out as shown, so that a command takes the cell's whole
+  // content and a cell of hidden text alone gets no empty line added for the keys.
+  temp->Options = main->Options | rvoShowHiddenText;
   temp->EditorOptions = main->EditorOptions;
   temp->SetStyle(main->Style());
   temp->SetCanvas(main->Canvas());

@@ -7,6 +7,7 @@
 #include <QBuffer>
 
 #include "realinput.h"
+#include "richtext/table/rvtablecommands.h"
 #include "rvtableedithost.h"
 
 namespace tavrino::rv::test {
@@ -28,6 +29,20 @@ class RVGeneratedEdits : public RVTableEdit {
     data.AddNL("End", 0, 0);
     ed.Format();
     return t;
+  }
+  // Undo until nothing is left, then redo until nothing is left, as a user presses Ctrl+Z and Shift+Ctrl+Z: a
+  // step of a cell runs once the posted request arrives, and the cell closes before the next.
+  void UndoAll() {
+    for (int i = 0; i < 500 && ed.UndoAction() != rvutNone; ++i) Step(false);
+  }
+  void RedoAll() {
+    for (int i = 0; i < 500 && ed.RedoAction() != rvutNone; ++i) Step(true);
+  }
+  void Step(bool redo) {
+    redo ? ed.Redo() : ed.Undo();
+    Settle();
+    data.DestroyInplaceEditor();
+    Settle();
   }
   // The editor the keys go to: the open cell's, else the root.
   TCustomDaruZadeEdit* Inner() { return ed.GetTopLevelEditor(); }
@@ -92,6 +107,35 @@ TEST_F(RVGeneratedEdits, ALineBreakPastedIntoAParagraphTakesItsStyle) {
       EXPECT_EQ(MixedParagraphAt(*edited->RVData), -1) << Items(*edited->RVData);
       EXPECT_EQ(Reloaded(), ed.SaveRVF());
     }
+}
+
+// A paragraph style given to a cell that holds only hidden text (a row put above a row typed in with the hidden
+// style, its cells taking that style) goes through the hidden editor that runs commands on cells: it adds no
+// empty line to the cell on the way, so undo gives the start back and redo the styled table byte for byte.
+TEST_F(RVGeneratedEdits, AStyleOverACellOfHiddenTextAddsNoLineAndIsRedone) {
+  ed.StyleSheet->TextStyles().Items(3)->Options.Set(rvteoHidden, true);
+  Build();
+  auto* t = dynamic_cast<TRVTableItemInfo*>(data.GetItem(1));
+  ASSERT_TRUE(t);
+  const QByteArray start = ed.SaveRVF();
+  ASSERT_TRUE(OpenCell(t, 1, 1));
+  Inner()->SetCurTextStyleNo(3);
+  Type(Inner(), "s");
+  ASSERT_TRUE(RunTableCommand(ed, TRVTableCommand::InsertRowsAbove));
+  Settle();
+  ASSERT_EQ(t->RowCount(), 3);
+  // The new cell under the typed one holds one empty hidden item; the style goes to the selected cell.
+  t->Select(1, 1, 0, 0);
+  ed.ApplyParaStyle(2);
+  TCustomRVData* cell = t->GetCell(1, 1)->GetRVData();
+  EXPECT_EQ(cell->ItemCount(), 1) << Items(*cell);
+  EXPECT_EQ(cell->GetItem(0)->StyleNo, 3);
+  EXPECT_EQ(cell->GetItem(0)->ParaNo, 2);
+  const QByteArray end = ed.SaveRVF();
+  UndoAll();
+  EXPECT_EQ(ed.SaveRVF(), start);
+  RedoAll();
+  EXPECT_EQ(ed.SaveRVF(), end);
 }
 
 }  // namespace
