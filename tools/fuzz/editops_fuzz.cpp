@@ -6,8 +6,12 @@
 // redo. After every operation nothing escapes the editor, an editor holding items has a caret in them,
 // and the layout shows every item once, in order. At the end, undoing everything gives the starting document
 // back and redoing everything the final one, byte for byte; the document saves, loads and saves the same;
-// RTF, DOCX and HTML export succeed and RTF read back keeps the text and its paragraphs. With
-// TAVRINO_FUZZ_DIFF_DIR set, the two documents of a failed comparison are written there as files.
+// RTF, DOCX and HTML export succeed and RTF read back keeps the text and its paragraphs. An input that begins
+// with the extended mark also applies the hidden text style, styles and lists over selected cells, cuts and
+// inserts the selection as RVF and RTF through the calls, and undoes and redoes everything mid-way. With
+// TAVRINO_FUZZ_DIFF_DIR set, the two documents of a failed comparison are written there as files; with
+// TAVRINO_FUZZ_LOG set, every input's operations are written to standard error (with 2, each with the document it
+// left).
 #include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -24,6 +28,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <qscopeguard.h>
@@ -60,10 +65,21 @@ using namespace tavrino::rv;
 
 enum class TPlace { Text, Cell, NestedCell, Note };
 
+// The mark that opens an input choosing among the later operations and styles too (the hidden text style,
+// styles and lists over selected cells, the selection cut and pasted as RVF and RTF through the calls,
+// everything undone and redone); inputs without it replay the sequences they always did.
+constexpr char kExtendedMark[] = "\xED\x02";
+
 // The bytes as a stream of choices; zeros once they run out.
 class TChoices {
  public:
-  explicit TChoices(QByteArrayView bytes) : FBytes(bytes) {}
+  explicit TChoices(QByteArrayView bytes, bool marked = false) : FBytes(bytes) {
+    if (marked && FBytes.startsWith(QByteArrayView(kExtendedMark))) {
+      Extended = true;
+      FPos = 2;
+    }
+  }
+  bool Extended = false;
   int Next(int range) {
     if (range <= 1) return 0;
     const int b = FPos < FBytes.size() ? uint8_t(FBytes[FPos]) : 0;
@@ -88,6 +104,10 @@ std::unique_ptr<TGraphic> Picture(int width, int height, QRgb color) {
 // RTF's \v brings it; the editors do not show it; the starting documents hold some). Paragraph styles: 0
 // plain, 1 indented, 2 centred. Lists: 0 numbered "1.", 1 lettered "a)" on two levels.
 constexpr int kHiddenStyle = 5;
+constexpr int kTextStyles = 6;
+
+// The text styles an operation chooses from: all of them in a marked input, the first three in others.
+int TextStyleChoice(TChoices& in) { return in.Next(in.Extended ? kTextStyles : 3); }
 
 void DressStyle(TRVStyle& style) {
   style.TextStyles().Items(1)->Style = fsBold;
@@ -561,13 +581,39 @@ void Drag(TCustomDaruZadeEdit& ed, TCustomDaruZadeEdit& root, TChoices& in, TLog
   root.RVData->DoDrag();
 }
 
-// One operation on the innermost open editor (the root, or the open cell's editor).
-void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace place) {
+// A selection kept by the calls that save it, as a program copies without the clipboard.
+struct TSaved {
+  QByteArray Bytes;
+  bool Rtf = false;
+};
+
+void CheckUndoRedo(TFuzzEditor& ed, const QByteArray& start, TLog& log);
+
+// The fragments pasted through the calls when nothing was saved yet: a list paragraph with a line break in
+// it, and the same as RTF.
+QByteArray CannedFragment(TFuzzEditor& root, bool rtf) {
+  TFuzzEditor source(root.Style());
+  source.RVData->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+  source.RVData->AddNLWTag(QStringLiteral("listed"), 1, -1, QString());
+  source.RVData->AddNLWTag(QStringLiteral("line"), 0, 0, QString());
+  source.RVData->GetItem(source.RVData->ItemCount() - 1)->SetBR(true);
+  source.Format();
+  QByteArray bytes;
+  QBuffer out(&bytes);
+  out.open(QIODevice::WriteOnly);
+  if (rtf ? !source.SaveRTFToStream(out, false) : !source.SaveRVFToStream(out, false))
+    FuzzFailure("a fragment to paste does not save");
+  return bytes;
+}
+
+// One operation on the innermost open editor (the root, or the open cell's editor). The operations after
+// the first 33 are chosen only in a marked input.
+void RunOperation(TFuzzEditor& root, TChoices& in, TLog& log, TPlace place, TSaved& saved, const QByteArray& start) {
   TCustomDaruZadeEdit& ed = *Innermost(&root);
   TRVEditRVData& data = ed.EditData();
   QWidget* keys = &ed;
   const bool inCell = &ed != &root;
-  switch (in.Next(33)) {
+  switch (in.Next(in.Extended ? 37 : 33)) {
     case 0:
     case 1:
     case 2: {
@@ -636,7 +682,7 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
       }
       break;
     case 10: {
-      const int style = in.Next(3);
+      const int style = TextStyleChoice(in);
       log.Add("text style " + QByteArray::number(style));
       ed.ApplyTextStyle(style);
       break;
@@ -854,7 +900,7 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
       break;
     }
     case 29: {
-      const int style = in.Next(3);
+      const int style = TextStyleChoice(in);
       log.Add("current text style " + QByteArray::number(style) + ", then type \"s\"");
       ed.SetCurTextStyleNo(style);
       SendKey(keys, 0, Qt::NoModifier, QStringLiteral("s"));
@@ -884,6 +930,83 @@ void RunOperation(TCustomDaruZadeEdit& root, TChoices& in, TLog& log, TPlace pla
       }
       break;
     }
+    case 33: {
+      // Cells selected in a table of the innermost editor, perhaps given a style or a list at once, as the
+      // table commands and a drag over the cells leave them.
+      TRVTableItemInfo* table = AnyTable(ed, in);
+      if (!table) {
+        log.Add("(no table to select cells in)");
+        break;
+      }
+      const int r = in.Next(table->RowCount()), c = in.Next(table->ColCount());
+      const int dr = in.Next(table->RowCount() - r), dc = in.Next(table->ColCount() - c);
+      log.Add(QStringLiteral("select cells %1,%2 +%3,%4 of table %5").arg(r).arg(c).arg(dr).arg(dc)
+                  .arg(table->GetMyItemNo()).toUtf8());
+      table->Select(r, c, dr, dc);
+      Settle();
+      TCustomDaruZadeEdit& now = *Innermost(&root);
+      switch (in.Next(4)) {
+        case 0: {
+          const int style = TextStyleChoice(in);
+          log.Add("text style " + QByteArray::number(style) + " over the cells");
+          now.ApplyTextStyle(style);
+          break;
+        }
+        case 1: {
+          const int style = in.Next(3);
+          log.Add("paragraph style " + QByteArray::number(style) + " over the cells");
+          now.ApplyParaStyle(style);
+          break;
+        }
+        case 2: {
+          const int list = in.Next(2), level = in.Next(2);
+          log.Add(QStringLiteral("list %1 level %2 over the cells").arg(list).arg(level).toUtf8());
+          now.ApplyListStyle(list, level, 1, false);
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    }
+    case 34: {
+      // The selection saved as RVF or RTF through the calls (no clipboard), and deleted for a cut.
+      const bool rtf = in.Flag(), cut = in.Flag();
+      log.Add(QByteArray("save the selection as ") + (rtf ? "RTF" : "RVF") + (cut ? ", delete it" : ""));
+      saved.Rtf = rtf;
+      saved.Bytes.clear();
+      QBuffer out(&saved.Bytes);
+      out.open(QIODevice::WriteOnly);
+      if (rtf)
+        ed.SaveRTFToStream(out, true);
+      else
+        ed.SaveRVFToStream(out, true);
+      if (cut) ed.DeleteSelection();
+      break;
+    }
+    case 35: {
+      // What was saved (else a list paragraph with a line break) inserted through the calls, over the
+      // selection; the root editor hands the insertion to an open cell.
+      const bool rtf = saved.Bytes.isEmpty() ? in.Flag() : saved.Rtf;
+      const bool viaRoot = in.Flag();
+      QByteArray bytes = saved.Bytes.isEmpty() ? CannedFragment(root, rtf) : saved.Bytes;
+      log.Add(QByteArray("insert ") + (saved.Bytes.isEmpty() ? "a list paragraph" : "what was saved") + " as " +
+              (rtf ? "RTF" : "RVF") + (viaRoot ? " through the root editor" : ""));
+      QBuffer from(&bytes);
+      from.open(QIODevice::ReadOnly);
+      TCustomDaruZadeEdit& target = viaRoot ? static_cast<TCustomDaruZadeEdit&>(root) : ed;
+      if (rtf)
+        target.InsertRTFFromStreamEd(from);
+      else
+        target.InsertRVFFromStreamEd(from);
+      break;
+    }
+    case 36:
+      // Everything undone gives the start back and everything redone this document; the sequence goes on
+      // from there in the root editor.
+      log.Add("undo everything, redo everything");
+      CheckUndoRedo(root, start, log);
+      break;
     default: {
       log.Add("undo, redo");
       ed.Undo();
@@ -1381,7 +1504,7 @@ void CheckFormats(TFuzzEditor& ed, TLog& log) {
 
 void RunSequence(QByteArrayView bytes, TPlace place) {
   Setup();
-  TChoices in(bytes);
+  TChoices in(bytes, true);
   TLog log;
   TRun run;
   BuildDocument(*run.Root.RVData, in, place, false);
@@ -1413,14 +1536,22 @@ void RunSequence(QByteArrayView bytes, TPlace place) {
     if (run.Root.SaveItems() != start) FuzzFailure("opening a cell changes the saved document", Difference(start, run.Root.SaveItems()));
   }
   const int count = 10 + in.Next(91);
+  TSaved saved;
   for (int i = 0; i < count && !in.Done(); ++i) {
     try {
-      RunOperation(*editor, in, log, place);
+      RunOperation(*editor, in, log, place, saved, start);
       Settle();
     } catch (const std::exception& e) {
       log.Fail("an exception escapes the editor", e.what());
     }
     CheckAfterOperation(*editor, log);
+    // TAVRINO_FUZZ_LOG=2: the document's size and digest after each operation, to see which one changed it.
+    if (const char* level = std::getenv("TAVRINO_FUZZ_LOG"); level && QByteArrayView(level) == "2") {
+      const QByteArray items = editor->SaveItems();
+      log.Add("  = " + QByteArray::number(items.size()) + " bytes, " +
+              QCryptographicHash::hash(items, QCryptographicHash::Md5).toHex().left(8) + ":" +
+              ItemsWithOptions(*Innermost(editor)->RVData));
+    }
   }
   try {
     // The routes' places come from the whole input, so the operations read the bytes as they always did.
@@ -1449,6 +1580,8 @@ void RunSequence(QByteArrayView bytes, TPlace place) {
   } catch (const std::exception& e) {
     log.Fail("an exception escapes the editor", e.what());
   }
+  // The operations run, for a look at what an input does.
+  if (std::getenv("TAVRINO_FUZZ_LOG")) std::fprintf(stderr, "%s", log.Text.constData());
   QGuiApplication::clipboard()->clear();
 }
 
@@ -1465,6 +1598,14 @@ std::vector<QByteArray> Seeds(const QString&) {
       // redone.
       "070a1e0101011f010121200020011e0000190019001b001b00",
       "40000200141f0100211f00011e000005001a001b00200121",
+      // Marked: a cell typed in with a style between, Ctrl+Home out of it, a picture there, a style over the
+      // table from the text after it back to the picture, everything undone and redone.
+      "ed0240001413010103000a010304000a000d000505000803010000000a0224",
+      // Marked: a line break cut, a paragraph style, RVF pasted; the same through the saving calls.
+      "ed02400000001403000500000115040b0117010300050000012200010b012300",
+      // Marked: paragraphs typed, a list over some, cut, all selected, RTF pasted, Ctrl+Shift+Right, three undos.
+      "ed024000000050030404030404030404030404030404030404030404030404080701000402"
+      "0c000000000015040900170200090119001900190024",
   };
   for (const char* s : kSeeds) seeds.push_back(QByteArray::fromHex(s));
   return seeds;
